@@ -1,0 +1,122 @@
+#include "models/app_root_model.h"
+#include "platform/app_context.h"
+
+#include <QCoro/QCoroTask>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PathwendPlugin)
+
+namespace {
+
+class DesktopUrlOpener final : public pw::UrlOpener {
+protected:
+    bool openChecked(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+struct Options {
+    QString screenshot;
+    int screenshotDelayMs = 6000;
+    bool welcomeStay = false;
+};
+
+Options parseOptions(const QStringList &args)
+{
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        auto next = [&](QString &out) {
+            if (i + 1 < args.size())
+                out = args.at(++i);
+        };
+        if (a == QLatin1String("--screenshot")) {
+            next(o.screenshot);
+        } else if (a.startsWith(QLatin1String("--screenshot="))) {
+            o.screenshot = a.mid(13);
+        } else if (a == QLatin1String("--screenshot-delay")) {
+            QString v;
+            next(v);
+            o.screenshotDelayMs = v.toInt();
+        } else if (a.startsWith(QLatin1String("--screenshot-delay="))) {
+            o.screenshotDelayMs = a.mid(19).toInt();
+        } else if (a == QLatin1String("--welcome=stay") || a == QLatin1String("welcome=stay")) {
+            o.welcomeStay = true;
+        } else if (a == QLatin1String("--welcome") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("stay")) {
+            o.welcomeStay = true;
+            ++i;
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Pathwend"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Pathwend"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PATHWEND_VERSION));
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
+    // "SimHei" is the handbook's face on Windows; elsewhere a CJK face stands in.
+    QFont::insertSubstitutions(QStringLiteral("SimHei"),
+                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
+                                QStringLiteral("WenQuanYi Micro Hei")});
+
+    const Options opts = parseOptions(app.arguments());
+    const QString dataDir = pw::resolveDataDir(app.arguments());
+    QDir().mkpath(dataDir);
+
+    auto ctx = std::make_shared<pw::AppContext>();
+    ctx->dataDir = dataDir;
+    ctx->prefs = std::make_shared<pw::PreferencesStore>(QDir(dataDir).filePath(QStringLiteral("preferences.json")));
+    pw::KeychainSecureStore::Options secureOpts;
+    secureOpts.fallbackFile = QDir(dataDir).filePath(QStringLiteral("secure-fallback.json"));
+    ctx->secure = std::make_shared<pw::KeychainSecureStore>(secureOpts);
+    ctx->http = std::make_shared<pw::HttpClient>();
+    ctx->clock = std::make_shared<pw::SystemClock>();
+    ctx->assets = std::make_shared<pw::AssetBundle>();
+    ctx->launcher = std::make_shared<pw::SystemProcessLauncher>();
+    ctx->urlOpener = std::make_shared<DesktopUrlOpener>();
+    pw::AppContext::install(ctx);
+
+    // The stored theme is read before the first frame, so there is no flash
+    // of the other theme.
+    const std::optional<QString> stored = QCoro::waitFor(ctx->secure->read(QStringLiteral("dark_mode")));
+    const bool dark = pw::AppRootModel::darkFlagFromStored(stored ? &*stored : nullptr);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({
+        {QStringLiteral("initialDarkMode"), dark},
+        {QStringLiteral("welcomeStay"), opts.welcomeStay},
+    });
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pathwend/qml/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+
+    if (!opts.screenshot.isEmpty()) {
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QTimer::singleShot(opts.screenshotDelayMs, &app, [window, path = opts.screenshot] {
+            const QImage image = window ? window->grabWindow() : QImage();
+            const bool ok = !image.isNull() && image.save(path, "PNG");
+            if (!ok)
+                qWarning().noquote() << "Could not save screenshot to" << path;
+            QCoreApplication::exit(ok ? 0 : 2);
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace pw {
+
+// The tabbed main screen: selected tab and the two start-up tasks.
+class MainScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+public:
+    using QObject::QObject;
+
+    int currentIndex() const { return m_index; }
+    static QVariantList tabs();
+
+    // A tap on a navigation item. Tapping the selected tab changes nothing.
+    Q_INVOKABLE void select(int index);
+
+    // Start-up hook: starts the update check, then the session refresh;
+    // neither is awaited. Runs once.
+    Q_INVOKABLE void start();
+
+    static int startCount();
+
+Q_SIGNALS:
+    void currentIndexChanged();
+    // An update is available and the screen is still here.
+    void showUpdateDialog(const QVariantMap &info);
+
+private:
+    void _checkForUpdate();
+    void _syncIdentity();
+
+    int m_index = 0;
+    bool m_started = false;
+};
+
+} // namespace pw

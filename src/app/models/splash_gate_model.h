@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace pw {
+
+// The splash gate: shows the welcome screen until it hands over, then the main
+// screen in its place, for good. Starts the background sync sequence once.
+class SplashGateModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool welcome READ welcome NOTIFY welcomeChanged)
+    Q_PROPERTY(int displayDurationMs READ displayDurationMs CONSTANT)
+public:
+    using QObject::QObject;
+
+    bool welcome() const { return m_welcome; }
+    static int displayDurationMs() { return 4200; }
+
+    // Start-up hook: runs the sync service's start sequence in the background.
+    Q_INVOKABLE void start();
+    // Completion callback of the welcome screen; only the first call counts.
+    Q_INVOKABLE void handOver();
+
+Q_SIGNALS:
+    void welcomeChanged();
+
+private:
+    bool m_welcome = true;
+    bool m_started = false;
+};
+
+} // namespace pw

@@ -1,0 +1,49 @@
+import QtQuick
+
+// Welcome stand-in: a night-coloured page that hands over once, on a tap or
+// after the display duration (unless told to stay until a tap).
+Rectangle {
+    id: welcome
+    objectName: "welcomeScreen"
+    property int displayDuration: 4200
+    property bool stay: false
+    signal done()
+
+    property bool _called: false
+    function _finish() {
+        if (_called)
+            return
+        _called = true
+        done()
+    }
+
+    gradient: Gradient {
+        GradientStop { position: 0.0; color: "#0B1026" }
+        GradientStop { position: 1.0; color: "#1C2541" }
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 12
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Pathwend"
+            color: "#F5E6C8"
+            font.pixelSize: 34
+            font.bold: true
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "一程一程，走在光中"
+            color: "#C9B99A"
+            font.pixelSize: 16
+        }
+    }
+
+    Timer {
+        interval: welcome.displayDuration
+        running: !welcome.stay
+        onTriggered: welcome._finish()
+    }
+    TapHandler { onTapped: welcome._finish() }
+}

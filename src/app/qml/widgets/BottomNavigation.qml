@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// Bottom navigation bar: icon over label, the selected item in the accent colour.
+Pane {
+    id: bar
+    property var tabs: []
+    property int currentIndex: 0
+    signal tabClicked(int index)
+
+    padding: 0
+    height: 64
+    Material.elevation: 8
+    Material.background: Material.theme === Material.Dark ? "#2D2D2D" : "#FFFFFF"
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        Repeater {
+            model: bar.tabs
+            delegate: AbstractButton {
+                id: item
+                required property var modelData
+                required property int index
+                objectName: "navItem" + index
+                readonly property bool selected: index === bar.currentIndex
+                readonly property color tint: selected ? Material.accent
+                    : (Material.theme === Material.Dark ? "#B3FFFFFF" : "#8A000000")
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                onClicked: bar.tabClicked(index)
+                background: Rectangle {
+                    color: item.down ? Qt.rgba(0.83, 0.65, 0.45, 0.15) : "transparent"
+                }
+                contentItem: Column {
+                    spacing: 2
+                    topPadding: 8
+                    MaterialIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: item.modelData.icon
+                        size: 26
+                        color: item.tint
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: item.modelData.label
+                        color: item.tint
+                        font.pixelSize: 12
+                        font.bold: item.selected
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+#include "app_context.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace pw {
+
+namespace {
+std::shared_ptr<AppContext> &slot()
+{
+    static std::shared_ptr<AppContext> ctx;
+    return ctx;
+}
+} // namespace
+
+AppContext &AppContext::current()
+{
+    Q_ASSERT_X(slot(), "AppContext::current", "no context installed");
+    return *slot();
+}
+
+bool AppContext::hasCurrent() { return bool(slot()); }
+
+void AppContext::install(std::shared_ptr<AppContext> ctx) { slot() = std::move(ctx); }
+
+std::shared_ptr<AppContext> AppContext::makeLocal(const QString &dataDir, const QString &assetsRoot)
+{
+    auto ctx = std::make_shared<AppContext>();
+    ctx->dataDir = dataDir;
+    ctx->prefs = std::make_shared<PreferencesStore>(
+        dataDir.isEmpty() ? QString() : QDir(dataDir).filePath(QStringLiteral("preferences.json")));
+    ctx->secure = std::make_shared<MemorySecureStore>();
+    ctx->http = std::make_shared<HttpClient>();
+    ctx->clock = std::make_shared<TestClock>(QDateTime::currentMSecsSinceEpoch(), QTimeZone::systemTimeZone());
+    ctx->assets = std::make_shared<AssetBundle>(assetsRoot);
+    ctx->launcher = std::make_shared<RecordingProcessLauncher>();
+    ctx->urlOpener = std::make_shared<RecordingUrlOpener>();
+    return ctx;
+}
+
+QString resolveDataDir(const QStringList &arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--data-dir") && i + 1 < arguments.size())
+            return QDir(arguments.at(i + 1)).absolutePath();
+        if (a.startsWith(QLatin1String("--data-dir=")))
+            return QDir(a.mid(11)).absolutePath();
+    }
+    const QString env = qEnvironmentVariable("PATHWEND_DATA_DIR");
+    if (!env.isEmpty())
+        return QDir(env).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+} // namespace pw

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace pw {
+
+// Read-only access to the files shipped with the application. Asset paths are
+// written as the handbook names them ("assets/data/index.json"); the bundle
+// maps them under its root, which is the compiled-in ":/assets" in the app and
+// any folder in tests or for the content tool.
+class AssetBundle {
+public:
+    explicit AssetBundle(QString root = QStringLiteral(":/assets"));
+    virtual ~AssetBundle() = default;
+
+    const QString &root() const { return m_root; }
+    QString resolve(const QString &assetPath) const;
+
+    // The whole file, or nullopt with a reason in *error.
+    virtual std::optional<QByteArray> read(const QString &assetPath, QString *error = nullptr) const;
+
+private:
+    QString m_root;
+};
+
+} // namespace pw

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+namespace pw {
+
+// Every time-out of the server calls, in one place so tests can shorten them.
+// 0 means no time-out.
+struct HttpSettings {
+    int deviceLoginMs = 6000;     // per login attempt
+    int sectionReportMs = 30000;  // POST /api/v1/content/read
+    int updateCheckMs = 10000;    // GET /api/v1/update/check
+    int downloadStartMs = 900000; // package download, until the response begins
+    int syncMs = 0;               // the three sync calls have none
+};
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpResponse {
+    int status = 0;          // 0 when no response arrived
+    QByteArray body;
+    HttpHeaders headers;
+    QString error;           // transport error (time-out, refused, TLS); empty when a response arrived
+    bool transportOk() const { return error.isEmpty(); }
+    bool isOk200() const { return error.isEmpty() && status == 200; }
+    QByteArray header(const QByteArray &name) const;
+};
+
+class HttpStream;
+
+// GET and POST of JSON with a time-out for the whole call, and a streamed GET.
+// The TLS configuration is injectable so tests can trust their own certificate.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    void setSslConfiguration(const QSslConfiguration &config);
+    const QSslConfiguration &sslConfiguration() const { return m_ssl; }
+
+    QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, int timeoutMs);
+    // POST with "Content-Type: application/json" and the body as given.
+    QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray jsonBody, HttpHeaders headers, int timeoutMs);
+
+    // A streamed GET; the time-out covers the wait until the response begins.
+    std::unique_ptr<HttpStream> openStream(const QUrl &url, const HttpHeaders &headers, int startTimeoutMs);
+
+private:
+    QNetworkAccessManager *manager();
+    QCoro::Task<HttpResponse> run(QNetworkReply *reply, int timeoutMs);
+
+    QSslConfiguration m_ssl;
+    bool m_sslSet = false;
+    QPointer<QNetworkAccessManager> m_nam;
+};
+
+// One streamed download. Await start(), then read chunks until nullopt.
+class HttpStream : public QObject {
+    Q_OBJECT
+public:
+    ~HttpStream() override;
+    // True once status and headers have arrived; false on time-out or transport error.
+    QCoro::Task<bool> start();
+    int status() const { return m_status; }
+    qint64 contentLength() const { return m_length; } // -1 when not announced
+    // The next chunk of the body; nullopt at the end or on error (see error()).
+    QCoro::Task<std::optional<QByteArray>> nextChunk();
+    QString error() const { return m_error; }
+    void abort();
+
+private:
+    friend class HttpClient;
+    HttpStream(QNetworkReply *reply, int startTimeoutMs);
+
+    QPointer<QNetworkReply> m_reply;
+    int m_startTimeoutMs;
+    int m_status = 0;
+    qint64 m_length = -1;
+    QString m_error;
+};
+
+} // namespace pw

@@ -1,0 +1,68 @@
+#include "models/app_root_model.h"
+#include "models/main_screen_model.h"
+#include "platform/app_context.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(PathwendPlugin)
+
+// Hooks the screen tests use to reach the platform stand-ins.
+class TestSupport : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString shotsDir READ shotsDir CONSTANT)
+public:
+    QString shotsDir() const { return QStringLiteral(PATHWEND_SHOTS_DIR); }
+
+    Q_INVOKABLE void resetContext()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        auto ctx = pw::AppContext::makeLocal(m_dir->path(), QStringLiteral(":/assets"));
+        pw::AppContext::install(ctx);
+    }
+    Q_INVOKABLE void setSecureFailWrites(bool fail) { memory()->failWrites = fail; }
+    Q_INVOKABLE QString secureValue(const QString &key) { return memory()->values.value(key); }
+    Q_INVOKABLE int secureWriteCount() { return memory()->writeCount; }
+    Q_INVOKABLE int mainScreenStartCount() const { return pw::MainScreenModel::startCount(); }
+    Q_INVOKABLE void setPreference(const QString &key, const QVariant &value)
+    {
+        pw::AppContext::current().prefs->setValue(key, value);
+    }
+
+private:
+    pw::MemorySecureStore *memory()
+    {
+        return static_cast<pw::MemorySecureStore *>(pw::AppContext::current().secure.get());
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
+        QFont::insertSubstitutions(QStringLiteral("SimHei"), {QStringLiteral("Noto Sans CJK SC")});
+        m_support.resetContext();
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), &m_support);
+    }
+
+private:
+    TestSupport m_support;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(pathwend_screens, Setup)
+
+#include "tst_app_main.moc"
