@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIconsOutlined-Regular.ttf"));
     // "SimHei" is the handbook's face on Windows; elsewhere a CJK face stands in.
     QFont::insertSubstitutions(QStringLiteral("SimHei"),
                                {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),

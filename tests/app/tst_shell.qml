@@ -3,24 +3,122 @@ import QtQuick.Controls
 import QtTest
 import Pathwend
 
-Item {
-    id: top
-    width: 1000
-    height: 800
+// The app root, the splash gate and the tabbed main screen.
+TestCase {
+    id: tc
+    name: "Shell"
+    when: windowShown
 
     Component {
         id: appComponent
-        Main { initialDarkMode: false }
+        Main { visible: true }
     }
 
-    TestCase {
-        name: "Shell"
-        when: windowShown
+    function init() { testSupport.resetContext() }
 
-        function init() { testSupport.resetContext() }
-
-        function test_placeholder() {
-            verify(true)
+    function findByName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
         }
+        return null
+    }
+
+    function startApp(dark) {
+        const app = createTemporaryObject(appComponent, tc, { initialDarkMode: dark, welcomeStay: true })
+        verify(app)
+        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
+        return app
+    }
+
+    function handOver(app) {
+        const welcome = findByName(app.contentItem, "welcomeScreen")
+        welcome.done()
+        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null)
+        return findByName(app.contentItem, "mainScreen")
+    }
+
+    function test_gateHandsOverOnce() {
+        const app = startApp(false)
+        const startsBefore = testSupport.mainScreenStartCount()
+        // The start-up tasks of the main screen wait for the hand-over.
+        wait(100)
+        compare(testSupport.mainScreenStartCount(), startsBefore)
+        const welcome = findByName(app.contentItem, "welcomeScreen")
+        welcome.done()
+        welcome.done()
+        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null)
+        wait(50)
+        compare(testSupport.mainScreenStartCount(), startsBefore + 1)
+        verify(findByName(app.contentItem, "welcomeScreen") === null)
+    }
+
+    function test_welcomeHandsOverAfterDuration() {
+        const app = createTemporaryObject(appComponent, tc, { initialDarkMode: false })
+        const welcome = findByName(app.contentItem, "welcomeScreen")
+        verify(welcome)
+        compare(welcome.displayDuration, 4200)
+        welcome.displayDuration = 50
+        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null, 2000)
+    }
+
+    function test_tabsRecreatePagesButNotOnReTap() {
+        const app = startApp(false)
+        const main = handOver(app)
+        const loader = findByName(main, "pageLoader")
+        compare(main.currentIndex, 0)
+        compare(loader.item.objectName, "HomePageNew")
+        loader.item.title = "marked"
+
+        mouseClick(findByName(main, "navItem0"))
+        compare(loader.item.title, "marked")
+
+        mouseClick(findByName(main, "navItem1"))
+        tryCompare(main, "currentIndex", 1)
+        compare(loader.item.objectName, "DevotionalPage")
+        mouseClick(findByName(main, "navItem2"))
+        compare(loader.item.objectName, "ProfilePage")
+        mouseClick(findByName(main, "navItem0"))
+        compare(loader.item.objectName, "HomePageNew")
+        compare(loader.item.title, "")
+    }
+
+    function test_screenshots_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+    function test_screenshots(data) {
+        const app = startApp(data.dark)
+        handOver(app)
+        compare(app.appRoot.darkMode, data.dark)
+        waitForRendering(app.contentItem)
+        wait(300)
+        const shot = grabImage(app.contentItem)
+        shot.save(testSupport.shotsDir + "/main_" + data.tag + ".png")
+        // The theme's screen background shows around the content.
+        const bg = shot.pixel(5, shot.height / 2)
+        verify(Qt.colorEqual(bg, data.dark ? "#1A1A1A" : "#FDF8F3"), "background " + bg)
+    }
+
+    function test_toggleAnimatesToStoredTheme() {
+        const app = startApp(false)
+        handOver(app)
+        app.appRoot.toggleDarkMode(true)
+        tryCompare(app.appRoot, "darkMode", true)
+        compare(testSupport.secureValue("dark_mode"), "true")
+        tryVerify(() => Qt.colorEqual(app.color, "#1A1A1A"), 1000)
+
+        testSupport.setSecureFailWrites(true)
+        app.appRoot.toggleDarkMode(false)
+        wait(100)
+        compare(app.appRoot.darkMode, true)
+        // PathwendApp.of finds the root state from any item of the window.
+        compare(PathwendApp.of(findByName(app.contentItem, "mainScreen")), app.appRoot)
+        compare(PathwendApp.of(tc), null)
     }
 }

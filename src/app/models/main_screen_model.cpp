@@ -18,7 +18,7 @@ QVariantList MainScreenModel::tabs()
     return {
         QVariantMap{{QStringLiteral("label"), QStringLiteral("首页")}, {QStringLiteral("icon"), QStringLiteral("home")}},
         QVariantMap{{QStringLiteral("label"), QStringLiteral("路灯")}, {QStringLiteral("icon"), QStringLiteral("import_contacts")}},
-        QVariantMap{{QStringLiteral("label"), QStringLiteral("我的")}, {QStringLiteral("icon"), QStringLiteral("person_outline")}},
+        QVariantMap{{QStringLiteral("label"), QStringLiteral("我的")}, {QStringLiteral("icon"), QStringLiteral("person")}},
     };
 }
 

@@ -5,7 +5,7 @@ Text {
     property string name
     property int size: 24
     text: name
-    font.family: "Material Icons"
+    font.family: "Material Icons Outlined"
     font.pixelSize: size
     renderType: Text.QtRendering
     horizontalAlignment: Text.AlignHCenter

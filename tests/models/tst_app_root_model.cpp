@@ -1,0 +1,98 @@
+#include "models/app_root_model.h"
+#include "platform/app_context.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using pw::AppContext;
+using pw::AppRootModel;
+
+class TestAppRootModel : public QObject {
+    Q_OBJECT
+    pw::MemorySecureStore *secure() { return static_cast<pw::MemorySecureStore *>(AppContext::current().secure.get()); }
+
+private Q_SLOTS:
+    void init() { AppContext::install(AppContext::makeLocal()); }
+
+    void startThemeFromStoredValue_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("no value") << false << QString() << false;
+        QTest::newRow("true") << true << "true" << true;
+        QTest::newRow("True") << true << "True" << false;
+        QTest::newRow("1") << true << "1" << false;
+        QTest::newRow("empty") << true << "" << false;
+        QTest::newRow("false") << true << "false" << false;
+        QTest::newRow("true with space") << true << "true " << false;
+    }
+    void startThemeFromStoredValue()
+    {
+        QFETCH(bool, present);
+        QFETCH(QString, stored);
+        QFETCH(bool, dark);
+        QCOMPARE(AppRootModel::darkFlagFromStored(present ? &stored : nullptr), dark);
+    }
+
+    void initialFlagIsTakenOnce()
+    {
+        AppRootModel m;
+        m.setInitialDarkMode(true);
+        m.setInitialDarkMode(false);
+        QVERIFY(m.isDarkMode());
+        QCOMPARE(m.theme().value("background").value<QColor>(), QColor::fromRgba(0xFF1A1A1A));
+    }
+
+    void toggleStoresThenSwitches()
+    {
+        AppRootModel m;
+        m.setInitialDarkMode(false);
+        QSignalSpy done(&m, &AppRootModel::toggleFinished);
+        m.toggleDarkMode(true);
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toBool(), true);
+        QVERIFY(m.isDarkMode());
+        QCOMPARE(secure()->values.value("dark_mode"), QStringLiteral("true"));
+
+        m.toggleDarkMode(false);
+        QTRY_COMPARE(done.count(), 2);
+        QVERIFY(!m.isDarkMode());
+        QCOMPARE(secure()->values.value("dark_mode"), QStringLiteral("false"));
+    }
+
+    void failedWriteKeepsTheme()
+    {
+        AppRootModel m;
+        m.setInitialDarkMode(false);
+        secure()->failWrites = true;
+        QSignalSpy changed(&m, &AppRootModel::darkModeChanged);
+        QSignalSpy done(&m, &AppRootModel::toggleFinished);
+        m.toggleDarkMode(true);
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toBool(), false);
+        QVERIFY(!m.isDarkMode());
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!secure()->values.contains("dark_mode"));
+    }
+
+    void themeTables()
+    {
+        const auto light = AppRootModel::lightTheme();
+        const auto dark = AppRootModel::darkTheme();
+        QCOMPARE(light.value("primary").value<QColor>(), QColor::fromRgba(0xFFD4A574));
+        QCOMPARE(dark.value("primary").value<QColor>(), QColor::fromRgba(0xFFD4A574));
+        QCOMPARE(light.value("background").value<QColor>(), QColor::fromRgba(0xFFFDF8F3));
+        QCOMPARE(light.value("appBar").value<QColor>(), QColor::fromRgba(0xFFD4A574));
+        QCOMPARE(dark.value("appBar").value<QColor>(), QColor::fromRgba(0xFF2D2D2D));
+        QCOMPARE(dark.value("card").value<QColor>(), QColor::fromRgba(0xFF2D2D2D));
+        QCOMPARE(dark.value("textMedium").value<QColor>().alpha(), 179);
+        QCOMPARE(dark.value("textSmall").value<QColor>().alpha(), 153);
+        QCOMPARE(light.value("cardRadius").toInt(), 12);
+        QCOMPARE(light.value("buttonRadius").toInt(), 8);
+        QCOMPARE(dark.value("fontFamily").toString(), QStringLiteral("SimHei"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppRootModel)
+#include "tst_app_root_model.moc"
