@@ -31,7 +31,10 @@ struct HttpResponse {
     int status = 0;          // 0 when no response arrived
     QByteArray body;
     HttpHeaders headers;
-    QString error;           // transport error (time-out, refused, TLS); empty when a response arrived
+    // Transport error (time-out, refused, TLS, connection lost mid-body);
+    // empty when a whole response arrived, whatever its status.
+    QString error;
+    bool timedOut = false;
     bool transportOk() const { return error.isEmpty(); }
     bool isOk200() const { return error.isEmpty() && status == 200; }
     QByteArray header(const QByteArray &name) const;
@@ -41,15 +44,22 @@ class HttpStream;
 
 // GET and POST of JSON with a time-out for the whole call, and a streamed GET.
 // The TLS configuration is injectable so tests can trust their own certificate.
+//
+// Nothing here throws: every failure comes back as HttpResponse::error.
+// Redirects are followed unless they go from https to http.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
     explicit HttpClient(QObject *parent = nullptr);
     ~HttpClient() override;
 
+    // Applies to requests started from now on. Open connections are not
+    // reused across a change: the next request goes through a fresh manager.
     void setSslConfiguration(const QSslConfiguration &config);
     const QSslConfiguration &sslConfiguration() const { return m_ssl; }
 
+    // timeoutMs covers the whole call (connect, send, headers, body); on
+    // expiry the request is aborted. 0 or less: no time-out.
     QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, int timeoutMs);
     // POST with "Content-Type: application/json" and the body as given.
     QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray jsonBody, HttpHeaders headers, int timeoutMs);
@@ -59,7 +69,9 @@ public:
 
 private:
     QNetworkAccessManager *manager();
-    QCoro::Task<HttpResponse> run(QNetworkReply *reply, int timeoutMs);
+    QNetworkRequest makeRequest(const QUrl &url, const HttpHeaders &headers) const;
+    static QCoro::Task<HttpResponse> run(QNetworkReply *reply, int timeoutMs);
+    static void retire(QNetworkAccessManager *nam);
 
     QSslConfiguration m_ssl;
     bool m_sslSet = false;
@@ -67,28 +79,39 @@ private:
 };
 
 // One streamed download. Await start(), then read chunks until nullopt.
+// Destroying the stream aborts a transfer still running.
 class HttpStream : public QObject {
     Q_OBJECT
 public:
     ~HttpStream() override;
-    // True once status and headers have arrived; false on time-out or transport error.
+    // True once status and headers have arrived (any status); false on
+    // time-out or transport error (see error()).
     QCoro::Task<bool> start();
     int status() const { return m_status; }
     qint64 contentLength() const { return m_length; } // -1 when not announced
+    HttpHeaders headers() const { return m_headers; }
     // The next chunk of the body; nullopt at the end or on error (see error()).
+    // Waits as long as the server keeps the connection open: the caller
+    // decides when to give up (abort()).
     QCoro::Task<std::optional<QByteArray>> nextChunk();
     QString error() const { return m_error; }
+    bool timedOut() const { return m_timedOut; }
     void abort();
 
 private:
     friend class HttpClient;
     HttpStream(QNetworkReply *reply, int startTimeoutMs);
+    void takeMetaData();
 
     QPointer<QNetworkReply> m_reply;
     int m_startTimeoutMs;
     int m_status = 0;
     qint64 m_length = -1;
+    HttpHeaders m_headers;
     QString m_error;
+    bool m_timedOut = false;
+    bool m_aborted = false;
+    qint64 m_received = 0;
 };
 
 } // namespace pw
