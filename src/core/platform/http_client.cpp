@@ -106,7 +106,10 @@ HttpHeaders headersOf(QNetworkReply *reply)
 
 // Qt reports a connection closed before the announced length as a normal end;
 // a cut-off body must not pass for a whole one. Encoded bodies are skipped:
-// their announced length is that of the encoded form.
+// their announced length is that of the encoded form. (A chunked body cut off
+// between two chunks may also end without an error in Qt 6.4; nothing in the
+// reply tells it apart, so callers that must have the whole body check it,
+// as the update download does with its digest.)
 bool bodyCutShort(QNetworkReply *reply, qint64 received)
 {
     if (!reply->hasRawHeader("Content-Length"))
