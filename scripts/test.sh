@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and runs every test headless:
+#  - logic tests offscreen;
+#  - screen tests and the smoke test under Xvfb (the Material style draws
+#    nothing with the offscreen software renderer);
+#  - keychain tests inside a private D-Bus session with an unlocked keyring.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh || exit 1
+bash scripts/build.sh || exit 1
+BUILD_DIR=${PATHWEND_BUILD_DIR:-build}
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+status=0
+
+echo "== logic tests (offscreen)"
+(cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -LE 'screen|keychain' -j2) || status=1
+
+echo "== screen tests (Xvfb)"
+(cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1280x900x24" ctest --output-on-failure -L screen) || status=1
+
+echo "== keychain tests (D-Bus session, gnome-keyring)"
+cat > "$BUILD_DIR/keyring-session.sh" <<'INNER'
+#!/usr/bin/env bash
+set -e
+export HOME=$(mktemp -d)
+eval "$(echo -n pathwend-ci | gnome-keyring-daemon --unlock --components=secrets | sed 's/^/export /')"
+ctest --output-on-failure -L keychain
+INNER
+(cd "$BUILD_DIR" && dbus-run-session -- bash keyring-session.sh) || status=1
+
+if [ $status -eq 0 ]; then echo "== all tests passed"; else echo "== some tests FAILED"; fi
+echo "Screen pictures: $BUILD_DIR/screenshots/"
+exit $status

@@ -1,0 +1,79 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Starts the real binary with its own data folder, lets it pass the welcome
+// screen, grabs the window and checks the picture.
+class TestSmoke : public QObject {
+    Q_OBJECT
+
+    QImage runApp(const QString &dataDir, const QString &shot)
+    {
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // draw for real (xcb under Xvfb)
+        // No keychain service: the app must fall back without hanging.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/pathwend-smoke"));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(PATHWEND_APP), {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--screenshot"), shot,
+                                                 QStringLiteral("--screenshot-delay"), QStringLiteral("6000")});
+        if (!app.waitForFinished(60000)) {
+            app.kill();
+            return {};
+        }
+        if (app.exitStatus() != QProcess::NormalExit || app.exitCode() != 0)
+            return {};
+        return QImage(shot);
+    }
+
+    static int distinctColours(const QImage &img)
+    {
+        QSet<QRgb> seen;
+        for (int y = 0; y < img.height(); y += 3)
+            for (int x = 0; x < img.width(); x += 3)
+                seen.insert(img.pixel(x, y));
+        return int(seen.size());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs a display: run under xvfb-run");
+    }
+
+    void reachesMainScreen_data()
+    {
+        QTest::addColumn<QByteArray>("storedTheme");
+        QTest::addColumn<QRgb>("background");
+        QTest::newRow("first start, light") << QByteArray() << QRgb(0xFFFDF8F3);
+        QTest::newRow("stored dark") << QByteArray("{\"dark_mode\":\"true\"}") << QRgb(0xFF1A1A1A);
+    }
+    void reachesMainScreen()
+    {
+        QFETCH(QByteArray, storedTheme);
+        QFETCH(QRgb, background);
+        QTemporaryDir dir;
+        if (!storedTheme.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("secure-fallback.json")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(storedTheme);
+        }
+        const QString shot = QDir(QStringLiteral(PATHWEND_SHOTS_DIR))
+                                 .filePath(QStringLiteral("smoke_%1.png").arg(storedTheme.isEmpty() ? "light" : "dark"));
+        QFile::remove(shot);
+        const QImage img = runApp(dir.path(), shot);
+        QVERIFY2(!img.isNull(), "the app did not save a screenshot");
+        QVERIFY2(distinctColours(img) > 20, "the screenshot is blank");
+        // Past the welcome screen: the main screen's background.
+        QCOMPARE(img.pixel(4, img.height() / 2) | 0xFF000000, background);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSmoke)
+#include "tst_smoke.moc"
