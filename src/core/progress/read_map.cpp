@@ -1,0 +1,156 @@
+#include "read_map.h"
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace pw {
+
+namespace {
+
+// Reads the flat object straight into a ReadMap. A DOM of ordered_json would
+// search its keys linearly on every insert, which a long reading history makes
+// quadratic.
+class Reader {
+public:
+    using json = nlohmann::json;
+
+    explicit Reader(ReadMap &out) : m_out(out) { }
+
+    bool null() { return false; }
+    bool boolean(bool) { return false; }
+    bool number_integer(json::number_integer_t v) { return put(qint64(v)); }
+    bool number_unsigned(json::number_unsigned_t v)
+    {
+        return put(v > json::number_unsigned_t(std::numeric_limits<qint64>::max())
+                       ? std::numeric_limits<qint64>::max()
+                       : qint64(v));
+    }
+    bool number_float(json::number_float_t v, const json::string_t &)
+    {
+        const double t = std::trunc(v);
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (t >= limit)
+            return put(std::numeric_limits<qint64>::max());
+        if (t < -limit)
+            return put(std::numeric_limits<qint64>::min());
+        return put(qint64(t));
+    }
+    bool string(json::string_t &) { return false; }
+    bool binary(json::binary_t &) { return false; }
+    bool start_object(std::size_t)
+    {
+        if (m_depth != 0 || m_done)
+            return false;
+        ++m_depth;
+        return true;
+    }
+    bool key(json::string_t &k)
+    {
+        m_key = QString::fromUtf8(k.data(), qsizetype(k.size()));
+        m_haveKey = true;
+        return true;
+    }
+    bool end_object()
+    {
+        --m_depth;
+        m_done = true;
+        return true;
+    }
+    bool start_array(std::size_t) { return false; }
+    bool end_array() { return false; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+private:
+    bool put(qint64 v)
+    {
+        if (m_depth != 1 || !m_haveKey)
+            return false; // a number outside an object
+        m_out.mark(m_key, v);
+        m_haveKey = false;
+        return true;
+    }
+
+    ReadMap &m_out;
+    QString m_key;
+    bool m_haveKey = false;
+    int m_depth = 0;
+    bool m_done = false;
+};
+
+void appendEscaped(QByteArray &out, const QByteArray &utf8)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            if (c < 0x20) {
+                out.append("\\u00");
+                out.append(hex[c >> 4]);
+                out.append(hex[c & 0xf]);
+            } else {
+                out.append(ch);
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::optional<ReadMap> ReadMap::decode(const QByteArray &utf8)
+{
+    ReadMap map;
+    Reader reader(map);
+    const bool ok = nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader);
+    if (!ok)
+        return std::nullopt;
+    return map;
+}
+
+QByteArray ReadMap::encode() const
+{
+    QByteArray out;
+    out.reserve(2 + m_entries.size() * 36);
+    out.append('{');
+    bool first = true;
+    for (const Entry &e : m_entries) {
+        if (!first)
+            out.append(',');
+        first = false;
+        out.append('"');
+        appendEscaped(out, e.key.toUtf8());
+        out.append("\":");
+        out.append(QByteArray::number(e.ms));
+    }
+    out.append('}');
+    return out;
+}
+
+void ReadMap::mark(const QString &key, qint64 ms)
+{
+    const auto it = m_index.constFind(key);
+    if (it != m_index.constEnd()) {
+        m_entries[*it].ms = ms;
+        return;
+    }
+    m_index.insert(key, m_entries.size());
+    m_entries.append({key, ms});
+}
+
+std::optional<qint64> ReadMap::value(const QString &key) const
+{
+    const auto it = m_index.constFind(key);
+    if (it == m_index.constEnd())
+        return std::nullopt;
+    return m_entries.at(*it).ms;
+}
+
+} // namespace pw
