@@ -262,6 +262,11 @@ private Q_SLOTS:
         QCOMPARE(escaped.html, S("&lt;b&gt;a&amp;b&lt;/b&gt; &quot;q&quot; &#39;x&#39;<br/>下一行<br/>"
                                  "<span style=\"font-family:'Times New Roman'\">λ</span>"));
 
+        // Emoji go into colour-emoji spans, with their variation selectors.
+        const StyledText emoji = CardLayout::_buildStyledText(S("⚠️ 注意 👣👣 过来人 a<b"), TextStyleId::CardText);
+        QCOMPARE(emoji.html, S("<span style=\"font-family:'Noto Color Emoji'\">⚠️</span> 注意 "
+                               "<span style=\"font-family:'Noto Color Emoji'\">👣👣</span> 过来人 a&lt;b"));
+
         const StyledText single = CardLayout::_buildStyledText(S("λόγος"), TextStyleId::LampVerse);
         QVERIFY(!single.rich);
         QCOMPARE(single.fontFamily, S("Times New Roman"));

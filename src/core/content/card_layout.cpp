@@ -367,12 +367,53 @@ QList<TextRun> CardLayout::_splitTextByLanguage(const QString &text)
     return runs;
 }
 
+// Emoji: the supplementary-plane pictographs and any character followed by
+// the variation selector U+FE0F (⚠️), joined by U+200D. They go into a colour
+// emoji span: another font's plain glyph for the bare character would win
+// otherwise and the emoji would show as black text.
+static QString escapeWithEmoji(QStringView text)
+{
+    auto emojiLength = [&text](qsizetype i) -> qsizetype {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()) {
+            const char32_t cp = QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
+            if (cp >= 0x1F000 && cp <= 0x1FAFF)
+                return 2;
+            return 0;
+        }
+        if (c == 0xFE0F || c == 0x200D || c == 0x20E3)
+            return 1;
+        if (i + 1 < text.size() && text.at(i + 1).unicode() == 0xFE0F)
+            return 1;
+        return 0;
+    };
+    QString out;
+    qsizetype plainStart = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype len = emojiLength(i);
+        if (len == 0 || text.at(i).unicode() == 0x200D) {
+            i += len == 0 ? 1 : len;
+            continue;
+        }
+        const qsizetype emojiStart = i;
+        while (i < text.size() && (len = emojiLength(i)) > 0)
+            i += len;
+        out += escapeHtml(text.mid(plainStart, emojiStart - plainStart));
+        out += QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">") + escapeHtml(text.mid(emojiStart, i - emojiStart))
+            + QStringLiteral("</span>");
+        plainStart = i;
+    }
+    out += escapeHtml(text.mid(plainStart));
+    return out;
+}
+
 QString CardLayout::richText(const QList<TextRun> &runs)
 {
     QString html;
     for (const TextRun &run : runs) {
         if (run.script == Script::Other)
-            html += escapeHtml(run.text);
+            html += escapeWithEmoji(run.text);
         else
             html += QStringLiteral("<span style=\"font-family:'%1'\">").arg(kTimesNewRoman) + escapeHtml(run.text)
                 + QStringLiteral("</span>");

@@ -144,7 +144,8 @@ public:
     static QList<TextRun> _splitTextByLanguage(const QString &text);
     static StyledText _buildStyledText(const QString &text, TextStyleId style);
     // The runs as rich text: Hebrew and Greek runs in "Times New Roman" spans,
-    // every character escaped, line breaks as <br/>.
+    // emoji in "Noto Color Emoji" spans, every character escaped, line breaks
+    // as <br/>.
     static QString richText(const QList<TextRun> &runs);
 
     static QVariantList toVariantList(const QList<SectionCard> &cards);
