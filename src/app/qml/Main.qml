@@ -10,6 +10,9 @@ ApplicationWindow {
     property bool welcomeStay: false
     readonly property alias appRoot: rootState
     readonly property var theme: rootState.theme
+    // The StackView that screens are pushed on (set by the main screen):
+    // navigator.push(component, properties), navigator.pop().
+    property StackView navigator: null
 
     title: "Pathwend"
     width: 1000

@@ -1,43 +1,50 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Pathwend
 
 // The tabbed main screen. The page of a tab is created afresh each time the
-// tab is selected; the other pages do not exist meanwhile.
-Page {
+// tab is selected; the other pages do not exist meanwhile. Other screens are
+// pushed on the window's navigator (this StackView) and cover the tab bar.
+Item {
     id: mainScreen
     objectName: "mainScreen"
     readonly property alias currentIndex: model.currentIndex
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
+    readonly property alias navigator: stack
 
     MainScreenModel {
         id: model
         onShowUpdateDialog: info => updateDialog.openWith(info)
     }
-    Component.onCompleted: model.start()
+    Component.onCompleted: {
+        if (ApplicationWindow.window)
+            ApplicationWindow.window.navigator = stack
+        model.start()
+    }
 
     StackView {
         id: stack
-        objectName: "mainStack"
+        objectName: "navigator"
         anchors.fill: parent
-        initialItem: Loader {
-            id: pageLoader
-            objectName: "pageLoader"
-            sourceComponent: [homeTab, devotionalTab, profileTab][model.currentIndex]
+        initialItem: Page {
+            objectName: "tabsPage"
+            Loader {
+                id: pageLoader
+                objectName: "pageLoader"
+                anchors.fill: parent
+                sourceComponent: [homeTab, devotionalTab, profileTab][model.currentIndex]
+            }
+            footer: BottomNavigation {
+                tabs: model.tabs
+                currentIndex: model.currentIndex
+                onTabClicked: index => model.select(index)
+            }
         }
     }
 
     Component { id: homeTab; HomePageNew { } }
     Component { id: devotionalTab; DevotionalPage { } }
     Component { id: profileTab; ProfilePage { } }
-
-    footer: BottomNavigation {
-        tabs: model.tabs
-        currentIndex: model.currentIndex
-        onTabClicked: index => model.select(index)
-    }
 
     UpdateDialog { id: updateDialog }
 }
