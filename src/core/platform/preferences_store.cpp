@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace pw {
 
@@ -18,6 +19,61 @@ std::string key8(const QString &key) { return key.toStdString(); }
 bool isScalar(const ojson &v)
 {
     return v.is_string() || v.is_boolean() || v.is_number();
+}
+
+// JSON string escaping, same output as the library's writer for valid UTF-8
+// but in runs: the read map is a long text full of quotes, and escaping it
+// byte by byte dominated each write.
+void appendJsonString(std::string &out, const std::string &s)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    size_t run = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(s, run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            out.append("\\u00");
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xf]);
+        }
+    }
+    out.append(s, run, std::string::npos);
+    out.push_back('"');
+}
+
+// The same text as dump(1): one key per line, values in their JSON form.
+std::string serialize(const ojson &values)
+{
+    if (values.empty())
+        return "{}";
+    std::string out = "{\n";
+    bool first = true;
+    for (const auto &[k, v] : values.items()) {
+        if (!first)
+            out.append(",\n");
+        first = false;
+        out.push_back(' ');
+        appendJsonString(out, k);
+        out.append(": ");
+        if (v.is_string())
+            appendJsonString(out, v.get_ref<const std::string &>());
+        else
+            out.append(v.dump());
+    }
+    out.append("\n}");
+    return out;
 }
 
 } // namespace
@@ -81,7 +137,7 @@ bool PreferencesStore::save()
         qDebug().noquote() << "Cannot write preferences:" << f.errorString();
         return false;
     }
-    const std::string text = m_values.dump(1);
+    const std::string text = serialize(m_values);
     f.write(text.data(), qint64(text.size()));
     if (!f.commit()) {
         qDebug().noquote() << "Cannot write preferences:" << f.errorString();
@@ -96,6 +152,15 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const
     if (it == m_values.end() || !it->is_string())
         return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<QByteArray> PreferencesStore::getUtf8(const QString &key) const
+{
+    auto it = m_values.find(key8(key));
+    if (it == m_values.end() || !it->is_string())
+        return std::nullopt;
+    const auto &s = it->get_ref<const std::string &>();
+    return QByteArray(s.data(), qsizetype(s.size()));
 }
 
 std::optional<qint64> PreferencesStore::getInt(const QString &key) const
@@ -165,6 +230,14 @@ bool PreferencesStore::set(const QString &key, ojson value)
 bool PreferencesStore::setString(const QString &key, const QString &value)
 {
     return set(key, value.toStdString());
+}
+
+bool PreferencesStore::setUtf8(const QString &key, const QByteArray &utf8)
+{
+    // The JSON writer refuses invalid UTF-8; plain ASCII needs no check.
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    const QByteArray valid = ascii ? utf8 : QString::fromUtf8(utf8).toUtf8();
+    return set(key, std::string(valid.constData(), size_t(valid.size())));
 }
 
 bool PreferencesStore::setInt(const QString &key, qint64 value)

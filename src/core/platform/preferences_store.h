@@ -28,6 +28,9 @@ public:
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;
     std::optional<double> getDouble(const QString &key) const;
+    // A text value as UTF-8 bytes: for large values read and written often
+    // (the read map), without a round trip through UTF-16.
+    std::optional<QByteArray> getUtf8(const QString &key) const;
     // The value in its stored type (QString, qint64, bool or double); invalid when absent.
     QVariant value(const QString &key) const;
 
@@ -37,6 +40,8 @@ public:
     // Each change is written to disk before the call returns; false when the
     // write failed (the change is kept in memory for this run).
     bool setString(const QString &key, const QString &value);
+    // Stores a text value given as UTF-8 (invalid sequences become U+FFFD).
+    bool setUtf8(const QString &key, const QByteArray &utf8);
     bool setInt(const QString &key, qint64 value);
     bool setBool(const QString &key, bool value);
     bool setDouble(const QString &key, double value);

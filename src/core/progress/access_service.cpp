@@ -63,17 +63,17 @@ QByteArray compact(const nlohmann::ordered_json &j)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-// The stored map, and whether a stored value could not be read.
-ReadMap decodeStored(const QVariant &stored, bool *unreadable)
+// The stored map, and whether a value is stored that cannot be read.
+ReadMap decodeStored(const PreferencesStore &prefs, bool *unreadable)
 {
     *unreadable = false;
-    if (!stored.isValid())
-        return {};
-    if (stored.typeId() == QMetaType::QString) {
-        if (auto map = ReadMap::decode(stored.toString().toUtf8()))
+    if (const auto text = prefs.getUtf8(kReadMapKey)) {
+        if (auto map = ReadMap::decode(*text))
             return std::move(*map);
+        *unreadable = true;
+    } else {
+        *unreadable = prefs.contains(kReadMapKey); // a value of another type
     }
-    *unreadable = true;
     return {};
 }
 
@@ -183,7 +183,7 @@ QCoro::Task<void> AccessService::refreshSession()
 ReadMap AccessService::readMapNow()
 {
     bool unreadable = false;
-    return decodeStored(AppContext::current().prefs->value(kReadMapKey), &unreadable);
+    return decodeStored(*AppContext::current().prefs, &unreadable);
 }
 
 QCoro::Task<ReadMap> AccessService::_readMap() { co_return readMapNow(); }
@@ -194,11 +194,11 @@ QCoro::Task<void> AccessService::_markReadLocal(QString stageId, QString section
     // interleave with another writer of the map on the event loop.
     AppContext &ctx = AppContext::current();
     PreferencesStore &prefs = *ctx.prefs;
-    const QVariant stored = prefs.value(kReadMapKey);
     bool unreadable = false;
-    ReadMap map = decodeStored(stored, &unreadable);
+    ReadMap map = decodeStored(prefs, &unreadable);
     const qint64 now = ctx.clock->nowMs();
     if (unreadable) {
+        const QVariant stored = prefs.value(kReadMapKey);
         // Never let a new mark silently wipe a history that only failed to parse.
         QString keep = kKeptReadMapPrefix + QString::number(now);
         for (int n = 2; prefs.contains(keep); ++n)
@@ -207,7 +207,7 @@ QCoro::Task<void> AccessService::_markReadLocal(QString stageId, QString section
         qDebug().noquote() << "Unreadable read map kept under" << keep << "before writing a new one";
     }
     map.mark(ReadMap::keyFor(stageId, sectionId), now);
-    prefs.setString(kReadMapKey, QString::fromUtf8(map.encode()));
+    prefs.setUtf8(kReadMapKey, map.encode());
     co_return;
 }
 

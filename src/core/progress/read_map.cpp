@@ -1,5 +1,6 @@
 #include "read_map.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -103,10 +104,69 @@ void appendEscaped(QByteArray &out, const QByteArray &utf8)
     }
 }
 
+// The form encode() writes: {"key":123,...} with plain ASCII keys, no white
+// space, integers only. Gives up (false) on anything else, and the full JSON
+// reader takes over; so it never accepts a text that reader would refuse.
+bool decodeCompact(const QByteArray &text, ReadMap &out)
+{
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    if (p == end || *p++ != '{')
+        return false;
+    if (p != end && *p == '}')
+        return p + 1 == end;
+    while (true) {
+        if (p == end || *p++ != '"')
+            return false;
+        const char *keyStart = p;
+        while (p != end && *p != '"') {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c < 0x20 || c >= 0x80 || c == '\\')
+                return false;
+            ++p;
+        }
+        if (p == end)
+            return false;
+        const QString key = QString::fromLatin1(keyStart, p - keyStart);
+        ++p; // closing quote
+        if (p == end || *p++ != ':')
+            return false;
+        bool negative = false;
+        if (p != end && *p == '-') {
+            negative = true;
+            ++p;
+        }
+        const char *digits = p;
+        qint64 v = 0;
+        while (p != end && *p >= '0' && *p <= '9') {
+            v = v * 10 + (*p - '0');
+            ++p;
+        }
+        const qsizetype n = p - digits;
+        if (n == 0 || n > 18 || (n > 1 && *digits == '0'))
+            return false; // none, possibly beyond 64 bits, or a leading zero
+        out.mark(key, negative ? -v : v);
+        if (p == end)
+            return false;
+        const char sep = *p++;
+        if (sep == '}')
+            return p == end;
+        if (sep != ',')
+            return false;
+    }
+}
+
 } // namespace
 
 std::optional<ReadMap> ReadMap::decode(const QByteArray &utf8)
 {
+    {
+        ReadMap fast;
+        // A compact map has about one entry per 32 bytes.
+        fast.reserve(utf8.size() / 32 + 1);
+        if (decodeCompact(utf8, fast))
+            return fast;
+    }
     ReadMap map;
     Reader reader(map);
     const bool ok = nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader);
@@ -126,12 +186,33 @@ QByteArray ReadMap::encode() const
             out.append(',');
         first = false;
         out.append('"');
-        appendEscaped(out, e.key.toUtf8());
+        const qsizetype keyAt = out.size();
+        bool plain = true;
+        for (const QChar ch : e.key) {
+            const char16_t c = ch.unicode();
+            if (c < 0x20 || c >= 0x80 || c == u'"' || c == u'\\') {
+                plain = false;
+                break;
+            }
+            out.append(char(c));
+        }
+        if (!plain) { // redo this key with UTF-8 and escapes
+            out.truncate(keyAt);
+            appendEscaped(out, e.key.toUtf8());
+        }
         out.append("\":");
-        out.append(QByteArray::number(e.ms));
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, e.ms);
+        out.append(digits, r.ptr - digits);
     }
     out.append('}');
     return out;
+}
+
+void ReadMap::reserve(qsizetype n)
+{
+    m_entries.reserve(n);
+    m_index.reserve(n);
 }
 
 void ReadMap::mark(const QString &key, qint64 ms)

@@ -36,6 +36,7 @@ public:
 
     // Adds the key at the end, or replaces its value where it stands.
     void mark(const QString &key, qint64 ms);
+    void reserve(qsizetype n);
     bool contains(const QString &key) const { return m_index.contains(key); }
     std::optional<qint64> value(const QString &key) const;
 

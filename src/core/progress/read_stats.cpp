@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <limits>
+#include <optional>
 
 namespace pw {
 
@@ -51,17 +52,59 @@ int currentStage(const ReadMap &map)
     return int(std::min<qint64>(best, std::numeric_limits<int>::max()));
 }
 
+namespace {
+
+// Local calendar day (Julian day number) of an instant. The zone's offset is
+// looked up once per stretch between two transitions: marks come mostly in
+// time order, so a long history costs a handful of zone look-ups.
+class LocalDays {
+public:
+    explicit LocalDays(QTimeZone zone) : m_zone(std::move(zone)) { }
+
+    std::optional<qint64> dayOf(qint64 ms)
+    {
+        if (ms < m_from || ms >= m_until) {
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+            if (!at.isValid())
+                return std::nullopt;
+            m_offsetMs = qint64(m_zone.offsetFromUtc(at)) * 1000;
+            m_from = ms;
+            m_until = std::numeric_limits<qint64>::max();
+            if (m_zone.hasTransitions()) {
+                // None after this one: the offset holds from here on.
+                const QDateTime next = m_zone.nextTransition(at).atUtc;
+                if (next.isValid())
+                    m_until = next.toMSecsSinceEpoch();
+            }
+        }
+        const qint64 local = ms + m_offsetMs;
+        constexpr qint64 dayMs = 86400000;
+        const qint64 days = local / dayMs - ((local % dayMs) < 0 ? 1 : 0);
+        return days + 2440588; // Julian day of 1970-01-01
+    }
+
+private:
+    QTimeZone m_zone;
+    qint64 m_from = 0;
+    qint64 m_until = 0; // empty stretch: the first call looks up
+    qint64 m_offsetMs = 0;
+};
+
+} // namespace
+
 int readingStreak(const ReadMap &map, const Clock &clock)
 {
     if (map.isEmpty())
         return 0;
-    const QTimeZone zone = clock.timeZone();
+    LocalDays local(clock.timeZone());
     QSet<qint64> days;
     days.reserve(map.size());
     for (const auto &e : map.entries()) {
-        const QDate d = QDateTime::fromMSecsSinceEpoch(e.ms, zone).date();
-        if (d.isValid())
-            days.insert(d.toJulianDay());
+        // Instants beyond what a calendar can hold have no day.
+        if (e.ms > qint64(1) << 52 || e.ms < -(qint64(1) << 52))
+            continue;
+        if (const auto d = local.dayOf(e.ms))
+            days.insert(*d);
     }
     qint64 day = clock.toLocal(clock.nowMs()).date().toJulianDay();
     if (!days.contains(day))
