@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material.impl
+import Pathwend
+
+// A section's whole text, unparsed, on a plain card.
+Item {
+    id: root
+    property string content
+
+    objectName: "rawCard"
+    width: parent ? parent.width : 360
+    implicitHeight: box.height
+
+    RectangularGlow {
+        anchors.fill: box
+        anchors.topMargin: 2
+        glowRadius: 8
+        spread: 0.1
+        cornerRadius: box.radius + glowRadius
+        color: Qt.rgba(0xD4 / 255, 0xA5 / 255, 0x74 / 255, 0.08)
+    }
+
+    Rectangle {
+        id: box
+        width: parent.width
+        height: body.height + 40
+        radius: 16
+        color: "white"
+
+        StyledText {
+            id: body
+            x: 20
+            y: 20
+            width: parent.width - 40
+            styled: CardStyles.styledText(root.content, "raw")
+        }
+    }
+}

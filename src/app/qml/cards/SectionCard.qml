@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material.impl
+
+// One collapsible card of a section block. Collapsed: the icon in a tinted
+// square, the title and a chevron; a tap opens it and shows its pieces.
+Item {
+    id: root
+    property string icon
+    property string title
+    property color accent: "#FFD4A574"
+    property var pieces: []
+    property bool expanded: false
+
+    function tinted(alpha) { return Qt.rgba(accent.r, accent.g, accent.b, alpha) }
+
+    objectName: "sectionCard"
+    width: parent ? parent.width : 360
+    implicitHeight: box.height + 12 // 12 to the next card
+
+    RectangularGlow {
+        anchors.fill: box
+        anchors.topMargin: 2
+        glowRadius: 8
+        spread: 0.1
+        cornerRadius: box.radius + glowRadius
+        color: root.tinted(0.08)
+    }
+
+    Rectangle {
+        id: box
+        width: parent.width
+        height: content.height
+        radius: 14
+        color: "white"
+        border.width: 1
+        border.color: root.tinted(0.20)
+
+        Column {
+            id: content
+            width: parent.width
+
+            Item {
+                id: header
+                objectName: "cardHeader"
+                width: parent.width
+                height: 64
+
+                Rectangle {
+                    id: iconBox
+                    objectName: "cardIconBox"
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36
+                    height: 36
+                    radius: 10
+                    color: root.tinted(0.12)
+                    EmojiIcon {
+                        objectName: "cardIcon"
+                        anchors.centerIn: parent
+                        text: root.icon
+                        size: 18
+                    }
+                }
+                Text {
+                    objectName: "cardTitle"
+                    anchors.left: iconBox.right
+                    anchors.leftMargin: 16
+                    anchors.right: chevron.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.title
+                    elide: Text.ElideRight
+                    color: root.accent
+                    font.pixelSize: 14
+                    font.bold: true
+                    font.family: ApplicationWindow.window && ApplicationWindow.window.theme
+                                 ? ApplicationWindow.window.theme.fontFamily : "SimHei"
+                }
+                Text {
+                    id: chevron
+                    objectName: "cardChevron"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "unfold_more"
+                    font.family: "Material Icons Outlined"
+                    font.pixelSize: 24
+                    color: root.tinted(0.5)
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.expanded = !root.expanded
+                }
+            }
+
+            Item {
+                objectName: "cardBody"
+                visible: root.expanded
+                width: parent.width
+                height: visible ? pieceList.height + 16 : 0
+
+                CardPieces {
+                    id: pieceList
+                    objectName: "cardPieces"
+                    x: 16
+                    width: parent.width - 32
+                    pieces: root.pieces
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+// The body of a stopover: its text and tables, 16 apart (`pieces` from
+// SectionCardsModel.stopoverPieces).
+CardPieces {
+    objectName: "stopoverBody"
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+
+// Selectable text built by the core's styled-text builder: `styled` holds the
+// escaped rich text of its runs ("html"), the style and, for a text that is
+// one Hebrew or Greek run, its font family. Right-click offers copying.
+TextEdit {
+    id: root
+    property var styled: ({})
+    readonly property var textStyle: styled && styled.style ? styled.style : ({})
+    readonly property var theme: ApplicationWindow.window && ApplicationWindow.window.theme
+                                 ? ApplicationWindow.window.theme : ({})
+    readonly property string plainText: styled && styled.text !== undefined ? styled.text : ""
+    readonly property alias copyMenu: contextMenu
+
+    objectName: "styledText"
+    width: parent ? parent.width : implicitWidth
+    readOnly: true
+    selectByMouse: true
+    persistentSelection: true
+    wrapMode: TextEdit.Wrap
+    textFormat: TextEdit.RichText
+    selectionColor: "#66D4A574"
+    selectedTextColor: color
+    color: textStyle.color !== undefined ? textStyle.color : "#FF3A2A1A"
+    font.family: styled && styled.fontFamily ? styled.fontFamily
+                                             : (theme.fontFamily !== undefined ? theme.fontFamily : "SimHei")
+    font.pixelSize: textStyle.size !== undefined ? Math.round(textStyle.size) : 14
+    font.weight: textStyle.weight !== undefined ? textStyle.weight : Font.Normal
+    font.italic: textStyle.italic === true
+    // Line height as a multiple of the font size (not of the font's own line
+    // spacing, which is larger for CJK faces); 0 keeps the font's own.
+    text: {
+        const html = styled && styled.html !== undefined ? styled.html : ""
+        const lh = textStyle.lineHeight !== undefined ? textStyle.lineHeight : 0
+        return lh > 0 ? "<div style=\"line-height:" + Math.round(lh * font.pixelSize) + "px\">" + html + "</div>" : html
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        cursorShape: Qt.IBeamCursor
+        onClicked: (mouse) => contextMenu.popup()
+    }
+
+    Menu {
+        id: contextMenu
+        objectName: "copyMenu"
+        MenuItem {
+            text: "复制"
+            enabled: root.selectedText.length > 0
+            onTriggered: root.copy()
+        }
+        MenuItem {
+            text: "全选"
+            onTriggered: root.selectAll()
+        }
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// An inline table: header row tinted, 1-pixel grid lines, a bordered box with
+// corner radius 8 that scrolls sideways when the table is wider than the card.
+// `rows` are already cut or padded to the header's cell count.
+Item {
+    id: root
+    property var rows: []
+    property var headerStyle: ({ color: "#FF2A6E6E", size: 12.5, weight: 700 })
+    property var bodyStyle: ({ color: "#FF333333", size: 12.5, weight: 400 })
+    readonly property int columns: rows.length > 0 ? rows[0].length : 0
+    readonly property var theme: ApplicationWindow.window && ApplicationWindow.window.theme
+                                 ? ApplicationWindow.window.theme : ({})
+    readonly property color lineColor: "#FFE0E0E0"
+
+    objectName: "tableBox"
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: grid.implicitWidth + 2
+    implicitHeight: grid.implicitHeight + 2
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: 8
+        color: "transparent"
+        border.color: root.lineColor
+        border.width: 1
+        z: 2
+    }
+
+    // The header tint sits under the scrolling grid so its top corners follow the frame.
+    Item {
+        x: 1; y: 1
+        width: parent.width - 2
+        height: cells.count > 0 && cells.itemAt(0) ? cells.itemAt(0).height : 0
+        clip: true
+        Rectangle {
+            width: parent.width
+            height: parent.height + 8
+            radius: 7
+            color: "#1F5AADAD" // 0xFF5AADAD at alpha 31
+        }
+    }
+
+    Flickable {
+        id: flick
+        x: 1; y: 1
+        width: parent.width - 2
+        height: grid.implicitHeight
+        contentWidth: grid.width
+        contentHeight: grid.implicitHeight
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentWidth > width
+        clip: true
+        ScrollBar.horizontal: ScrollBar { policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+        GridLayout {
+            id: grid
+            width: Math.max(flick.width, implicitWidth)
+            columns: Math.max(1, root.columns)
+            rowSpacing: 0
+            columnSpacing: 0
+
+            Repeater {
+                id: cells
+                model: root.rows.length * root.columns
+                delegate: Rectangle {
+                    readonly property int row: Math.floor(index / root.columns)
+                    readonly property int column: index % root.columns
+                    readonly property var cellStyle: row === 0 ? root.headerStyle : root.bodyStyle
+                    objectName: "tableCell_" + row + "_" + column
+                    property alias text: cellText.text
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    implicitWidth: cellText.implicitWidth + 20
+                    implicitHeight: cellText.implicitHeight + 14
+                    color: "transparent"
+
+                    Text {
+                        id: cellText
+                        x: 10; y: 7
+                        text: root.rows[parent.row][parent.column]
+                        color: parent.cellStyle.color
+                        font.family: root.theme.fontFamily !== undefined ? root.theme.fontFamily : "SimHei"
+                        font.pixelSize: Math.round(parent.cellStyle.size)
+                        font.weight: parent.cellStyle.weight
+                    }
+                    // Grid lines between cells; the frame draws the outer edge.
+                    Rectangle {
+                        visible: parent.column < root.columns - 1
+                        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+                        width: 1
+                        color: root.lineColor
+                    }
+                    Rectangle {
+                        visible: parent.row < root.rows.length - 1
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                        height: 1
+                        color: root.lineColor
+                    }
+                }
+            }
+        }
+    }
+}
