@@ -1,0 +1,109 @@
+#include "conclusion_screen_model.h"
+
+#include "content/content_record.h"
+#include "content/content_service.h"
+
+#include <QColor>
+#include <QPointer>
+
+namespace pw {
+
+void ConclusionScreenModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    [](QPointer<ConclusionScreenModel> self) -> QCoro::Task<void> {
+        std::optional<QVariantMap> record;
+        try {
+            record = co_await _loadConclusionData();
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        self->m_record = std::move(record);
+        self->m_loading = false;
+        Q_EMIT self->changed();
+    }(QPointer<ConclusionScreenModel>(this));
+}
+
+QCoro::Task<QVariantMap> ConclusionScreenModel::_loadConclusionData()
+{
+    co_return co_await ContentService::loadJsonAsset(QStringLiteral("assets/data/conclusion.json"));
+}
+
+QString ConclusionScreenModel::title() const
+{
+    const QString fallback = QStringLiteral("全书结语");
+    return m_record ? recordText(*m_record, QStringLiteral("title"), fallback) : fallback;
+}
+
+bool ConclusionScreenModel::hasSubtitle() const
+{
+    return m_record && recordHas(*m_record, QStringLiteral("subtitle"));
+}
+
+QString ConclusionScreenModel::subtitle() const
+{
+    return m_record ? displayText(m_record->value(QStringLiteral("subtitle"))) : QString();
+}
+
+QString ConclusionScreenModel::content() const
+{
+    return m_record ? recordText(*m_record, QStringLiteral("content")) : QString();
+}
+
+QStringList ConclusionScreenModel::closings() const
+{
+    QStringList out;
+    if (!m_record)
+        return out;
+    for (const QVariant &entry : recordList(*m_record, QStringLiteral("sections"))) {
+        const QVariantMap section = entry.toMap();
+        const QString content = recordText(section, QStringLiteral("content"));
+        if (!content.isEmpty() && recordText(section, QStringLiteral("id")) == QStringLiteral("结语"))
+            out.append(content);
+    }
+    return out;
+}
+
+QString ConclusionScreenModel::verse()
+{
+    return QStringLiteral("\"你们是世上的光……你们的光也当这样照在人前，叫他们看见你们的好行为，"
+                          "便将荣耀归给你们在天上的父。\"");
+}
+
+QString ConclusionScreenModel::verseReference() { return QStringLiteral("（马太福音5:14-16）"); }
+
+QString ConclusionScreenModel::blessing()
+{
+    return QStringList{
+        QStringLiteral("步履不停，心中有光，"),
+        QStringLiteral("在商业的战场上，"),
+        QStringLiteral("留下的不只是利润，"),
+        QStringLiteral("更是恩典的痕迹。"),
+        QString(),
+        QStringLiteral("Pathwend，我们慢慢建城，慢慢长成。"),
+    }.join(u'\n');
+}
+
+QVariantList ConclusionScreenModel::mapRows()
+{
+    const auto row = [](const QString &label, const QString &name, const QString &stages, quint32 color) {
+        return QVariantMap{
+            {QStringLiteral("label"), label},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("stages"), stages},
+            {QStringLiteral("color"), QColor::fromRgba(color)},
+        };
+    };
+    return {
+        row(QStringLiteral("第一部分"), QStringLiteral("从根源出发"), QStringLiteral("第一至五程"), 0xFFD4A574),
+        row(QStringLiteral("第二部分"), QStringLiteral("次序与节奏"), QStringLiteral("第六至十程"), 0xFF8FBC8F),
+        row(QStringLiteral("第三部分"), QStringLiteral("持家与守护"), QStringLiteral("第十一至十四程"), 0xFFC9B896),
+        row(QStringLiteral("第四部分"), QStringLiteral("同行与盐光"), QStringLiteral("第十五至十九程"), 0xFF8FA8C8),
+        row(QStringLiteral("第五部分"), QStringLiteral("足迹与传承"), QStringLiteral("第二十至二十四程"), 0xFFA898C8),
+    };
+}
+
+} // namespace pw

@@ -1,0 +1,272 @@
+#include "home_page_model.h"
+
+#include "content/content_record.h"
+#include "content/content_service.h"
+#include "content/stage_ids.h"
+#include "platform/app_context.h"
+#include "progress/access_service.h"
+#include "progress/read_stats.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+
+namespace pw {
+
+namespace {
+
+const QString kIndexPath = QStringLiteral("assets/data/index.json");
+
+HomePageModel::IndexLoader &indexLoader()
+{
+    static HomePageModel::IndexLoader loader;
+    return loader;
+}
+
+QCoro::Task<QVariantMap> loadIndex()
+{
+    if (indexLoader())
+        co_return co_await indexLoader()();
+    co_return co_await ContentService::loadJsonAsset(kIndexPath);
+}
+
+struct ColorPair {
+    quint32 first;
+    quint32 second;
+};
+
+constexpr std::array<ColorPair, 24> kStageColors{{
+    {0xFFF3E3CE, 0xFFE2C3A3}, {0xFFD9E8D9, 0xFFB5D3B5}, {0xFFE8E0D1, 0xFFDED3BE},
+    {0xFFD7E0E9, 0xFFB8C8DC}, {0xFFE9D7D7, 0xFFDDC0C0}, {0xFFE0D7E9, 0xFFCAC0DD},
+    {0xFFF0E6D1, 0xFFE9E0C4}, {0xFFD7E9E9, 0xFFC0DDDD}, {0xFFE9E0D7, 0xFFDDD4C0},
+    {0xFFE0E9D7, 0xFFCADDC0}, {0xFFD7D7E9, 0xFFC0C0DD}, {0xFFE9D7E0, 0xFFDDC0CA},
+    {0xFFE7E9D7, 0xFFDBDDC0}, {0xFFD7E7E9, 0xFFC0DBDD}, {0xFFE9E7D7, 0xFFDDDBC0},
+    {0xFFE1D9E8, 0xFFC9BFDA}, {0xFFE8E1D9, 0xFFDAD3BF}, {0xFFDAE3E3, 0xFFB9C4C4},
+    {0xFFE6DBDB, 0xFFE0CDCD}, {0xFFDDE4DD, 0xFFCCDDCC}, {0xFFE5E0DC, 0xFFD8CAC5},
+    {0xFFDCE5E0, 0xFFC5D8CA}, {0xFFE8E3D9, 0xFFDEDAC7}, {0xFFA8B38F, 0xFF8AAC66},
+}};
+
+} // namespace
+
+HomePageModel::HomePageModel(QObject *parent) : QObject(parent) { }
+
+void HomePageModel::setIndexLoader(IndexLoader loader) { indexLoader() = std::move(loader); }
+
+void HomePageModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    _loadIndexData();
+    _loadProgress();
+}
+
+void HomePageModel::_loadIndexData()
+{
+    [](QPointer<HomePageModel> self) -> QCoro::Task<void> {
+        QVariantMap index;
+        QString error;
+        bool ok = true;
+        try {
+            index = co_await loadIndex();
+        } catch (const std::exception &e) {
+            ok = false;
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            ok = false;
+        }
+        if (!self)
+            co_return;
+        self->m_loading = false;
+        if (ok) {
+            self->applyIndex(index);
+        } else {
+            self->m_failed = true;
+            self->m_errorText = QStringLiteral("加载失败: ") + error;
+        }
+        Q_EMIT self->indexChanged();
+        Q_EMIT self->gridChanged();
+    }(QPointer<HomePageModel>(this));
+}
+
+void HomePageModel::applyIndex(const QVariantMap &index)
+{
+    m_title = recordText(index, QStringLiteral("title"), QStringLiteral("Pathwend"));
+    m_subtitle = recordText(index, QStringLiteral("subtitle"));
+    m_version = recordText(index, QStringLiteral("version"));
+    const QVariantList entries = recordList(index, QStringLiteral("stages"));
+    m_stages.clear();
+    m_stages.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        m_stages.append(stageCard(entries.at(i), int(i)));
+}
+
+void HomePageModel::_loadProgress()
+{
+    [](QPointer<HomePageModel> self) -> QCoro::Task<void> {
+        ReadMap map;
+        int weekly = 0;
+        try {
+            map = (co_await AccessService::localSnapshot()).readMap;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        try {
+            weekly = (co_await AccessService::getWeeklyProgress()).value(QStringLiteral("readCount")).toInt();
+        } catch (...) {
+            weekly = 0;
+        }
+        if (!self)
+            co_return;
+        self->m_progress = progressRecord(map, weekly, *AppContext::current().clock);
+        self->m_progressReady = true;
+        Q_EMIT self->progressChanged();
+    }(QPointer<HomePageModel>(this));
+}
+
+QString HomePageModel::stageCountText() const
+{
+    return QStringLiteral("共") + QString::number(m_stages.size()) + QStringLiteral("程");
+}
+
+void HomePageModel::setAvailableWidth(qreal w)
+{
+    if (qFuzzyCompare(m_width + 1, w + 1))
+        return;
+    m_width = w;
+    Q_EMIT gridChanged();
+}
+
+void HomePageModel::setAvailableHeight(qreal h)
+{
+    if (qFuzzyCompare(m_height + 1, h + 1))
+        return;
+    m_height = h;
+    Q_EMIT gridChanged();
+}
+
+HomeGrid HomePageModel::gridFor(double width, double height, int stageCount)
+{
+    HomeGrid g;
+    g.columns = width > 900 ? 4 : width > 700 ? 3 : 2;
+    // Wide windows centre the content in a band 760 wide. Between 700 and 784
+    // that rule would give less than the narrow margin (negative below 760),
+    // so the narrow margin holds there and the band grows from it smoothly.
+    g.sideMargin = width > 700 ? std::max(12.0, (width - 760) / 2) : 12.0;
+    const int count = std::max(stageCount, 0);
+    g.rows = (count + g.columns - 1) / g.columns;
+    g.cellWidth = (width - 2 * g.sideMargin - 32 - cellSpacing() * (g.columns - 1)) / g.columns;
+    g.cellHeight = g.rows >= 1 ? (height - 400) / g.rows : 130.0;
+    double aspect = g.cellHeight != 0 ? g.cellWidth / g.cellHeight : 1.9;
+    // A window too short for the banner gives a negative height: the cells
+    // are then as flat as allowed.
+    if (!std::isfinite(aspect) || g.cellHeight <= 0)
+        aspect = 1.9;
+    g.aspect = std::clamp(aspect, 1.0, 1.9);
+    return g;
+}
+
+const QStringList &HomePageModel::mottos()
+{
+    static const QStringList list{
+        QStringLiteral("不是与别人赛跑，是与自己里面的呼召对齐。"),
+        QStringLiteral("根若稳，枝自然舒展。"),
+        QStringLiteral("真正的成功，是生命的成熟。"),
+        QStringLiteral("Pathwend，一程一里，慢慢前行。"),
+        QStringLiteral("听见旷野的声音，才听得见呼召。"),
+        QStringLiteral("你不是孤身上路，有一群路人同行。"),
+        QStringLiteral("今日所需的力量，今日必不缺席。"),
+    };
+    return list;
+}
+
+int HomePageModel::mottoIndex(qint64 nowMs, const QTimeZone &zone)
+{
+    const qint64 start = QDateTime(QDate(2026, 1, 1), QTime(0, 0), zone).toMSecsSinceEpoch();
+    const qint64 days = (nowMs - start) / 86400000; // truncates toward zero
+    int index = int(days % 7);
+    if (index < 0)
+        index += 7;
+    return index;
+}
+
+QVariantMap HomePageModel::progressRecord(const ReadMap &map, int weeklyRead, const Clock &clock)
+{
+    int stage = 0;
+    int streak = 0;
+    try {
+        stage = currentStage(map);
+        streak = readingStreak(map, clock);
+    } catch (...) {
+        // keep what was reached
+    }
+    return {
+        {QStringLiteral("currentStage"), stage},
+        {QStringLiteral("streak"), streak},
+        {QStringLiteral("weeklyRead"), weeklyRead},
+        {QStringLiteral("verse"), mottos().at(mottoIndex(clock.nowMs(), clock.timeZone()))},
+    };
+}
+
+QVariantMap HomePageModel::bannerTexts(const QVariantMap &progress)
+{
+    const int stage = progress.value(QStringLiteral("currentStage")).toInt();
+    const bool setOut = stage < 1;
+    return {
+        {QStringLiteral("stageLine"),
+         setOut ? QStringLiteral("启程") : QStringLiteral("第 ") + QString::number(stage) + QStringLiteral(" 程")},
+        {QStringLiteral("stageHint"), setOut ? QStringLiteral("今日启程，走向旷野") : QStringLiteral("你读到这里")},
+        {QStringLiteral("streak"),
+         QStringLiteral("连续 ") + QString::number(progress.value(QStringLiteral("streak")).toInt())
+             + QStringLiteral(" 天")},
+        {QStringLiteral("weekly"),
+         QStringLiteral("本周已读 ") + QString::number(progress.value(QStringLiteral("weeklyRead")).toInt())
+             + QStringLiteral(" 里")},
+        {QStringLiteral("verse"), progress.value(QStringLiteral("verse")).toString()},
+    };
+}
+
+QString HomePageModel::_stageMeta(const QVariant &sectionCount, const QString &perspective)
+{
+    const qint64 count = recordInt({{QStringLiteral("n"), sectionCount}}, QStringLiteral("n"), true).value_or(0);
+    const qint64 shown = count > 0 ? count - 1 : count;
+    QString meta = QStringLiteral("共") + QString::number(shown) + QStringLiteral("里路");
+    if (!perspective.isEmpty())
+        meta += QStringLiteral(" · ") + perspective;
+    return meta;
+}
+
+std::pair<QColor, QColor> HomePageModel::_getStageColors(int position)
+{
+    const int i = ((position % 24) + 24) % 24;
+    return {QColor::fromRgba(kStageColors[i].first), QColor::fromRgba(kStageColors[i].second)};
+}
+
+QVariantMap HomePageModel::stageCard(const QVariant &entry, int position)
+{
+    // An entry that is not an object is shown as an empty one, keeping its place.
+    const QVariantMap record = entry.typeId() == QMetaType::QVariantMap ? entry.toMap() : QVariantMap{};
+    const QString number = recordHas(record, QStringLiteral("number"))
+                               ? displayText(record.value(QStringLiteral("number")))
+                               : QString::number(position + 1);
+    const auto [first, second] = _getStageColors(position);
+    QColor shadow = second;
+    shadow.setAlphaF(0.3f);
+    return {
+        {QStringLiteral("id"), recordText(record, QStringLiteral("id"), positionalStageId(position + 1))},
+        {QStringLiteral("label"), QStringLiteral("第") + number + QStringLiteral("程")},
+        {QStringLiteral("title"), recordText(record, QStringLiteral("title"))},
+        {QStringLiteral("subtitle"), recordText(record, QStringLiteral("subtitle"))},
+        {QStringLiteral("meta"),
+         _stageMeta(record.value(QStringLiteral("section_count")), recordText(record, QStringLiteral("stage_persp")))},
+        {QStringLiteral("color1"), first},
+        {QStringLiteral("color2"), second},
+        {QStringLiteral("shadow"), shadow},
+        {QStringLiteral("record"), record},
+    };
+}
+
+} // namespace pw

@@ -1,0 +1,103 @@
+#include "preface_screen_model.h"
+
+#include "content/content_record.h"
+
+#include <QPointer>
+
+namespace pw {
+
+void PrefaceScreenModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    [](QPointer<PrefaceScreenModel> self) -> QCoro::Task<void> {
+        std::optional<QVariantMap> record;
+        try {
+            auto load = co_await _loadPrefaceData();
+            record = std::move(load.value);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        self->m_record = std::move(record);
+        self->m_loading = false;
+        Q_EMIT self->changed();
+    }(QPointer<PrefaceScreenModel>(this));
+}
+
+QCoro::Task<ContentLoad<QVariantMap>> PrefaceScreenModel::_loadPrefaceData()
+{
+    co_return co_await ContentService::loadPreface();
+}
+
+QString PrefaceScreenModel::title() const
+{
+    const QString fallback = QStringLiteral("前言");
+    return m_record ? recordText(*m_record, QStringLiteral("title"), fallback) : fallback;
+}
+
+bool PrefaceScreenModel::hasSubtitle() const
+{
+    return m_record && recordHas(*m_record, QStringLiteral("subtitle"));
+}
+
+QString PrefaceScreenModel::subtitle() const
+{
+    return m_record ? displayText(m_record->value(QStringLiteral("subtitle"))) : QString();
+}
+
+QString PrefaceScreenModel::content() const
+{
+    return m_record ? recordText(*m_record, QStringLiteral("content")) : QString();
+}
+
+QVariantList PrefaceScreenModel::sections() const
+{
+    QVariantList out;
+    if (!m_record)
+        return out;
+    for (const QVariant &entry : recordList(*m_record, QStringLiteral("sections"))) {
+        const QVariantMap section = entry.toMap();
+        const QString content = recordText(section, QStringLiteral("content"));
+        if (content.isEmpty())
+            continue;
+        const QString id = recordText(section, QStringLiteral("id"));
+        const PrefaceSectionStyle style = sectionStyle(id);
+        out.append(QVariantMap{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("title"), recordText(section, QStringLiteral("title"))},
+            {QStringLiteral("content"), content},
+            {QStringLiteral("icon"), style.icon},
+            {QStringLiteral("accent"), style.accent},
+            {QStringLiteral("background"), style.background},
+        });
+    }
+    return out;
+}
+
+PrefaceSectionStyle PrefaceScreenModel::sectionStyle(const QString &id)
+{
+    struct Row {
+        const char16_t *id;
+        const char *icon;
+        quint32 accent;
+        quint32 background;
+    };
+    static constexpr Row rows[] = {
+        {u"核心视角概览", "lightbulb", 0xFFD4A574, 0xFFFFF8E1},
+        {u"手册结构", "format_list_numbered", 0xFF8B7355, 0xFFFFFFFF},
+        {u"沙龙流程", "schedule", 0xFF6B8E6B, 0xFFFFFFFF},
+        {u"特别安排", "star_outline", 0xFF8FA8C8, 0xFFFFFFFF},
+        {u"资源支持", "folder", 0xFFA898C8, 0xFFFFFFFF},
+        {u"注意事项", "warning_amber", 0xFFE65100, 0xFFFFF3E0},
+        {u"每里路标", "bookmark", 0xFF6B8E6B, 0xFFFFFFFF},
+    };
+    for (const Row &r : rows) {
+        if (id == QStringView(r.id))
+            return {QString::fromLatin1(r.icon), QColor::fromRgba(r.accent), QColor::fromRgba(r.background)};
+    }
+    return {QStringLiteral("article"), QColor::fromRgba(0xFF8B7355), QColor::fromRgba(0xFFFFFFFF)};
+}
+
+} // namespace pw
