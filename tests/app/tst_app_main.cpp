@@ -3,10 +3,13 @@
 #include "platform/app_context.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -34,6 +37,26 @@ public:
     {
         pw::AppContext::current().prefs->setValue(key, value);
     }
+    // Pins the clock of the installed context (milliseconds since 1970).
+    Q_INVOKABLE void setNow(double ms)
+    {
+        static_cast<pw::TestClock *>(pw::AppContext::current().clock.get())->setNowMs(qint64(ms));
+    }
+    // A fresh context whose asset bundle is a folder holding only `files`
+    // (asset path such as "assets/data/preface.json" -> text).
+    Q_INVOKABLE void useAssets(const QVariantMap &files)
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_assets = std::make_unique<QTemporaryDir>();
+        for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+            const QString path = m_assets->filePath(QString(it.key()).remove(QRegularExpression("^assets/")));
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(it.value().toString().toUtf8());
+        }
+        pw::AppContext::install(pw::AppContext::makeLocal(m_dir->path(), m_assets->path()));
+    }
 
 private:
     pw::MemorySecureStore *memory()
@@ -41,6 +64,7 @@ private:
         return static_cast<pw::MemorySecureStore *>(pw::AppContext::current().secure.get());
     }
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_assets;
 };
 
 class Setup : public QObject {

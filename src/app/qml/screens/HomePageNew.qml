@@ -1,25 +1,198 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Pathwend
 
-// Tab page "首页" (placeholder until its screen lands).
+// Tab page "首页": the handbook as a journey. The progress banner, the
+// preface card, one coloured card per stage and the conclusion card, on the
+// warm paper background in both themes.
 Page {
+    id: page
     objectName: "HomePageNew"
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
-    background: Rectangle { color: theme.background !== undefined ? theme.background : "#FDF8F3" }
-    header: TitleBar { title: "Pathwend" }
+    readonly property alias model: homeModel
 
-    Card {
+    readonly property color paper: "#FDF8F3"
+    readonly property color ink: "#3E2F23"
+    readonly property color grey: "#8A8A8A"
+
+    function navigator() {
+        if (page.StackView.view)
+            return page.StackView.view
+        return ApplicationWindow.window ? ApplicationWindow.window.navigator : null
+    }
+    function open(component, properties) {
+        const nav = navigator()
+        if (nav)
+            nav.push(component, properties || {})
+    }
+    function openStage(card) {
+        open(stageComponent, { stageId: card.id, stage: card.record })
+    }
+
+    HomePageModel {
+        id: homeModel
+        availableWidth: page.availableWidth
+        availableHeight: page.availableHeight
+    }
+    Component.onCompleted: homeModel.start()
+
+    Component { id: prefaceComponent; PrefaceScreen { } }
+    Component { id: conclusionComponent; ConclusionScreen { } }
+    Component { id: stageComponent; StageDetailScreenNew { } }
+
+    background: Rectangle { color: page.paper }
+    header: TitleBar {
+        visible: !homeModel.loading && !homeModel.failed
+        title: homeModel.title
+        subtitle: homeModel.subtitle
+    }
+
+    BusyIndicator {
+        objectName: "homeLoading"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 480)
-        padding: 24
-        Label {
-            width: parent.width
-            text: "从这里开始这段旅程。"
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 16
+        running: homeModel.loading
+        visible: running
+    }
+
+    Label {
+        objectName: "homeError"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 32)
+        visible: homeModel.failed
+        text: homeModel.errorText
+        color: page.ink
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "homeScroll"
+        anchors.fill: parent
+        visible: !homeModel.loading && !homeModel.failed
+        contentWidth: width
+        contentHeight: column.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { }
+
+        Column {
+            id: column
+            x: homeModel.sideMargin
+            y: 16
+            width: scroll.width - 2 * homeModel.sideMargin
+            spacing: 14
+
+            ProgressBanner {
+                objectName: "progressBanner"
+                width: parent.width
+                height: implicitHeight
+                visible: homeModel.progressReady
+                texts: homeModel.banner
+            }
+
+            Item {
+                width: parent.width
+                height: versionPill.height
+                visible: homeModel.version.length > 0
+                Rectangle {
+                    id: versionPill
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: versionText.implicitWidth + 24
+                    height: versionText.implicitHeight + 8
+                    radius: height / 2
+                    color: Qt.rgba(0.831, 0.647, 0.455, 0.1)
+                    Text {
+                        id: versionText
+                        objectName: "versionPill"
+                        anchors.centerIn: parent
+                        text: homeModel.version
+                        color: "#8B7355"
+                        font.pixelSize: 12
+                    }
+                }
+            }
+
+            HeroCard {
+                objectName: "prefaceCard"
+                width: parent.width
+                height: implicitHeight
+                fromColor: "#8B7355"
+                toColor: "#6B5344"
+                icon: "menu_book"
+                label: "前言"
+                title: "Pathwend，慢慢长成"
+                line: "一棵树的故事，和一群路人的故事"
+                lineOpacity: 0.8
+                onClicked: page.open(prefaceComponent)
+            }
+
+            Column {
+                width: parent.width
+                spacing: 4
+                RowLayout {
+                    width: parent.width
+                    Text {
+                        objectName: "journeyHeading"
+                        Layout.fillWidth: true
+                        text: "二十四程旅程"
+                        color: page.ink
+                        font.pixelSize: 17
+                        font.bold: true
+                    }
+                    Text {
+                        objectName: "stageCount"
+                        text: homeModel.stageCountText
+                        color: page.grey
+                        font.pixelSize: 13
+                    }
+                }
+                Text {
+                    objectName: "journeyLine"
+                    width: parent.width
+                    text: "从呼召根源到传承守护，一条灵命长河"
+                    color: page.grey
+                    font.pixelSize: 13
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Grid {
+                id: stageGrid
+                objectName: "stageGrid"
+                readonly property real cellWidth:
+                    (width - homeModel.cellSpacing * (columns - 1)) / columns
+                readonly property real cellHeight: cellWidth / homeModel.cellAspect
+                width: parent.width
+                columns: homeModel.columns
+                spacing: homeModel.cellSpacing
+                Repeater {
+                    model: homeModel.stages
+                    delegate: StageCard {
+                        required property var modelData
+                        required property int index
+                        objectName: "stageCard" + index
+                        width: stageGrid.cellWidth
+                        height: stageGrid.cellHeight
+                        stage: modelData
+                        onClicked: page.openStage(modelData)
+                    }
+                }
+            }
+
+            HeroCard {
+                objectName: "conclusionCard"
+                width: parent.width
+                height: implicitHeight
+                fromColor: "#6B8E6B"
+                toColor: "#4A6B4A"
+                icon: "flag"
+                label: "全书结语"
+                title: "Pathwend，一程一里，慢慢前行"
+                line: "持续成长的群体——沙龙，是路，不是终点"
+                lineOpacity: 0.7
+                onClicked: page.open(conclusionComponent)
+            }
         }
     }
 }

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Layouts
+import Pathwend
+
+// The reader's progress on the home page: current stage, streak, the week's
+// count and the motto of the day, white on the brown gradient.
+GradientCard {
+    id: banner
+    // HomePageModel.banner: stageLine, stageHint, streak, weekly, verse.
+    property var texts: ({})
+
+    radius: 16
+    fromColor: "#8B7355"
+    toColor: "#6B5344"
+    implicitHeight: body.implicitHeight + 32
+
+    ColumnLayout {
+        id: body
+        x: 16
+        y: 16
+        width: banner.width - 32
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Column {
+                Layout.fillWidth: true
+                spacing: 4
+                Text {
+                    objectName: "bannerStage"
+                    text: banner.texts.stageLine || ""
+                    color: "white"
+                    font.pixelSize: 24
+                    font.bold: true
+                }
+                Text {
+                    objectName: "bannerHint"
+                    text: banner.texts.stageHint || ""
+                    color: Qt.rgba(1, 1, 1, 0.85)
+                    font.pixelSize: 13
+                }
+            }
+            Column {
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                spacing: 4
+                Text {
+                    objectName: "bannerStreak"
+                    anchors.right: parent.right
+                    text: banner.texts.streak || ""
+                    color: "white"
+                    font.pixelSize: 15
+                    font.bold: true
+                }
+                Text {
+                    objectName: "bannerWeekly"
+                    anchors.right: parent.right
+                    text: banner.texts.weekly || ""
+                    color: Qt.rgba(1, 1, 1, 0.85)
+                    font.pixelSize: 13
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: verseRow.implicitHeight + 16
+            radius: 10
+            color: Qt.rgba(1, 1, 1, 0.15)
+            RowLayout {
+                id: verseRow
+                x: 10
+                y: 8
+                width: parent.width - 20
+                spacing: 8
+                MaterialIcon {
+                    Layout.alignment: Qt.AlignTop
+                    name: "format_quote"
+                    size: 18
+                    color: Qt.rgba(1, 1, 1, 0.9)
+                }
+                Text {
+                    objectName: "bannerVerse"
+                    Layout.fillWidth: true
+                    text: banner.texts.verse || ""
+                    color: "white"
+                    font.pixelSize: 13
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+}
