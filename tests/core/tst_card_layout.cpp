@@ -244,7 +244,8 @@ private Q_SLOTS:
         QFETCH(QStringList, runs);
         QStringList got;
         for (const TextRun &r : CardLayout::_splitTextByLanguage(text))
-            got << QString(r.script == Script::Hebrew ? u'h' : r.script == Script::Greek ? u'g' : u'o') + r.text;
+            got << QString(r.script == Script::Hebrew ? u'h' : r.script == Script::Greek ? u'g' : u'o')
+                    + text.mid(r.start, r.length);
         QCOMPARE(got, runs);
     }
 

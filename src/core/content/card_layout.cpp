@@ -91,28 +91,74 @@ private:
     QList<CardPiece> m_pieces;
 };
 
-QString escapeHtml(QStringView text)
+// Appends `text` to `out` with every markup character escaped and line breaks
+// as <br/> (CR LF is one break).
+void appendEscaped(QString &out, QStringView text)
 {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
+    qsizetype plain = 0; // start of the characters not yet copied
+    auto put = [&](qsizetype i, QLatin1String entity, qsizetype skip) {
+        out += text.mid(plain, i - plain);
+        out += entity;
+        plain = i + skip;
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        switch (c.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        case u'\'': out += QLatin1String("&#39;"); break;
+        switch (text.at(i).unicode()) {
+        case u'&': put(i, QLatin1String("&amp;"), 1); break;
+        case u'<': put(i, QLatin1String("&lt;"), 1); break;
+        case u'>': put(i, QLatin1String("&gt;"), 1); break;
+        case u'"': put(i, QLatin1String("&quot;"), 1); break;
+        case u'\'': put(i, QLatin1String("&#39;"), 1); break;
+        case u'\n': put(i, QLatin1String("<br/>"), 1); break;
         case u'\r':
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                break; // CR LF is one break
-            out += QLatin1String("<br/>");
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n') {
+                put(i, QLatin1String("<br/>"), 2);
+                ++i;
+            } else {
+                put(i, QLatin1String("<br/>"), 1);
+            }
             break;
-        case u'\n': out += QLatin1String("<br/>"); break;
-        default: out += c;
+        default: break;
         }
     }
-    return out;
+    out += text.mid(plain);
+}
+
+// Emoji: the supplementary-plane pictographs and any character followed by
+// the variation selector U+FE0F (⚠️), joined by U+200D. They go into a colour
+// emoji span: another font's plain glyph for the bare character would win
+// otherwise and the emoji would show as black text.
+void appendEscapedWithEmoji(QString &out, QStringView text)
+{
+    auto emojiLength = [&text](qsizetype i) -> qsizetype {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()) {
+            const char32_t cp = QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
+            return cp >= 0x1F000 && cp <= 0x1FAFF ? 2 : 0;
+        }
+        if (c == 0xFE0F || c == 0x200D || c == 0x20E3)
+            return 1;
+        if (i + 1 < text.size() && text.at(i + 1).unicode() == 0xFE0F)
+            return 1;
+        return 0;
+    };
+    qsizetype plainStart = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype len = emojiLength(i);
+        if (len == 0 || text.at(i).unicode() == 0x200D) {
+            i += len == 0 ? 1 : len;
+            continue;
+        }
+        const qsizetype emojiStart = i;
+        while (i < text.size() && (len = emojiLength(i)) > 0)
+            i += len;
+        appendEscaped(out, text.mid(plainStart, emojiStart - plainStart));
+        out += QLatin1String("<span style=\"font-family:'Noto Color Emoji'\">");
+        appendEscaped(out, text.mid(emojiStart, i - emojiStart));
+        out += QLatin1String("</span>");
+        plainStart = i;
+    }
+    appendEscaped(out, text.mid(plainStart));
 }
 
 } // namespace
@@ -346,77 +392,38 @@ QList<CardPiece> CardLayout::_buildStopoverContent(const QString &content)
 QList<TextRun> CardLayout::_splitTextByLanguage(const QString &text)
 {
     QList<TextRun> runs;
-    TextRun current{Script::Other, {}};
+    TextRun current{Script::Other, 0, 0};
+    // Closing an empty run adds nothing.
     auto flushSegment = [&] {
-        if (!current.text.isEmpty())
+        if (current.length > 0)
             runs.append(current);
-        current.text.clear();
     };
-    qsizetype runStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const Script script = scriptOf(text.at(i).unicode());
         if (script != current.script) {
-            current.text = text.mid(runStart, i - runStart);
             flushSegment();
-            current.script = script;
-            runStart = i;
+            current = TextRun{script, i, 0};
         }
+        ++current.length;
     }
-    current.text = text.mid(runStart);
     flushSegment();
     return runs;
 }
 
-// Emoji: the supplementary-plane pictographs and any character followed by
-// the variation selector U+FE0F (⚠️), joined by U+200D. They go into a colour
-// emoji span: another font's plain glyph for the bare character would win
-// otherwise and the emoji would show as black text.
-static QString escapeWithEmoji(QStringView text)
+QString CardLayout::richText(const QString &text, const QList<TextRun> &runs)
 {
-    auto emojiLength = [&text](qsizetype i) -> qsizetype {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size()) {
-            const char32_t cp = QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
-            if (cp >= 0x1F000 && cp <= 0x1FAFF)
-                return 2;
-            return 0;
-        }
-        if (c == 0xFE0F || c == 0x200D || c == 0x20E3)
-            return 1;
-        if (i + 1 < text.size() && text.at(i + 1).unicode() == 0xFE0F)
-            return 1;
-        return 0;
-    };
-    QString out;
-    qsizetype plainStart = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        qsizetype len = emojiLength(i);
-        if (len == 0 || text.at(i).unicode() == 0x200D) {
-            i += len == 0 ? 1 : len;
-            continue;
-        }
-        const qsizetype emojiStart = i;
-        while (i < text.size() && (len = emojiLength(i)) > 0)
-            i += len;
-        out += escapeHtml(text.mid(plainStart, emojiStart - plainStart));
-        out += QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">") + escapeHtml(text.mid(emojiStart, i - emojiStart))
-            + QStringLiteral("</span>");
-        plainStart = i;
-    }
-    out += escapeHtml(text.mid(plainStart));
-    return out;
-}
-
-QString CardLayout::richText(const QList<TextRun> &runs)
-{
+    static const QString serifSpan = QStringLiteral("<span style=\"font-family:'%1'\">").arg(kTimesNewRoman);
     QString html;
+    html.reserve(text.size() + text.size() / 4);
     for (const TextRun &run : runs) {
-        if (run.script == Script::Other)
-            html += escapeWithEmoji(run.text);
-        else
-            html += QStringLiteral("<span style=\"font-family:'%1'\">").arg(kTimesNewRoman) + escapeHtml(run.text)
-                + QStringLiteral("</span>");
+        const QStringView part = QStringView(text).mid(run.start, run.length);
+        if (run.script == Script::Other) {
+            appendEscapedWithEmoji(html, part);
+        } else {
+            html += serifSpan;
+            appendEscaped(html, part);
+            html += QLatin1String("</span>");
+        }
     }
     return html;
 }
@@ -430,7 +437,7 @@ StyledText CardLayout::_buildStyledText(const QString &text, TextStyleId style)
     out.rich = out.runs.size() > 1;
     if (out.runs.size() == 1 && out.runs.first().script != Script::Other)
         out.fontFamily = kTimesNewRoman;
-    out.html = richText(out.runs);
+    out.html = richText(text, out.runs);
     return out;
 }
 
@@ -438,15 +445,7 @@ StyledText CardLayout::_buildStyledText(const QString &text, TextStyleId style)
 
 QVariantMap StyledText::toVariantMap() const
 {
-    QVariantList runList;
-    for (const TextRun &r : runs) {
-        runList.append(QVariantMap{{QStringLiteral("text"), r.text},
-                                   {QStringLiteral("script"), r.script == Script::Hebrew  ? QStringLiteral("hebrew")
-                                                              : r.script == Script::Greek ? QStringLiteral("greek")
-                                                                                          : QStringLiteral("other")}});
-    }
     return {{QStringLiteral("text"), text},
-            {QStringLiteral("runs"), runList},
             {QStringLiteral("fontFamily"), fontFamily},
             {QStringLiteral("rich"), rich},
             {QStringLiteral("html"), html},

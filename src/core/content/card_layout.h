@@ -44,9 +44,12 @@ QString argbName(quint32 argb);
 // Script classes of the styled-text runs.
 enum class Script { Other, Hebrew, Greek };
 
+// A run of one script class: `length` UTF-16 code units from `start` of the
+// text it was split from.
 struct TextRun {
     Script script;
-    QString text;
+    qsizetype start;
+    qsizetype length;
     bool operator==(const TextRun &) const = default;
 };
 
@@ -146,7 +149,7 @@ public:
     // The runs as rich text: Hebrew and Greek runs in "Times New Roman" spans,
     // emoji in "Noto Color Emoji" spans, every character escaped, line breaks
     // as <br/>.
-    static QString richText(const QList<TextRun> &runs);
+    static QString richText(const QString &text, const QList<TextRun> &runs);
 
     static QVariantList toVariantList(const QList<SectionCard> &cards);
     static QVariantList toVariantList(const QList<CardPiece> &pieces);
