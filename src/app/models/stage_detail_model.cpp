@@ -1,0 +1,324 @@
+#include "stage_detail_model.h"
+
+#include "content/content_record.h"
+#include "content/content_service.h"
+#include "content/section_parser.h"
+#include "content/stage_ids.h"
+#include "progress/access_service.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace pw {
+
+namespace {
+
+// The handbook's patterns were written for an engine where "." stops at any
+// line terminator and "\s" is Unicode white space, "$" only the end of the
+// text. The classes below keep that meaning under PCRE.
+#define PW_DOT "[^\\n\\r\\x{2028}\\x{2029}]"
+#define PW_WS "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
+
+const QRegularExpression &perspectivePattern()
+{
+    static const QRegularExpression re(QStringLiteral("核心视角[：:]" PW_WS "*(" PW_DOT "+?)(?:\\n|\\z)"));
+    return re;
+}
+
+const QRegularExpression &introductionPattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral("核心视角[：:]" PW_DOT "+?\\n\\n(" PW_DOT "+?)(?:\\n\\n📍|📍路上的灯)"));
+    return re;
+}
+
+const QRegularExpression &stopoverTitlePattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral("(?:第" PW_DOT "+程)?驻足[｜|]" PW_WS "*(" PW_DOT "+?)(?:\\n|\\z)"));
+    return re;
+}
+
+const QRegularExpression &stopoverStartPattern()
+{
+    static const QRegularExpression re(QStringLiteral("(?:第" PW_DOT "+程)?驻足[｜|]"));
+    return re;
+}
+
+#undef PW_DOT
+#undef PW_WS
+
+const QString kStopoverWord = QStringLiteral("驻足");
+
+QString idText(const QVariantMap &record) { return displayText(record.value(QStringLiteral("id"))); }
+
+QString textOr(const QVariantMap &record, const QString &key, const QString &fallback = {})
+{
+    return recordHas(record, key) ? displayText(record.value(key)) : fallback;
+}
+
+} // namespace
+
+// ---- rules ----
+
+bool StageDetailModel::isStopoverRecord(const QVariantMap &section)
+{
+    const QString id = idText(section);
+    const QString title = textOr(section, QStringLiteral("title"));
+    return id == QLatin1String("zhu") || id.contains(kStopoverWord) || title.contains(kStopoverWord);
+}
+
+bool StageDetailModel::isWalkersNotes(const QVariantMap &section)
+{
+    return idText(section).toLower().contains(QLatin1String("xingzhe"))
+        || textOr(section, QStringLiteral("title")).contains(QStringLiteral("行者须知"));
+}
+
+std::optional<QString> StageDetailModel::perspectiveFromContent(const QString &content)
+{
+    const auto m = perspectivePattern().match(content);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return SectionParser::trimmed(m.captured(1));
+}
+
+std::optional<QString> StageDetailModel::introductionFromContent(const QString &content)
+{
+    const auto m = introductionPattern().match(content);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return SectionParser::trimmed(m.captured(1));
+}
+
+std::optional<QVariantMap> StageDetailModel::deriveStopover(const QString &content)
+{
+    std::optional<QString> title;
+    if (const auto m = stopoverTitlePattern().match(content); m.hasMatch())
+        title = SectionParser::trimmed(m.captured(1));
+    const auto start = stopoverStartPattern().match(content);
+    if (!start.hasMatch())
+        return std::nullopt;
+    const QString text = SectionParser::trimmed(QStringView(content).mid(start.capturedStart()));
+    if (text.isEmpty())
+        return std::nullopt;
+    return QVariantMap{
+        {QStringLiteral("id"), kStopoverWord},
+        {QStringLiteral("title"), title.value_or(kStopoverWord)},
+        {QStringLiteral("subtitle"), QString()},
+        {QStringLiteral("content"), text},
+    };
+}
+
+StageContent StageDetailModel::_buildContent(const QVariantMap &stageEntry, const QVariantMap &stageRecord)
+{
+    StageContent out;
+    const QVariantList sections = recordList(stageRecord, QStringLiteral("sections"));
+    for (int i = 0; i < sections.size(); ++i) {
+        // A record that is not an object reads as one with no keys.
+        const QVariantMap section = sections.at(i).typeId() == QMetaType::QVariantMap ? sections.at(i).toMap()
+                                                                                      : QVariantMap{};
+        if (isStopoverRecord(section)) {
+            out.stopover = section; // a later stopover replaces an earlier one
+            continue;
+        }
+        out.numbered.append(section);
+        if (i != 0)
+            continue;
+        const QString content = recordText(section, QStringLiteral("content"));
+        const QString persp = recordText(stageEntry, QStringLiteral("stage_persp"));
+        out.perspective = !persp.isEmpty() ? std::optional<QString>(persp) : perspectiveFromContent(content);
+        const QString intro = recordText(stageEntry, QStringLiteral("intro"));
+        out.introduction = !intro.isEmpty() ? std::optional<QString>(intro) : introductionFromContent(content);
+    }
+
+    // Walker's notes close the grid; each group keeps its order from the file.
+    std::stable_partition(out.numbered.begin(), out.numbered.end(),
+                          [](const QVariantMap &s) { return !isWalkersNotes(s); });
+
+    // Without a stopover record the last card may carry one at its end. The
+    // card keeps its whole text; the same words show again on the stopover.
+    if (!out.stopover && !out.numbered.isEmpty())
+        out.stopover = deriveStopover(recordText(out.numbered.constLast(), QStringLiteral("content")));
+    return out;
+}
+
+std::pair<quint32, quint32> StageDetailModel::_getSectionColors(int place)
+{
+    static constexpr std::pair<quint32, quint32> table[8] = {
+        {0xFFF3E3CEu, 0xFFE2C3A3u}, {0xFFD9E8D9u, 0xFFB5D3B5u}, {0xFFE8E0D1u, 0xFFDED3BEu},
+        {0xFFD7E0E9u, 0xFFB8C8DCu}, {0xFFE9D7D7u, 0xFFDDC0C0u}, {0xFFE0D7E9u, 0xFFCAC0DDu},
+        {0xFFF0E6D1u, 0xFFE9E0C4u}, {0xFFD7E9E9u, 0xFFC0DDDDu},
+    };
+    return table[((place % 8) + 8) % 8];
+}
+
+int StageDetailModel::gridColumns(qreal availableWidth)
+{
+    if (availableWidth > 900)
+        return 4;
+    if (availableWidth > 700)
+        return 3;
+    return 2;
+}
+
+qreal StageDetailModel::cellAspect(int columns) { return columns >= 3 ? 1.0 : 1.05; }
+
+QVariantMap StageDetailModel::_buildSectionCard(const QVariantMap &section, int place, const QSet<QString> &readIds)
+{
+    const QString id = recordHas(section, QStringLiteral("id")) ? idText(section) : QString::number(place + 1);
+    const QString title = textOr(section, QStringLiteral("title"));
+    const bool read = readIds.contains(id);
+    const auto colors = read ? std::pair{readGradientFrom, readGradientTo} : _getSectionColors(place);
+    return {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("subtitle"), textOr(section, QStringLiteral("subtitle"))},
+        {QStringLiteral("location"), textOr(section, QStringLiteral("location"))},
+        {QStringLiteral("read"), read},
+        {QStringLiteral("gradientFrom"), QColor::fromRgba(colors.first)},
+        {QStringLiteral("gradientTo"), QColor::fromRgba(colors.second)},
+        {QStringLiteral("displayTitle"), id + QStringLiteral("里 ") + title},
+        {QStringLiteral("record"), section},
+    };
+}
+
+QVariantMap StageDetailModel::_buildStayCard(const QVariantMap &stopover)
+{
+    const QString title = textOr(stopover, QStringLiteral("title"), kStopoverWord);
+    return {
+        {QStringLiteral("id"), recordHas(stopover, QStringLiteral("id")) ? idText(stopover) : kStopoverWord},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("subtitle"), textOr(stopover, QStringLiteral("subtitle"))},
+        {QStringLiteral("displayTitle"), kStopoverWord + QLatin1Char(' ') + title},
+        {QStringLiteral("record"), stopover},
+    };
+}
+
+QString StageDetailModel::noticeText()
+{
+    return QStringLiteral("本页内容取自《创业者沙龙》手册，仅供小组成员学习和讨论之用；请勿转发，也不要在小组之外传播。");
+}
+
+// ---- state ----
+
+void StageDetailModel::setStageId(const QString &id)
+{
+    if (id == m_stageId)
+        return;
+    m_stageId = id;
+    Q_EMIT inputChanged();
+}
+
+void StageDetailModel::setStage(const QVariantMap &entry)
+{
+    if (entry == m_stage)
+        return;
+    m_stage = entry;
+    Q_EMIT inputChanged();
+}
+
+QString StageDetailModel::barTitle() const
+{
+    return QStringLiteral("第") + textOr(m_stage, QStringLiteral("number")) + QStringLiteral("程 ")
+         + textOr(m_stage, QStringLiteral("title"));
+}
+
+QString StageDetailModel::barSubtitle() const { return textOr(m_stage, QStringLiteral("subtitle")); }
+
+QString StageDetailModel::themeLine() const
+{
+    if (!recordHas(m_stage, QStringLiteral("theme")))
+        return {};
+    return QStringLiteral("主题: ") + displayText(m_stage.value(QStringLiteral("theme")));
+}
+
+QString StageDetailModel::sectionCountLine() const
+{
+    return QStringLiteral("共") + QString::number(m_content.numbered.size()) + QStringLiteral("里");
+}
+
+QString StageDetailModel::guide() const { return recordText(m_stage, QStringLiteral("guide")); }
+
+QString StageDetailModel::privacyNotes() const { return recordText(m_stage, QStringLiteral("privacy_notes")); }
+
+QVariantList StageDetailModel::sections() const
+{
+    QVariantList out;
+    out.reserve(m_content.numbered.size());
+    for (int i = 0; i < m_content.numbered.size(); ++i)
+        out.append(_buildSectionCard(m_content.numbered.at(i), i, m_readIds));
+    return out;
+}
+
+QVariantMap StageDetailModel::stopover() const
+{
+    return m_content.stopover ? _buildStayCard(*m_content.stopover) : QVariantMap{};
+}
+
+QStringList StageDetailModel::readIdList() const
+{
+    QStringList ids(m_readIds.begin(), m_readIds.end());
+    ids.sort();
+    return ids;
+}
+
+QCoro::Task<QSet<QString>> StageDetailModel::_readEverSections(QString stageId)
+{
+    // AccessService::readEverSections walks the entries of a temporary read map
+    // that is gone before the loop starts; until that is mended the same rule
+    // runs here over a map that stays alive.
+    const ReadMap map = co_await AccessService::_readMap();
+    const QString prefix = stageId + QLatin1Char('.');
+    QSet<QString> out;
+    for (const ReadMap::Entry &e : map.entries()) {
+        if (e.key.startsWith(prefix) && e.key.size() > prefix.size())
+            out.insert(e.key.mid(prefix.size()));
+    }
+    co_return out;
+}
+
+void StageDetailModel::start()
+{
+    _loadStageData();
+    _loadReadIds();
+}
+
+void StageDetailModel::_loadStageData()
+{
+    [](QPointer<StageDetailModel> self, QString path) -> QCoro::Task<void> {
+        std::optional<QVariantMap> record;
+        try {
+            record = co_await ContentService::loadJsonAsset(path);
+        } catch (...) {
+            record.reset();
+        }
+        if (!self)
+            co_return;
+        self->m_loading = false;
+        self->m_record = record;
+        self->m_content = record ? _buildContent(self->m_stage, *record) : StageContent{};
+        Q_EMIT self->contentChanged();
+        Q_EMIT self->sectionsChanged();
+    }(QPointer<StageDetailModel>(this), stageFilePath(m_stageId));
+}
+
+void StageDetailModel::_loadReadIds()
+{
+    [](QPointer<StageDetailModel> self, QString stageId) -> QCoro::Task<void> {
+        QSet<QString> ids;
+        try {
+            ids = co_await _readEverSections(stageId);
+        } catch (...) {
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->m_readIds = ids;
+        Q_EMIT self->sectionsChanged();
+    }(QPointer<StageDetailModel>(this), m_stageId);
+}
+
+} // namespace pw

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace pw {
+
+// What the stage screen shows of a stage file and its table-of-contents entry,
+// worked out before anything is drawn.
+struct StageContent {
+    QList<QVariantMap> numbered;            // section records in display order (walker's notes last)
+    std::optional<QVariantMap> stopover;    // from the file, or derived from the last card
+    std::optional<QString> perspective;     // banner shown when set, even when empty
+    std::optional<QString> introduction;
+};
+
+// The stage screen: one stage's sections, their read marks and its stopover.
+class StageDetailModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString stageId READ stageId WRITE setStageId NOTIFY inputChanged)
+    Q_PROPERTY(QVariantMap stage READ stage WRITE setStage NOTIFY inputChanged)
+
+    Q_PROPERTY(QString barTitle READ barTitle NOTIFY inputChanged)
+    Q_PROPERTY(QString barSubtitle READ barSubtitle NOTIFY inputChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY contentChanged)
+    Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY contentChanged)
+
+    Q_PROPERTY(bool hasPerspective READ hasPerspective NOTIFY contentChanged)
+    Q_PROPERTY(QString perspective READ perspective NOTIFY contentChanged)
+    Q_PROPERTY(QString themeLine READ themeLine NOTIFY contentChanged)
+    Q_PROPERTY(QString sectionCountLine READ sectionCountLine NOTIFY contentChanged)
+    Q_PROPERTY(QString introduction READ introduction NOTIFY contentChanged)
+    Q_PROPERTY(QString guide READ guide NOTIFY contentChanged)
+    Q_PROPERTY(QString privacyNotes READ privacyNotes NOTIFY contentChanged)
+    Q_PROPERTY(QString noticeText READ noticeText CONSTANT)
+
+    // One map per numbered card, in grid order: id, title, subtitle, location,
+    // read, gradientFrom, gradientTo, displayTitle, record.
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    Q_PROPERTY(bool hasStopover READ hasStopover NOTIFY contentChanged)
+    // id, title, subtitle, displayTitle, record.
+    Q_PROPERTY(QVariantMap stopover READ stopover NOTIFY contentChanged)
+    Q_PROPERTY(QStringList readIds READ readIdList NOTIFY sectionsChanged)
+    Q_PROPERTY(int gridSpacing READ gridSpacingValue CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    QString stageId() const { return m_stageId; }
+    void setStageId(const QString &id);
+    QVariantMap stage() const { return m_stage; }
+    void setStage(const QVariantMap &entry);
+
+    QString barTitle() const;
+    QString barSubtitle() const;
+    bool loading() const { return m_loading; }
+    bool hasRecord() const { return m_record.has_value(); }
+
+    bool hasPerspective() const { return m_content.perspective.has_value(); }
+    QString perspective() const { return m_content.perspective.value_or(QString()); }
+    QString themeLine() const;
+    QString sectionCountLine() const;
+    QString introduction() const { return m_content.introduction.value_or(QString()); }
+    QString guide() const;
+    QString privacyNotes() const;
+    static QString noticeText();
+
+    QVariantList sections() const;
+    bool hasStopover() const { return m_content.stopover.has_value(); }
+    QVariantMap stopover() const;
+    QStringList readIdList() const;
+
+    // Start-up: the stage file and the read ids are loaded at once, neither
+    // waiting for the other.
+    Q_INVOKABLE void start();
+    // Runs again when a section opened from the grid closes.
+    Q_INVOKABLE void reloadReadIds() { _loadReadIds(); }
+
+    // Grid geometry for the width available to the grid.
+    static int gridColumns(qreal availableWidth);
+    static qreal cellAspect(int columns);
+    Q_INVOKABLE int columnsFor(qreal availableWidth) const { return gridColumns(availableWidth); }
+    Q_INVOKABLE qreal aspectFor(int columns) const { return cellAspect(columns); }
+    static constexpr int gridSpacing = 8;
+    int gridSpacingValue() const { return gridSpacing; }
+
+    // ---- rules, public for the tests ----
+    static StageContent _buildContent(const QVariantMap &stageEntry, const QVariantMap &stageRecord);
+    static bool isStopoverRecord(const QVariantMap &section);
+    static bool isWalkersNotes(const QVariantMap &section);
+    static std::optional<QString> perspectiveFromContent(const QString &content);
+    static std::optional<QString> introductionFromContent(const QString &content);
+    static std::optional<QVariantMap> deriveStopover(const QString &content);
+    // Unread gradient of the card in grid place `place`: {from, to} as ARGB.
+    static std::pair<quint32, quint32> _getSectionColors(int place);
+    static constexpr quint32 readGradientFrom = 0xFFDCEBD2u;
+    static constexpr quint32 readGradientTo = 0xFFB5D8A8u;
+    // The card data of a numbered card (see `sections`).
+    static QVariantMap _buildSectionCard(const QVariantMap &section, int place, const QSet<QString> &readIds);
+    static QVariantMap _buildStayCard(const QVariantMap &stopover);
+    // Section ids of the stage that carry a read mark.
+    static QCoro::Task<QSet<QString>> _readEverSections(QString stageId);
+
+Q_SIGNALS:
+    void inputChanged();
+    void contentChanged();
+    void sectionsChanged();
+
+private:
+    void _loadStageData();
+    void _loadReadIds();
+
+    QString m_stageId;
+    QVariantMap m_stage;
+    bool m_loading = true;
+    std::optional<QVariantMap> m_record;
+    StageContent m_content;
+    QSet<QString> m_readIds;
+};
+
+} // namespace pw

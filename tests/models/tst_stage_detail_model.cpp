@@ -1,0 +1,352 @@
+#include "models/stage_detail_model.h"
+#include "platform/app_context.h"
+#include "progress/access_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QColor>
+#include <QSignalSpy>
+#include <QTest>
+
+using pw::AppContext;
+using pw::StageDetailModel;
+
+namespace {
+
+QVariantMap section(const QString &id, const QString &title = {}, const QString &content = {})
+{
+    QVariantMap s;
+    if (!id.isNull())
+        s.insert("id", id);
+    if (!title.isNull())
+        s.insert("title", title);
+    if (!content.isNull())
+        s.insert("content", content);
+    return s;
+}
+
+QVariantMap stageFile(const QList<QVariantMap> &sections)
+{
+    QVariantList list;
+    for (const auto &s : sections)
+        list.append(s);
+    return {{"sections", list}};
+}
+
+QStringList ids(const QList<QVariantMap> &records)
+{
+    QStringList out;
+    for (const auto &r : records)
+        out << r.value("id").toString();
+    return out;
+}
+
+} // namespace
+
+class TestStageDetailModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        AppContext::install(AppContext::makeLocal());
+        AppContext::current().prefs->setValue("api_base_url", QString());
+    }
+
+    // Perspective and introduction come from the stage entry, or else from the
+    // first section's text; only when the first record is a numbered section.
+    void perspectiveAndIntroduction_data()
+    {
+        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<QString>("firstId");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QVariant>("perspective"); // invalid: none
+        QTest::addColumn<QVariant>("introduction");
+
+        const QString text = "第1程 · 第1里\n核心视角：持守本分\n\n这是引言的一行。\n\n📍 老城\n正文";
+        QTest::newRow("from the text, ending before 📍 block")
+            << QVariantMap{} << "1.1" << text << QVariant("持守本分") << QVariant("这是引言的一行。");
+        QTest::newRow("entry wins")
+            << QVariantMap{{"stage_persp", "甲"}, {"intro", "乙"}} << "1.1" << text << QVariant("甲") << QVariant("乙");
+        QTest::newRow("empty entry texts fall back to the text")
+            << QVariantMap{{"stage_persp", ""}, {"intro", ""}} << "1.1" << text << QVariant("持守本分")
+            << QVariant("这是引言的一行。");
+        QTest::newRow("entry values that are not text fall back")
+            << QVariantMap{{"stage_persp", 7}, {"intro", QVariantList{}}} << "1.1" << text << QVariant("持守本分")
+            << QVariant("这是引言的一行。");
+        QTest::newRow("ascii colon, intro ends before 📍路上的灯")
+            << QVariantMap{} << "1.1" << "核心视角: 看见\n\n一行引言📍路上的灯\n" << QVariant("看见")
+            << QVariant("一行引言");
+        QTest::newRow("white space after the colon runs across the line break")
+            << QVariantMap{} << "1.1" << "核心视角：\n  下一行\n" << QVariant("下一行") << QVariant();
+        QTest::newRow("perspective at the very end") << QVariantMap{} << "1.1" << "核心视角：末尾" << QVariant("末尾")
+                                                     << QVariant();
+        QTest::newRow("a two-line introduction does not match")
+            << QVariantMap{} << "1.1" << "核心视角：甲\n\n第一行\n第二行\n\n📍 地点" << QVariant("甲") << QVariant();
+        QTest::newRow("no perspective line") << QVariantMap{} << "1.1" << "只是正文\n\n📍 地点" << QVariant()
+                                             << QVariant();
+        QTest::newRow("first record is the stopover: neither, even from the entry")
+            << QVariantMap{{"stage_persp", "甲"}, {"intro", "乙"}} << "zhu" << text << QVariant() << QVariant();
+    }
+    void perspectiveAndIntroduction()
+    {
+        QFETCH(QVariantMap, entry);
+        QFETCH(QString, firstId);
+        QFETCH(QString, content);
+        QFETCH(QVariant, perspective);
+        QFETCH(QVariant, introduction);
+        const auto built = StageDetailModel::_buildContent(
+            entry, stageFile({section(firstId, "一", content), section("1.2", "二", "核心视角：别处")}));
+        QCOMPARE(built.perspective.has_value(), perspective.isValid());
+        if (perspective.isValid())
+            QCOMPARE(*built.perspective, perspective.toString());
+        QCOMPARE(built.introduction.has_value(), introduction.isValid());
+        if (introduction.isValid())
+            QCOMPARE(*built.introduction, introduction.toString());
+    }
+
+    void stopoverDetection_data()
+    {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<bool>("stopover");
+        QTest::newRow("id zhu") << section("zhu", "回望") << true;
+        QTest::newRow("id containing 驻足") << section("3驻足", "回望") << true;
+        QTest::newRow("title containing 驻足") << section("3.9", "第3程驻足") << true;
+        QTest::newRow("id zhu2") << section("zhu2", "回望") << false;
+        QTest::newRow("id ZHU") << section("ZHU", "回望") << false;
+        QTest::newRow("numbered") << section("3.1", "都属耶和华") << false;
+        QTest::newRow("no keys") << QVariantMap{} << false;
+    }
+    void stopoverDetection()
+    {
+        QFETCH(QVariantMap, record);
+        QFETCH(bool, stopover);
+        QCOMPARE(StageDetailModel::isStopoverRecord(record), stopover);
+    }
+
+    void walkersNotesGoLastInStableOrder_data()
+    {
+        QTest::addColumn<QStringList>("fileIds");
+        QTest::addColumn<QStringList>("gridIds");
+        QTest::newRow("3.xingzhe among the sections")
+            << QStringList{"3.1", "3.2", "3.xingzhe", "3.3"} << QStringList{"3.1", "3.2", "3.3", "3.xingzhe"};
+        QTest::newRow("any letter case, two notes keep their order")
+            << QStringList{"3.XingZhe", "3.1", "a_xingzhe", "3.2"}
+            << QStringList{"3.1", "3.2", "3.XingZhe", "a_xingzhe"};
+        QTest::newRow("stopover is not in the grid")
+            << QStringList{"3.1", "zhu", "3.2"} << QStringList{"3.1", "3.2"};
+    }
+    void walkersNotesGoLastInStableOrder()
+    {
+        QFETCH(QStringList, fileIds);
+        QFETCH(QStringList, gridIds);
+        QList<QVariantMap> records;
+        for (const auto &id : fileIds)
+            records << section(id, "标题");
+        QCOMPARE(ids(StageDetailModel::_buildContent({}, stageFile(records)).numbered), gridIds);
+    }
+
+    void walkersNotesByTitle()
+    {
+        const auto built = StageDetailModel::_buildContent(
+            {}, stageFile({section("9", "行者须知"), section("3.1", "一"), section("3.2", "二")}));
+        QCOMPARE(ids(built.numbered), (QStringList{"3.1", "3.2", "9"}));
+    }
+
+    void derivedStopover_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QVariant>("title"); // invalid: no stopover
+        QTest::addColumn<QString>("textStart");
+        QTest::newRow("full-width bar with stage")
+            << "……\n第3程驻足｜静默与回望\n安静地坐一会儿" << QVariant("静默与回望") << "第3程驻足｜静默与回望\n安静";
+        QTest::newRow("ascii bar, no stage") << "前文\n驻足|  停一停  \n后文" << QVariant("停一停") << "驻足|  停一停";
+        QTest::newRow("bar at the very end: default title") << "前文\n驻足｜" << QVariant("驻足") << "驻足｜";
+        QTest::newRow("no bar") << "前文\n驻足 停一停" << QVariant() << "";
+        QTest::newRow("nothing") << "" << QVariant() << "";
+    }
+    void derivedStopover()
+    {
+        QFETCH(QString, content);
+        QFETCH(QVariant, title);
+        QFETCH(QString, textStart);
+        const auto stay = StageDetailModel::deriveStopover(content);
+        QCOMPARE(stay.has_value(), title.isValid());
+        if (!stay)
+            return;
+        QCOMPARE(stay->value("id").toString(), QStringLiteral("驻足"));
+        QCOMPARE(stay->value("title").toString(), title.toString());
+        QCOMPARE(stay->value("subtitle").toString(), QString());
+        QVERIFY2(stay->value("content").toString().startsWith(textStart), qPrintable(stay->value("content").toString()));
+    }
+
+    void stopoverIsDerivedFromTheLastCardOnlyWithoutOne()
+    {
+        const QString tail = "注意\n第3程驻足｜清点与交还\n安静";
+        // Walker's notes are last after ordering: the stopover is sought there.
+        auto built = StageDetailModel::_buildContent(
+            {}, stageFile({section("3.1", "一", "第3程驻足｜不是这里"), section("3.xingzhe", "行者须知", tail),
+                           section("3.2", "二", "正文")}));
+        QVERIFY(built.stopover);
+        QCOMPARE(built.stopover->value("title").toString(), QStringLiteral("清点与交还"));
+        // The last card keeps its whole text.
+        QCOMPARE(built.numbered.constLast().value("content").toString(), tail);
+
+        // A stopover record in the file: nothing derived; a later one replaces an earlier one.
+        built = StageDetailModel::_buildContent(
+            {}, stageFile({section("zhu", "早的"), section("3.1", "一", tail), section("zhu", "晚的")}));
+        QCOMPARE(built.stopover->value("title").toString(), QStringLiteral("晚的"));
+
+        // No numbered card: nothing to derive from.
+        built = StageDetailModel::_buildContent({}, stageFile({}));
+        QVERIFY(!built.stopover);
+        QVERIFY(built.numbered.isEmpty());
+    }
+
+    void gridGeometry_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<qreal>("aspect");
+        QTest::newRow("600") << 600.0 << 2 << 1.05;
+        QTest::newRow("700") << 700.0 << 2 << 1.05;
+        QTest::newRow("701") << 701.0 << 3 << 1.0;
+        QTest::newRow("900") << 900.0 << 3 << 1.0;
+        QTest::newRow("901") << 901.0 << 4 << 1.0;
+        QTest::newRow("1400") << 1400.0 << 4 << 1.0;
+    }
+    void gridGeometry()
+    {
+        QFETCH(qreal, width);
+        QFETCH(int, columns);
+        QFETCH(qreal, aspect);
+        QCOMPARE(StageDetailModel::gridColumns(width), columns);
+        QCOMPARE(StageDetailModel::cellAspect(columns), aspect);
+    }
+
+    void sectionCards()
+    {
+        const QSet<QString> read{"3.2"};
+        // Unread: colour by grid place, eight entries round.
+        auto card = StageDetailModel::_buildSectionCard(section("3.1", "都属耶和华"), 0, read);
+        QCOMPARE(card.value("read").toBool(), false);
+        QCOMPARE(card.value("gradientFrom").value<QColor>(), QColor::fromRgba(0xFFF3E3CE));
+        QCOMPARE(card.value("gradientTo").value<QColor>(), QColor::fromRgba(0xFFE2C3A3));
+        QCOMPARE(card.value("displayTitle").toString(), QStringLiteral("3.1里 都属耶和华"));
+        card = StageDetailModel::_buildSectionCard(section("3.1"), 8, read);
+        QCOMPARE(card.value("gradientFrom").value<QColor>(), QColor::fromRgba(0xFFF3E3CE));
+        card = StageDetailModel::_buildSectionCard(section("3.1"), 7, read);
+        QCOMPARE(card.value("gradientTo").value<QColor>(), QColor::fromRgba(0xFFC0DDDD));
+        // Read: the green gradient whatever the place.
+        card = StageDetailModel::_buildSectionCard(section("3.2", "忠心"), 3, read);
+        QCOMPARE(card.value("read").toBool(), true);
+        QCOMPARE(card.value("gradientFrom").value<QColor>(), QColor::fromRgba(0xFFDCEBD2));
+        QCOMPARE(card.value("gradientTo").value<QColor>(), QColor::fromRgba(0xFFB5D8A8));
+        // No id: the place, counted from 1.
+        card = StageDetailModel::_buildSectionCard(section(QString(), "无号"), 4, read);
+        QCOMPARE(card.value("id").toString(), QStringLiteral("5"));
+        QCOMPARE(card.value("displayTitle").toString(), QStringLiteral("5里 无号"));
+        QCOMPARE(card.value("subtitle").toString(), QString());
+        QCOMPARE(card.value("location").toString(), QString());
+    }
+
+    void stayCard()
+    {
+        auto stay = StageDetailModel::_buildStayCard(section("zhu", "清点与交还"));
+        QCOMPARE(stay.value("id").toString(), QStringLiteral("zhu"));
+        QCOMPARE(stay.value("displayTitle").toString(), QStringLiteral("驻足 清点与交还"));
+        stay = StageDetailModel::_buildStayCard(QVariantMap{{"content", "x"}});
+        QCOMPARE(stay.value("id").toString(), QStringLiteral("驻足"));
+        QCOMPARE(stay.value("title").toString(), QStringLiteral("驻足"));
+        QCOMPARE(stay.value("displayTitle").toString(), QStringLiteral("驻足 驻足"));
+    }
+
+    void barAndBannerTexts()
+    {
+        StageDetailModel m;
+        m.setStage({{"title", "受托的人"}});
+        QCOMPARE(m.barTitle(), QStringLiteral("第程 受托的人"));
+        QCOMPARE(m.themeLine(), QString());
+        m.setStage({{"number", 3}, {"title", "受托的人"}, {"subtitle", "托付"}, {"theme", 12}});
+        QCOMPARE(m.barTitle(), QStringLiteral("第3程 受托的人"));
+        QCOMPARE(m.barSubtitle(), QStringLiteral("托付"));
+        QCOMPARE(m.themeLine(), QStringLiteral("主题: 12"));
+    }
+
+    // The bundled stage 3 with marks on 3.2 and the stopover, and a mark made
+    // while the screen is open that shows once the read ids are reloaded.
+    void loadsStageAndReadMarks()
+    {
+        QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.2"));
+        QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "zhu"));
+        QCoro::waitFor(pw::AccessService::_markReadLocal("stage_13", "3.1")); // another stage
+
+        StageDetailModel m;
+        m.setStageId("stage_03");
+        m.setStage({{"id", "stage_03"}, {"number", "3"}, {"title", "受托的人"}, {"stage_persp", "一切都属于神"},
+                    {"guide", "指引"}, {"privacy_notes", "隐私"}});
+        QVERIFY(m.loading());
+        m.start();
+        QTRY_VERIFY(!m.loading());
+        QVERIFY(m.hasRecord());
+        QCOMPARE(m.perspective(), QStringLiteral("一切都属于神"));
+        QCOMPARE(m.sectionCountLine(), QStringLiteral("共7里"));
+        QVERIFY(m.hasStopover());
+        QCOMPARE(m.stopover().value("id").toString(), QStringLiteral("zhu"));
+        QTRY_COMPARE(m.readIdList(), (QStringList{"3.2", "zhu"}));
+
+        auto readOf = [&](const QString &id) {
+            for (const QVariant &v : m.sections()) {
+                if (v.toMap().value("id") == id)
+                    return v.toMap().value("read").toBool();
+            }
+            return false;
+        };
+        QVERIFY(readOf("3.2"));
+        QVERIFY(!readOf("3.3"));
+        QCOMPARE(m.sections().constLast().toMap().value("id").toString(), QStringLiteral("3.xingzhe"));
+
+        QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.3"));
+        QVERIFY(!readOf("3.3"));
+        QSignalSpy changed(&m, &StageDetailModel::sectionsChanged);
+        m.reloadReadIds();
+        QTRY_VERIFY(changed.count() > 0);
+        QVERIFY(readOf("3.3"));
+    }
+
+    // A stage without a file: an empty grid, no banner, no introduction, no
+    // stopover; the notes of the entry still show.
+    void missingStageFileGivesEmptyPage()
+    {
+        StageDetailModel m;
+        m.setStageId("stage_99");
+        m.setStage({{"stage_persp", "甲"}, {"intro", "乙"}, {"guide", "指引"}});
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error loading JSON: "));
+        m.start();
+        QTRY_VERIFY(!m.loading());
+        QVERIFY(m.hasRecord());
+        QVERIFY(m.sections().isEmpty());
+        QVERIFY(!m.hasPerspective());
+        QCOMPARE(m.introduction(), QString());
+        QVERIFY(!m.hasStopover());
+        QCOMPARE(m.guide(), QStringLiteral("指引"));
+        QVERIFY(!StageDetailModel::noticeText().isEmpty());
+    }
+
+    // Bundled stages without a stopover record derive one from their last section.
+    void bundledStageWithoutStopoverDerivesOne()
+    {
+        StageDetailModel m;
+        m.setStageId("stage_22");
+        m.setStage({{"id", "stage_22"}});
+        m.start();
+        QTRY_VERIFY(!m.loading());
+        QVERIFY(m.hasStopover());
+        QCOMPARE(m.stopover().value("id").toString(), QStringLiteral("驻足"));
+        QCOMPARE(m.stopover().value("title").toString(), QStringLiteral("转弯处的静默"));
+        QCOMPARE(m.stopover().value("displayTitle").toString(), QStringLiteral("驻足 转弯处的静默"));
+        QVERIFY(m.stopover().value("record").toMap().value("content").toString().startsWith("第22程驻足｜转弯处的静默\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStageDetailModel)
+#include "tst_stage_detail_model.moc"
