@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Pathwend
+
+// Where the handbook is read: a numbered section (里) as a heading card and
+// one collapsible card per block, ending with the read mark; or a stopover
+// (驻足) as one quiet card without a read mark.
+Page {
+    id: screen
+    objectName: "SectionDetailScreen"
+    property string stageId
+    property string sectionId
+    property string displayTitle
+    property var section: null
+
+    readonly property alias model: sectionModel
+    readonly property bool isStopover: sectionModel.page === "stopover"
+    readonly property bool hasPage: sectionModel.page === "section" || isStopover
+    readonly property real expandedBarHeight: isStopover ? 120 : 140
+
+    function close() {
+        const nav = screen.StackView.view ? screen.StackView.view
+                  : (ApplicationWindow.window ? ApplicationWindow.window.navigator : null)
+        if (nav)
+            nav.pop()
+    }
+
+    SectionDetailModel {
+        id: sectionModel
+        stageId: screen.stageId
+        sectionId: screen.sectionId
+        displayTitle: screen.displayTitle
+        section: screen.section
+        onMessage: text => bottomMessage.show(text)
+    }
+    Component.onCompleted: sectionModel.start()
+
+    background: Rectangle { color: "#FFF5F0EA" }
+
+    // ---- states without a page: a plain bar to go back, and one centred line ----
+    CollapsingBar {
+        objectName: "plainBar"
+        visible: !screen.hasPage
+        expandedHeight: 56
+        title: screen.displayTitle
+        z: 2
+        onBackClicked: screen.close()
+    }
+
+    BusyIndicator {
+        objectName: "loadingIndicator"
+        anchors.centerIn: parent
+        visible: sectionModel.loading
+        running: visible
+        Material.accent: "#FFD4A574"
+    }
+
+    Label {
+        objectName: "centredMessage"
+        anchors.centerIn: parent
+        visible: sectionModel.page === "missing" || sectionModel.page === "empty"
+        text: sectionModel.page === "missing" ? "内容加载失败" : "暂无内容"
+        color: "#FF5D4037"
+        font.pixelSize: 15
+    }
+
+    Column {
+        objectName: "parseErrorView"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: sectionModel.page === "error"
+        spacing: 12
+        MaterialIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "error_outline"
+            size: 48
+            color: "#FFE53935"
+        }
+        Text {
+            objectName: "parseErrorText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: sectionModel.errorText
+            color: "#FFE53935"
+            font.pixelSize: 14
+        }
+    }
+
+    // ---- the page: one scroll under a shrinking bar ----
+    Flickable {
+        id: flick
+        objectName: "sectionScroll"
+        anchors.fill: parent
+        visible: screen.hasPage
+        contentWidth: width
+        contentHeight: screen.expandedBarHeight + list.height + (screen.isStopover ? 16 : 16)
+        // Always draggable, even when the text fits the window.
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar { }
+        onContentYChanged: sectionModel.updateProgress(contentY, contentHeight - height)
+
+        Column {
+            id: list
+            x: 16
+            y: screen.expandedBarHeight + 16
+            width: flick.width - 32
+
+            // Numbered section.
+            Loader {
+                width: parent.width
+                active: sectionModel.page === "section" && sectionModel.headingText.length > 0
+                visible: active
+                sourceComponent: Column {
+                    width: list.width
+                    BodyCard { text: sectionModel.headingText }
+                    Item { width: 1; height: 16 }
+                }
+            }
+            Loader {
+                width: parent.width
+                active: sectionModel.page === "section" && sectionModel.cards.length > 0
+                visible: active
+                sourceComponent: Column {
+                    width: list.width
+                    SectionCardList { objectName: "sectionCards"; cards: sectionModel.cards }
+                    Item { width: 1; height: 32 }
+                }
+            }
+            Loader {
+                width: parent.width
+                active: sectionModel.page === "section" && sectionModel.showRaw
+                visible: active
+                sourceComponent: RawCard { width: list.width; content: sectionModel.content }
+            }
+            Item {
+                visible: sectionModel.page === "section"
+                width: parent.width
+                height: readMark.height + 16
+                ReadMark {
+                    id: readMark
+                    y: 8
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    read: sectionModel.read
+                    label: sectionModel.readMarkText
+                    onMarkClicked: sectionModel.markCurrentRead()
+                }
+            }
+
+            // Stopover.
+            Loader {
+                width: parent.width
+                active: screen.isStopover
+                visible: active
+                sourceComponent: Column {
+                    width: list.width
+                    StopoverCard { pieces: sectionModel.stopoverPieces }
+                    Item { width: 1; height: 24 }
+                }
+            }
+        }
+    }
+
+    CollapsingBar {
+        objectName: screen.isStopover ? "stopoverBar" : "sectionBar"
+        visible: screen.hasPage
+        z: 2
+        expandedHeight: screen.expandedBarHeight
+        scrollOffset: flick.contentY
+        title: screen.displayTitle
+        subtitle: sectionModel.subtitle
+        showSubtitle: !screen.isStopover && sectionModel.hasSubtitle
+        from: screen.isStopover ? "#FF8B7355" : "#FFD4A574"
+        to: screen.isStopover ? "#FF6B5344" : "#FFB8956A"
+        showProgress: !screen.isStopover
+        progress: sectionModel.progress
+        onBackClicked: screen.close()
+    }
+
+    BottomMessage {
+        id: bottomMessage
+        z: 3
+    }
+}

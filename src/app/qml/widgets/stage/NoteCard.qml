@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import Pathwend
+
+// A tinted note card of the stage screen: an icon and a heading in one
+// colour, the text under them.
+Rectangle {
+    id: card
+    property string icon
+    property string heading
+    property string text
+    property color accent: "#FF8B7355"
+    property color textColor: "#FF555555"
+    property int textSize: 13
+    property color fill: "white"
+    property color edge: "#4DD4A574"
+    readonly property string fontFamily: ApplicationWindow.window && ApplicationWindow.window.theme
+                                         ? ApplicationWindow.window.theme.fontFamily : "SimHei"
+
+    width: parent ? parent.width : 360
+    height: column.height + 32
+    radius: 12
+    color: fill
+    border.color: edge
+    border.width: 1
+
+    Column {
+        id: column
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 8
+
+        Row {
+            spacing: 6
+            visible: card.heading.length > 0
+            MaterialIcon {
+                name: card.icon
+                size: 18
+                color: card.accent
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "noteHeading"
+                text: card.heading
+                color: card.accent
+                font.pixelSize: 14
+                font.bold: true
+                font.family: card.fontFamily
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        Row {
+            width: parent.width
+            spacing: 8
+            // A card without a heading shows its icon beside the text.
+            MaterialIcon {
+                visible: card.heading.length === 0
+                name: card.icon
+                size: 18
+                color: card.accent
+            }
+            Text {
+                objectName: "noteText"
+                width: parent.width - (card.heading.length === 0 ? 26 : 0)
+                text: card.text
+                wrapMode: Text.Wrap
+                color: card.textColor
+                font.pixelSize: card.textSize
+                font.family: card.fontFamily
+                lineHeight: 1.6
+            }
+        }
+    }
+}

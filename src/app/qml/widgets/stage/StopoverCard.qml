@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls.Material.impl
+import Pathwend
+
+// The one white card of a stopover page, holding the stopover body.
+Item {
+    id: root
+    property var pieces: []
+
+    objectName: "stopoverCard"
+    width: parent ? parent.width : 360
+    height: box.height
+
+    RectangularGlow {
+        anchors.fill: box
+        anchors.topMargin: 2
+        glowRadius: 6
+        spread: 0.1
+        cornerRadius: box.radius + glowRadius
+        color: Qt.rgba(0, 0, 0, 0.05)
+    }
+    Rectangle {
+        id: box
+        width: parent.width
+        height: body.height + 40
+        radius: 12
+        color: "white"
+        StopoverBody {
+            id: body
+            x: 20
+            y: 20
+            width: parent.width - 40
+            pieces: root.pieces
+        }
+    }
+}

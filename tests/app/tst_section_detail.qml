@@ -1,0 +1,266 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtTest
+import Pathwend
+
+// The section screen: parsed cards, the read mark and its "last" wording, the
+// message after the last section, the progress line, and the stopover page.
+TestCase {
+    id: tc
+    name: "SectionDetail"
+    when: windowShown
+
+    Component {
+        id: windowComponent
+        ApplicationWindow {
+            id: win
+            property bool dark: false
+            readonly property var theme: rootState.theme
+            property StackView navigator: stack
+            width: 1000
+            height: 800
+            visible: true
+            Material.theme: theme.dark ? Material.Dark : Material.Light
+            Material.primary: theme.primary
+            Material.accent: theme.primary
+            Material.background: theme.background
+            font.family: theme.fontFamily
+            color: theme.background
+
+            AppRootModel { id: rootState; initialDarkMode: win.dark }
+            StackView {
+                id: stack
+                objectName: "navigator"
+                anchors.fill: parent
+                initialItem: Item { objectName: "stageStandIn" }
+            }
+        }
+    }
+    Component { id: sectionComponent; SectionDetailScreen { } }
+    Component { id: stageLoader; StageDetailModel { } }
+
+    function init() {
+        testSupport.resetContext()
+        testSupport.setPreference("api_base_url", "")
+    }
+
+    function findByName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function findAll(item, name, out) {
+        if (!item)
+            return out
+        if (item.objectName === name)
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            findAll(kids[i], name, out)
+        return out
+    }
+
+    // The stage's cards as the stage screen builds them.
+    function stageCards(stageId) {
+        const m = createTemporaryObject(stageLoader, tc, { stageId: stageId, stage: {} })
+        m.start()
+        tryVerify(() => !m.loading)
+        return m
+    }
+
+    function cardOf(stage, id) {
+        const cards = stage.sections
+        for (let i = 0; i < cards.length; ++i) {
+            if (cards[i].id === id)
+                return cards[i]
+        }
+        return null
+    }
+
+    function openSection(dark, width, height, stageId, sectionId, displayTitle, record) {
+        const win = createTemporaryObject(windowComponent, tc, { dark: dark, width: width, height: height })
+        verify(win)
+        win.navigator.push(sectionComponent, { stageId: stageId, sectionId: sectionId,
+                                               displayTitle: displayTitle, section: record })
+        tryVerify(() => !win.navigator.busy)
+        const screen = win.navigator.currentItem
+        compare(screen.objectName, "SectionDetailScreen")
+        wait(50)
+        return { win: win, screen: screen, flick: findByName(screen, "sectionScroll") }
+    }
+
+    function shoot(win, name) {
+        wait(50)
+        wait(100)
+        grabImage(win.contentItem).save(testSupport.shotsDir + "/" + name + ".png")
+    }
+
+    function scrollToEnd(o) {
+        o.flick.contentY = Math.max(0, o.flick.contentHeight - o.flick.height)
+        wait(50)
+    }
+
+    function expandAll(screen) {
+        const headers = findAll(screen, "cardHeader", [])
+        for (let i = 0; i < headers.length; ++i)
+            mouseClick(headers[i])
+        return headers.length
+    }
+
+    // The longest bundled section, at both sizes and in both themes.
+    function test_sectionPage_data() {
+        return [
+            { tag: "light_1000x800", dark: false, width: 1000, height: 800 },
+            { tag: "dark_1000x800", dark: true, width: 1000, height: 800 },
+            { tag: "light_700x900", dark: false, width: 700, height: 900 },
+            { tag: "dark_700x900", dark: true, width: 700, height: 900 },
+        ]
+    }
+    function test_sectionPage(data) {
+        const stage = stageCards("stage_22")
+        const card = cardOf(stage, "22.5")
+        const o = openSection(data.dark, data.width, data.height, "stage_22", "22.5", card.displayTitle, card.record)
+        compare(o.screen.model.page, "section")
+        compare(findByName(o.screen, "barTitle").text, "22.5里 忘记背后，努力面前")
+        verify(findByName(o.screen, "bodyCard"))
+        verify(o.screen.model.cards.length >= 5)
+        const bar = findByName(o.screen, "sectionBar")
+        verify(findByName(bar, "progressLine").visible)
+        shoot(o.win, "section_detail_" + data.tag)
+
+        // Every card open, half-way down: the bar has shrunk and the line moved.
+        verify(expandAll(o.screen) >= 5)
+        wait(50)
+        o.flick.contentY = (o.flick.contentHeight - o.flick.height) / 2
+        tryVerify(() => Math.abs(o.screen.model.progress - 0.5) < 0.01)
+        compare(bar.height, 56)
+        shoot(o.win, "section_detail_" + data.tag + "_open")
+        scrollToEnd(o)
+        compare(o.screen.model.progress, 1)
+        const fill = findByName(bar, "progressFill")
+        compare(fill.width, findByName(bar, "progressLine").width)
+        shoot(o.win, "section_detail_" + data.tag + "_end")
+    }
+
+    // Not the last section: the pill replaces the button, no message.
+    function test_markSectionRead() {
+        const stage = stageCards("stage_03")
+        const card = cardOf(stage, "3.2")
+        const o = openSection(false, 1000, 800, "stage_03", "3.2", card.displayTitle, card.record)
+        scrollToEnd(o)
+        compare(findByName(o.screen, "readMarkLabel").text, "这一里路，我走完了")
+        mouseClick(findByName(o.screen, "readMarkButton"))
+        tryVerify(() => findByName(o.screen, "readMarkPill") !== null)
+        verify(findByName(o.screen, "readMarkButton") === null)
+        compare(findByName(o.screen, "readMarkLabel").text, "这一里路，已经走完")
+        wait(50)
+        verify(!findByName(o.screen, "bottomMessage").visible)
+        // The pill does nothing when tapped.
+        mouseClick(findByName(o.screen, "readMarkPill"))
+        verify(o.screen.model.read)
+        shoot(o.win, "section_detail_read_pill")
+    }
+
+    // The last numbered section of stage 3: "last" wording and the message.
+    function test_lastSectionMessage_data() {
+        return [
+            { tag: "light", dark: false, width: 1000, height: 800 },
+            { tag: "dark_700x900", dark: true, width: 700, height: 900 },
+        ]
+    }
+    function test_lastSectionMessage(data) {
+        const stage = stageCards("stage_03")
+        const card = cardOf(stage, "3.6")
+        const o = openSection(data.dark, data.width, data.height, "stage_03", "3.6", card.displayTitle, card.record)
+        tryVerify(() => o.screen.model.last)
+        scrollToEnd(o)
+        compare(findByName(o.screen, "readMarkLabel").text, "标记这一程已经读完")
+        shoot(o.win, "section_detail_last_unread_" + data.tag)
+        mouseClick(findByName(o.screen, "readMarkButton"))
+        tryVerify(() => findByName(o.screen, "readMarkPill") !== null)
+        compare(findByName(o.screen, "readMarkLabel").text, "这一程已经读完")
+        const message = findByName(o.screen, "bottomMessage")
+        tryVerify(() => message.visible)
+        compare(findByName(message, "bottomMessageText").text, "这一程已经读完，下一程在等你")
+        shoot(o.win, "section_detail_last_read_" + data.tag)
+    }
+
+    // Walker's notes never count as last; a section read earlier shows the pill at once.
+    function test_walkersNotesAndEarlierMark() {
+        testSupport.setPreference("read_map", '{"stage_03.3.xingzhe":' + Date.now() + '}')
+        const stage = stageCards("stage_03")
+        const card = cardOf(stage, "3.xingzhe")
+        const o = openSection(false, 1000, 800, "stage_03", "3.xingzhe", card.displayTitle, card.record)
+        tryVerify(() => findByName(o.screen, "readMarkPill") !== null)
+        verify(!o.screen.model.last)
+        compare(findByName(o.screen, "readMarkLabel").text, "这一里路，已经走完")
+    }
+
+    // The stopover: brown bar, one white card, no read mark and no progress line.
+    function test_stopoverPage_data() {
+        return [
+            { tag: "light_1000x800", dark: false, width: 1000, height: 800 },
+            { tag: "dark_1000x800", dark: true, width: 1000, height: 800 },
+            { tag: "light_700x900", dark: false, width: 700, height: 900 },
+            { tag: "dark_700x900", dark: true, width: 700, height: 900 },
+        ]
+    }
+    function test_stopoverPage(data) {
+        const stage = stageCards("stage_22") // derived from the last section
+        const stay = stage.stopover
+        const o = openSection(data.dark, data.width, data.height, "stage_22", stay.id, stay.displayTitle, stay.record)
+        compare(o.screen.model.page, "stopover")
+        const bar = findByName(o.screen, "stopoverBar")
+        verify(bar.visible)
+        compare(bar.height, 120)
+        compare(findByName(bar, "barTitle").text, "驻足 转弯处的静默")
+        verify(!findByName(bar, "progressLine").visible)
+        verify(findByName(o.screen, "stopoverCard"))
+        verify(findByName(o.screen, "tableBox"))
+        const mark = findByName(o.screen, "readMark")
+        verify(!mark || !mark.parent.visible)
+        verify(!findByName(o.screen, "bodyCard"))
+        shoot(o.win, "section_detail_stopover_" + data.tag)
+        scrollToEnd(o)
+        if (o.flick.contentHeight - o.flick.height >= 64)
+            compare(bar.height, 56)
+        shoot(o.win, "section_detail_stopover_" + data.tag + "_end")
+    }
+
+    // A short text fits: dragging leaves the progress line empty.
+    function test_shortTextKeepsProgressEmpty() {
+        const o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 短",
+                              { id: "3.1", title: "短", content: "只有一句话。" })
+        compare(o.screen.model.page, "section")
+        verify(!o.screen.model.showRaw)
+        compare(o.screen.model.cards.length, 0)
+        verify(o.flick.contentHeight < o.flick.height)
+        mouseDrag(o.flick, 200, 400, 0, -150)
+        wait(50)
+        compare(o.screen.model.progress, 0)
+        compare(findByName(findByName(o.screen, "sectionBar"), "progressFill").width, 0)
+    }
+
+    function test_missingAndEmpty() {
+        let o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 无", null)
+        compare(findByName(o.screen, "centredMessage").text, "内容加载失败")
+        verify(findByName(o.screen, "centredMessage").visible)
+        verify(findByName(o.screen, "plainBar").visible)
+        o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 空", { id: "3.1", title: "空" })
+        compare(findByName(o.screen, "centredMessage").text, "暂无内容")
+        // The plain bar's back arrow closes the screen.
+        const depth = o.win.navigator.depth
+        mouseClick(findByName(findByName(o.screen, "plainBar"), "backButton"))
+        tryVerify(() => o.win.navigator.depth === depth - 1)
+    }
+}
