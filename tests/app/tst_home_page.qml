@@ -55,7 +55,7 @@ TestCase {
         tryVerify(() => findByName(app.contentItem, "HomePageNew") !== null)
         const home = findByName(app.contentItem, "HomePageNew")
         tryVerify(() => !home.model.loading && home.model.progressReady)
-        waitForRendering(home)
+        wait(50)
         return { app: app, home: home, nav: app.navigator }
     }
 
@@ -149,7 +149,7 @@ TestCase {
 
         const scroll = findByName(s.home, "homeScroll")
         scroll.contentY = scroll.contentHeight - scroll.height
-        waitForRendering(s.home)
+        wait(50)
         mouseClick(findByName(s.home, "conclusionCard"))
         tryCompare(s.nav, "depth", 2)
         compare(s.nav.currentItem.objectName, "ConclusionScreen")
@@ -206,8 +206,7 @@ TestCase {
         const s = startHome(data.dark, data.w, data.h)
         compare(s.app.width, data.w)
         compare(s.app.height, data.h)
-        wait(200)
-        waitForRendering(s.app.contentItem)
+        wait(250)
         const shot = grabImage(s.app.contentItem)
         shot.save(testSupport.shotsDir + "/home_" + data.tag + ".png")
         // The paper background in both themes, beside the centred content.
@@ -216,8 +215,7 @@ TestCase {
 
         const scroll = findByName(s.home, "homeScroll")
         scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height)
-        wait(50)
-        waitForRendering(s.app.contentItem)
+        wait(100)
         grabImage(s.app.contentItem).save(testSupport.shotsDir + "/home_" + data.tag + "_end.png")
     }
 }

@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Pathwend
+
+// The preface and conclusion screens, pushed on the real app's navigator.
+TestCase {
+    id: tc
+    name: "PrefaceConclusion"
+    when: windowShown
+
+    Component {
+        id: appComponent
+        Main { visible: true }
+    }
+    Component { id: prefaceComponent; PrefaceScreen { } }
+    Component { id: conclusionComponent; ConclusionScreen { } }
+
+    function init() { testSupport.resetContext() }
+
+    function findByName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function visibleCount(root, prefix) {
+        let n = 0
+        for (let i = 0; findByName(root, prefix + i); ++i)
+            if (findByName(root, prefix + i).visible)
+                ++n
+        return n
+    }
+
+    // The app in the given size and theme with `component` pushed on top.
+    function open(component, dark, w, h) {
+        const app = createTemporaryObject(appComponent, tc,
+                                          { initialDarkMode: !!dark, welcomeStay: true,
+                                            width: w || 1000, height: h || 800 })
+        verify(app)
+        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
+        findByName(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => app.navigator !== null)
+        const screen = app.navigator.push(component)
+        tryVerify(() => !app.navigator.busy)
+        tryVerify(() => !screen.model.loading)
+        wait(50)
+        return { app: app, screen: screen, nav: app.navigator }
+    }
+
+    function shoot(s, name) {
+        wait(150)
+        const shot = grabImage(s.app.contentItem)
+        shot.save(testSupport.shotsDir + "/" + name + ".png")
+        return shot
+    }
+
+    function test_prefaceFromTheBundle() {
+        const s = open(prefaceComponent)
+        const bar = s.screen.header
+        compare(findByName(bar, "titleText").text, "前言")
+        verify(findByName(bar, "subtitleText").visible)
+        compare(findByName(bar, "subtitleText").text, "一份写给创业者沙龙的同行手册")
+        verify(findByName(s.screen, "headerCard").visible)
+        verify(findByName(s.screen, "introCard").visible)
+        verify(!findByName(s.screen, "loadFailed").visible)
+        compare(visibleCount(s.screen, "sectionCard"), 8)
+        const first = findByName(s.screen, "sectionCard0")
+        compare(first.sectionId, "核心视角概览")
+        compare(findByName(first, "sectionIcon").name, "lightbulb")
+        verify(Qt.colorEqual(first.color, "#FFF8E1"))
+        // An id outside the style table: the article icon in brown on white.
+        const last = findByName(s.screen, "sectionCard7")
+        compare(last.sectionId, "致领路人")
+        compare(findByName(last, "sectionIcon").name, "article")
+        verify(Qt.colorEqual(last.accent, "#8B7355"))
+        verify(Qt.colorEqual(last.color, "white"))
+
+        mouseClick(findByName(bar, "backButton"))
+        tryCompare(s.nav, "depth", 1)
+    }
+
+    function test_prefaceMissing() {
+        testSupport.useAssets({})
+        const s = open(prefaceComponent)
+        compare(findByName(s.screen.header, "titleText").text, "前言")
+        verify(!findByName(s.screen.header, "subtitleText").visible)
+        verify(findByName(s.screen, "loadFailed").visible)
+        compare(findByName(s.screen, "loadFailed").text, "内容加载失败")
+        verify(!findByName(s.screen, "contentScroll").visible)
+        shoot(s, "preface_missing")
+    }
+
+    function test_prefaceRecordRules() {
+        testSupport.useAssets({
+            "assets/data/preface.json": JSON.stringify({
+                title: null,
+                subtitle: null,
+                sections: [
+                    { id: "注意事项", title: "注意", content: "不外传" },
+                    { id: "手册结构", title: "空的", content: "" },
+                    { id: "外来", title: "其它" , content: "正文" }
+                ]
+            })
+        })
+        const s = open(prefaceComponent)
+        compare(findByName(s.screen.header, "titleText").text, "前言")
+        verify(!findByName(s.screen.header, "subtitleText").visible)
+        // No "content": no introduction, the section cards still come.
+        verify(!findByName(s.screen, "introCard").visible)
+        compare(visibleCount(s.screen, "sectionCard"), 2)
+        compare(findByName(findByName(s.screen, "sectionCard0"), "sectionIcon").name, "warning_amber")
+        compare(findByName(findByName(s.screen, "sectionCard1"), "sectionTitle").text, "其它")
+    }
+
+    function test_conclusionFromTheBundle() {
+        const s = open(conclusionComponent)
+        compare(findByName(s.screen.header, "titleText").text, "全书结语")
+        compare(findByName(s.screen.header, "subtitleText").text, "回望二十四程，再次出发")
+        verify(findByName(s.screen, "summaryCard").visible)
+        compare(findByName(s.screen, "verseText").text,
+                "\"你们是世上的光……你们的光也当这样照在人前，叫他们看见你们的好行为，便将荣耀归给你们在天上的父。\"")
+        compare(findByName(s.screen, "verseReference").text, "（马太福音5:14-16）")
+        verify(findByName(s.screen, "blessingText").text.indexOf("更是恩典的痕迹。\n\nPathwend，") > 0)
+        verify(findByName(s.screen, "partRow4"))
+        // Only the "结语" section becomes a card.
+        compare(visibleCount(s.screen, "closingCard"), 1)
+        verify(findByName(s.screen, "closingText").text.length > 0)
+    }
+
+    function test_conclusionMissing() {
+        testSupport.useAssets({})
+        const s = open(conclusionComponent)
+        compare(findByName(s.screen.header, "titleText").text, "全书结语")
+        verify(!findByName(s.screen.header, "subtitleText").visible)
+        verify(!findByName(s.screen, "loadFailed").visible)
+        for (const name of ["headerCard", "verseCard", "blessingCard", "mapCard"])
+            verify(findByName(s.screen, name).visible, name)
+        verify(!findByName(s.screen, "summaryCard").visible)
+        compare(visibleCount(s.screen, "closingCard"), 0)
+        shoot(s, "conclusion_missing")
+    }
+
+    function test_conclusionShowsOnlyItsClosing() {
+        testSupport.useAssets({
+            "assets/data/conclusion.json": JSON.stringify({
+                subtitle: null,
+                sections: [ { id: "致谢", title: "谢", content: "谢谢" },
+                            { id: "结语", title: "不显示", content: "" } ]
+            })
+        })
+        const s = open(conclusionComponent)
+        verify(!findByName(s.screen.header, "subtitleText").visible)
+        compare(visibleCount(s.screen, "closingCard"), 0)
+    }
+
+    function test_screenshots_data() {
+        const rows = []
+        for (const screen of ["preface", "conclusion"])
+            for (const dark of [false, true])
+                for (const size of [[1000, 800], [700, 900]])
+                    rows.push({ tag: screen + "_" + (dark ? "dark" : "light") + "_" + size[0] + "x" + size[1],
+                                screen: screen, dark: dark, w: size[0], h: size[1] })
+        return rows
+    }
+    function test_screenshots(data) {
+        const s = open(data.screen === "preface" ? prefaceComponent : conclusionComponent, data.dark, data.w, data.h)
+        const shot = shoot(s, data.tag)
+        const bg = shot.pixel(4, s.screen.header.height + 8)
+        verify(Qt.colorEqual(bg, "#FDF8F3"), "background " + bg)
+        const scroll = findByName(s.screen, "contentScroll")
+        scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height)
+        shoot(s, data.tag + "_end")
+    }
+}
