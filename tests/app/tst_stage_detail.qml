@@ -41,6 +41,7 @@ TestCase {
         }
     }
     Component { id: stageComponent; StageDetailScreenNew { } }
+    Component { id: appComponent; Main { } }
 
     function init() {
         testSupport.resetContext()
@@ -159,6 +160,39 @@ TestCase {
         tryVerify(() => findByName(o.screen, "sectionCard_3.2").read)
         verify(findByName(findByName(o.screen, "sectionCard_3.2"), "readBadge").visible)
         shoot(o.win, "stage_detail_after_mark")
+    }
+
+    // The reading road in the whole app: home → stage 3 → section 3.1 → mark →
+    // back to the stage, which shows it read → back home.
+    function test_readingRoadFromHome() {
+        const app = createTemporaryObject(appComponent, tc, { initialDarkMode: false, welcomeStay: true })
+        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
+        findByName(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => findByName(app.contentItem, "HomePageNew") !== null)
+        const nav = app.navigator
+        const home = findByName(app.contentItem, "HomePageNew")
+        tryVerify(() => findByName(home, "stageCard2") !== null)
+        wait(50)
+        mouseClick(findByName(home, "stageCard2"))
+        tryVerify(() => !nav.busy && nav.currentItem.objectName === "StageDetailScreenNew")
+        const stage = nav.currentItem
+        compare(stage.stageId, "stage_03")
+        tryVerify(() => !stage.model.loading)
+        wait(50)
+        mouseClick(findByName(stage, "sectionCard_3.1"))
+        tryVerify(() => !nav.busy && nav.currentItem.objectName === "SectionDetailScreen")
+        const section = nav.currentItem
+        const flick = findByName(section, "sectionScroll")
+        flick.contentY = flick.contentHeight - flick.height
+        wait(50)
+        mouseClick(findByName(section, "readMarkButton"))
+        tryVerify(() => findByName(section, "readMarkPill") !== null)
+        mouseClick(findByName(findByName(section, "sectionBar"), "backButton"))
+        tryVerify(() => !nav.busy && nav.currentItem === stage)
+        tryVerify(() => findByName(stage, "sectionCard_3.1").read)
+        mouseClick(findByName(stage, "backButton"))
+        tryVerify(() => !nav.busy && nav.depth === 1)
+        shoot(app, "reading_road_home_after_mark")
     }
 
     // The stopover opens its quiet page; coming back does not reload read ids.
