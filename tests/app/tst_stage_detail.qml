@@ -192,6 +192,10 @@ TestCase {
         tryVerify(() => findByName(stage, "sectionCard_3.1").read)
         mouseClick(findByName(stage, "backButton"))
         tryVerify(() => !nav.busy && nav.depth === 1)
+        // Home counts the new mark as soon as it is shown again.
+        tryCompare(findByName(home, "bannerStage"), "text", "第 3 程")
+        tryCompare(findByName(home, "bannerWeekly"), "text", "本周已读 1 里")
+        wait(100)
         shoot(app, "reading_road_home_after_mark")
     }
 

@@ -50,14 +50,14 @@ private Q_SLOTS:
     void reachesMainScreen_data()
     {
         QTest::addColumn<QByteArray>("storedTheme");
-        QTest::addColumn<QRgb>("background");
-        QTest::newRow("first start, light") << QByteArray() << QRgb(0xFFFDF8F3);
-        QTest::newRow("stored dark") << QByteArray("{\"dark_mode\":\"true\"}") << QRgb(0xFF1A1A1A);
+        QTest::addColumn<QRgb>("titleBar");
+        QTest::newRow("first start, light") << QByteArray() << QRgb(0xFFD4A574);
+        QTest::newRow("stored dark") << QByteArray("{\"dark_mode\":\"true\"}") << QRgb(0xFF2D2D2D);
     }
     void reachesMainScreen()
     {
         QFETCH(QByteArray, storedTheme);
-        QFETCH(QRgb, background);
+        QFETCH(QRgb, titleBar);
         QTemporaryDir dir;
         if (!storedTheme.isEmpty()) {
             QFile f(dir.filePath(QStringLiteral("secure-fallback.json")));
@@ -70,8 +70,10 @@ private Q_SLOTS:
         const QImage img = runApp(dir.path(), shot);
         QVERIFY2(!img.isNull(), "the app did not save a screenshot");
         QVERIFY2(distinctColours(img) > 20, "the screenshot is blank");
-        // Past the welcome screen: the main screen's background.
-        QCOMPARE(img.pixel(4, img.height() / 2) | 0xFF000000, background);
+        // Past the welcome screen: the home page's title bar in the stored
+        // theme, on its paper background (kept in both themes).
+        QCOMPARE(img.pixel(4, 4) | 0xFF000000, titleBar);
+        QCOMPARE(img.pixel(4, img.height() / 2) | 0xFF000000, QRgb(0xFFFDF8F3));
     }
 };
 

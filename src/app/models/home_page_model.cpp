@@ -63,6 +63,12 @@ void HomePageModel::start()
     _loadProgress();
 }
 
+void HomePageModel::reloadProgress()
+{
+    if (m_started)
+        _loadProgress();
+}
+
 void HomePageModel::_loadIndexData()
 {
     [](QPointer<HomePageModel> self) -> QCoro::Task<void> {

@@ -55,6 +55,9 @@ public:
 
     // Start-up hook: starts the index and progress loads. Runs once.
     Q_INVOKABLE void start();
+    // The page is shown again after a screen pushed over it closed: the
+    // reader may have marked sections meanwhile, so the banner is rebuilt.
+    Q_INVOKABLE void reloadProgress();
 
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }

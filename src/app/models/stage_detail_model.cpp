@@ -265,21 +265,6 @@ QStringList StageDetailModel::readIdList() const
     return ids;
 }
 
-QCoro::Task<QSet<QString>> StageDetailModel::_readEverSections(QString stageId)
-{
-    // AccessService::readEverSections walks the entries of a temporary read map
-    // that is gone before the loop starts; until that is mended the same rule
-    // runs here over a map that stays alive.
-    const ReadMap map = co_await AccessService::_readMap();
-    const QString prefix = stageId + QLatin1Char('.');
-    QSet<QString> out;
-    for (const ReadMap::Entry &e : map.entries()) {
-        if (e.key.startsWith(prefix) && e.key.size() > prefix.size())
-            out.insert(e.key.mid(prefix.size()));
-    }
-    co_return out;
-}
-
 void StageDetailModel::start()
 {
     _loadStageData();
@@ -310,7 +295,7 @@ void StageDetailModel::_loadReadIds()
     [](QPointer<StageDetailModel> self, QString stageId) -> QCoro::Task<void> {
         QSet<QString> ids;
         try {
-            ids = co_await _readEverSections(stageId);
+            ids = co_await AccessService::readEverSections(stageId);
         } catch (...) {
             co_return;
         }

@@ -105,8 +105,6 @@ public:
     // The card data of a numbered card (see `sections`).
     static QVariantMap _buildSectionCard(const QVariantMap &section, int place, const QSet<QString> &readIds);
     static QVariantMap _buildStayCard(const QVariantMap &stopover);
-    // Section ids of the stage that carry a read mark.
-    static QCoro::Task<QSet<QString>> _readEverSections(QString stageId);
 
 Q_SIGNALS:
     void inputChanged();

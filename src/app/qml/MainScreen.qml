@@ -28,6 +28,14 @@ Item {
         anchors.fill: parent
         initialItem: Page {
             objectName: "tabsPage"
+            property bool covered: false
+            StackView.onDeactivated: covered = true
+            // Back from a pushed screen: the tab page may refresh what it shows.
+            StackView.onActivated: {
+                if (covered && pageLoader.item && typeof pageLoader.item.shownAgain === "function")
+                    pageLoader.item.shownAgain()
+                covered = false
+            }
             Loader {
                 id: pageLoader
                 objectName: "pageLoader"

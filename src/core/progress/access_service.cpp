@@ -237,7 +237,8 @@ QCoro::Task<QSet<QString>> AccessService::readEverSections(QString stageId)
 {
     const QString prefix = stageId + QLatin1Char('.');
     QSet<QString> out;
-    for (const auto &e : readMapNow().entries()) {
+    const ReadMap map = readMapNow(); // kept alive for the loop
+    for (const auto &e : map.entries()) {
         if (e.key.startsWith(prefix) && e.key.size() > prefix.size())
             out.insert(e.key.mid(prefix.size()));
     }

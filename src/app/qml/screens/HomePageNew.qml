@@ -36,6 +36,8 @@ Page {
         availableHeight: page.availableHeight
     }
     Component.onCompleted: homeModel.start()
+    // Called by the main screen when a screen pushed over the tabs closes.
+    function shownAgain() { homeModel.reloadProgress() }
 
     Component { id: prefaceComponent; PrefaceScreen { } }
     Component { id: conclusionComponent; ConclusionScreen { } }
