@@ -140,7 +140,7 @@ Page {
             width: flick.width - 32
             spacing: 12
 
-            PerspectiveBanner {
+            StageViewpointBanner {
                 visible: stageModel.hasPerspective
                 perspective: stageModel.perspective
                 themeLine: stageModel.themeLine
