@@ -1,5 +1,7 @@
 #include "preferences_store.h"
 
+#include "json_text.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -21,35 +23,10 @@ bool isScalar(const ojson &v)
     return v.is_string() || v.is_boolean() || v.is_number();
 }
 
-// JSON string escaping, same output as the library's writer for valid UTF-8
-// but in runs: the read map is a long text full of quotes, and escaping it
-// byte by byte dominated each write.
 void appendJsonString(std::string &out, const std::string &s)
 {
-    static const char hex[] = "0123456789abcdef";
     out.push_back('"');
-    size_t run = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(s, run, i - run);
-        run = i + 1;
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default:
-            out.append("\\u00");
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xf]);
-        }
-    }
-    out.append(s, run, std::string::npos);
+    appendJsonEscaped(out, s);
     out.push_back('"');
 }
 

@@ -1,5 +1,7 @@
 #include "read_map.h"
 
+#include "platform/json_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -78,31 +80,6 @@ private:
     int m_depth = 0;
     bool m_done = false;
 };
-
-void appendEscaped(QByteArray &out, const QByteArray &utf8)
-{
-    static const char hex[] = "0123456789abcdef";
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default:
-            if (c < 0x20) {
-                out.append("\\u00");
-                out.append(hex[c >> 4]);
-                out.append(hex[c & 0xf]);
-            } else {
-                out.append(ch);
-            }
-        }
-    }
-}
 
 // The form encode() writes: {"key":123,...} with plain ASCII keys, no white
 // space, integers only. Gives up (false) on anything else, and the full JSON
@@ -198,7 +175,10 @@ QByteArray ReadMap::encode() const
         }
         if (!plain) { // redo this key with UTF-8 and escapes
             out.truncate(keyAt);
-            appendEscaped(out, e.key.toUtf8());
+            {
+                const QByteArray key = e.key.toUtf8();
+                appendJsonEscaped(out, std::string_view(key.constData(), size_t(key.size())));
+            }
         }
         out.append("\":");
         char digits[24];
