@@ -1,5 +1,6 @@
 #include "models/app_root_model.h"
 #include "platform/app_context.h"
+#include "platform/logging.h"
 
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
@@ -76,11 +77,15 @@ int main(int argc, char *argv[])
 
     const Options opts = parseOptions(app.arguments());
     const QString dataDir = pw::resolveDataDir(app.arguments());
-    QDir().mkpath(dataDir);
+    const pw::Status folder = pw::prepareDataDir(dataDir);
 
     auto ctx = std::make_shared<pw::AppContext>();
     ctx->dataDir = dataDir;
     ctx->prefs = std::make_shared<pw::PreferencesStore>(QDir(dataDir).filePath(QStringLiteral("preferences.json")));
+    // Said once at start; the app runs on with what it has in memory.
+    ctx->storageProblem = !folder ? folder.error() : ctx->prefs->unavailableReason();
+    if (!ctx->storageProblem.isEmpty())
+        qCWarning(lcApp).noquote() << "Reading progress and settings will not be saved:" << ctx->storageProblem;
     pw::KeychainSecureStore::Options secureOpts;
     secureOpts.fallbackFile = QDir(dataDir).filePath(QStringLiteral("secure-fallback.json"));
     ctx->secure = std::make_shared<pw::KeychainSecureStore>(secureOpts);
@@ -93,8 +98,8 @@ int main(int argc, char *argv[])
 
     // The stored theme is read before the first frame, so there is no flash
     // of the other theme.
-    const std::optional<QString> stored = QCoro::waitFor(ctx->secure->read(QStringLiteral("dark_mode")));
-    const bool dark = pw::AppRootModel::darkFlagFromStored(stored ? &*stored : nullptr);
+    const auto stored = QCoro::waitFor(ctx->secure->read(QStringLiteral("dark_mode")));
+    const bool dark = pw::AppRootModel::darkFlagFromStored(stored && stored.value() ? &*stored.value() : nullptr);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -85,8 +85,8 @@ void AppRootModel::toggleDarkMode(bool value)
     QPointer<AppRootModel> self(this);
     [](QPointer<AppRootModel> self, bool value) -> QCoro::Task<void> {
         auto secure = AppContext::current().secure;
-        const bool stored = co_await secure->write(QStringLiteral("dark_mode"),
-                                                   value ? QStringLiteral("true") : QStringLiteral("false"));
+        const bool stored = (co_await secure->write(QStringLiteral("dark_mode"),
+                                                    value ? QStringLiteral("true") : QStringLiteral("false"))).ok();
         if (!self)
             co_return;
         if (stored && self->m_isDarkMode != value) {

@@ -57,16 +57,17 @@ private:
 
     std::optional<QVariantMap> load(const QString &path)
     {
-        QString error;
-        const auto bytes = m_assets.read(path, &error);
+        const auto bytes = m_assets.read(path);
         if (!bytes) {
-            report(path, {}, error);
+            report(path, {}, bytes.error());
             return std::nullopt;
         }
-        auto record = ContentService::decodeObject(*bytes, &error);
-        if (!record)
-            report(path, {}, error);
-        return record;
+        auto record = ContentService::decodeObject(bytes.value());
+        if (!record) {
+            report(path, {}, record.error());
+            return std::nullopt;
+        }
+        return std::move(record).value();
     }
 
     // Keys that must hold text when present.
@@ -136,11 +137,10 @@ private:
             return *it;
         Stage s;
         s.file = file;
-        QString error;
-        if (const auto bytes = m_assets.read(file, &error)) {
-            if (const auto record = ContentService::decodeObject(*bytes, &error)) {
+        if (const auto bytes = m_assets.read(file)) {
+            if (const auto record = ContentService::decodeObject(bytes.value())) {
                 s.loaded = true;
-                for (const QVariant &v : recordList(*record, QStringLiteral("sections"))) {
+                for (const QVariant &v : recordList(record.value(), QStringLiteral("sections"))) {
                     const QVariantMap section = v.toMap();
                     s.contents.insert(recordText(section, QStringLiteral("id")),
                                       recordText(section, QStringLiteral("content")));
@@ -319,11 +319,10 @@ private:
 
     void checkImage(const QString &path)
     {
-        QString error;
-        const auto bytes = m_assets.read(path, &error);
+        const auto bytes = m_assets.read(path);
         if (!bytes)
-            report(path, {}, error);
-        else if (!bytes->startsWith("\x89PNG\r\n\x1a\n"))
+            report(path, {}, bytes.error());
+        else if (!bytes.value().startsWith("\x89PNG\r\n\x1a\n"))
             report(path, {}, QStringLiteral("is not a PNG image"));
     }
 
