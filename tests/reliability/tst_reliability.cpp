@@ -5,6 +5,7 @@
 // skipped with the reason.
 
 #include "fake_server.h"
+#include "models/main_screen_model.h"
 #include "models/section_detail_model.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
@@ -228,6 +229,8 @@ private Q_SLOTS:
         QVERIFY(!folder);
         QVERIFY2(folder.error().contains(QStringLiteral("is not a folder")), qPrintable(folder.error()));
         auto ctx = install(data);
+        ctx->storageProblem = folder.error();
+        QCOMPARE(MainScreenModel::storageNotice(), QStringLiteral("数据文件夹无法写入，本次的阅读记录和设置不会被保存"));
         const Status marked = QCoro::waitFor(AccessService::markRead("stage_01", "1.1"));
         QVERIFY(!marked);
         QCOMPARE(readAll(data), QByteArray("not a folder"));
