@@ -487,6 +487,10 @@ void PreferencesStore::load()
     const QByteArray bytes = f.readAll();
     f.close();
 
+    // A key and its value take at least a dozen bytes in the file.
+    const size_t expected = size_t(std::min<qsizetype>(bytes.size() / 12, 1 << 20));
+    m_entries.reserve(expected);
+    m_index.reserve(expected);
     TolerantReader reader(bytes.constBegin(), bytes.constEnd());
     int setAside = 0;
     const bool ok = reader.readObject([&](TolerantReader::Member &&m) {
