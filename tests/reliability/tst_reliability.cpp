@@ -268,6 +268,24 @@ private Q_SLOTS:
         QCOMPARE(ok.body.size(), HttpClient::kDefaultMaxBody);
     }
 
+    // The section report's answer is never looked at: it is read and dropped
+    // as it arrives, whatever its size.
+    void reportAnswerIsDiscarded()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        const QByteArray mb(1 << 20, 'a');
+        server.setAnswer("/api/v1/content/read", FakeServer::Answer::streamed(QList<QByteArray>(50, mb), 1, true));
+        HttpClient http;
+        const qint64 before = residentKb();
+        const HttpResponse r = QCoro::waitFor(
+            http.postJson(server.url("/api/v1/content/read"), "{}", {}, 60000, HttpClient::kDiscardBody));
+        const qint64 grown = residentKb() - before;
+        QVERIFY2(r.isOk200(), qPrintable(r.error));
+        QVERIFY(r.body.isEmpty());
+        QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(grown)));
+    }
+
     // kill -9 at random moments of a marking program: no corrupt file, no
     // mark lost that the program had reported stored, and no save copies
     // left after the next start.
