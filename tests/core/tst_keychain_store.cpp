@@ -36,6 +36,29 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(store.read(key)).value(), std::optional<QString>());
     }
 
+    // A keyring that answers reads but never takes a write (locked, waiting
+    // for an unlock prompt nobody answers): the value falls back to the file
+    // and is read from there, so the device id stays the same from run to run.
+    // Needs a session whose keyring is locked (PATHWEND_LOCKED_KEYRING=1).
+    void writeTimeOutFallsBack()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || qEnvironmentVariableIsEmpty("PATHWEND_LOCKED_KEYRING"))
+            QSKIP("needs a D-Bus session with a locked keyring (PATHWEND_LOCKED_KEYRING=1)");
+        QTemporaryDir dir;
+        KeychainSecureStore::Options opt;
+        opt.service = QStringLiteral("Pathwend-test-locked");
+        opt.fallbackFile = dir.filePath(QStringLiteral("secure-fallback.json"));
+        opt.jobTimeoutMs = 1000;
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            KeychainSecureStore store(opt);
+            QVERIFY(QCoro::waitFor(store.write("device_id", id)));
+            QCOMPARE(QCoro::waitFor(store.read("device_id")).value(), std::optional<QString>(id));
+        }
+        KeychainSecureStore next(opt);
+        QCOMPARE(QCoro::waitFor(next.read("device_id")).value(), std::optional<QString>(id));
+    }
+
     // Values written to the fallback file while no keychain answered move into
     // the keychain once one does, and leave the file: the theme and the device
     // id never split between two stores.

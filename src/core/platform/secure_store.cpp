@@ -186,7 +186,7 @@ QCoro::Task<Status> KeychainSecureStore::write(QString key, QString value)
     if (!m_fellBack.contains(key)) {
         m_fellBack.insert(key);
         qCDebug(lcPlatform).noquote() << "Keychain write failed for" << key;
-        qCDebug(lcPlatform).noquote() << "Value of" << key << "kept in the fallback store for this run (" + stored.error() + ")";
+        qCDebug(lcPlatform).noquote() << "Value of" << key << "kept in the fallback store (" + stored.error() + ")";
     }
     co_return fallbackWrite(key, value);
 }
