@@ -166,6 +166,20 @@ private Q_SLOTS:
         QCOMPARE(s.getString("bad"), std::optional<QString>("fine"));
     }
 
+    // A file saved by an editor that puts a byte order mark in front loads as it is.
+    void byteOrderMarkIsNotContent()
+    {
+        QTemporaryDir dir;
+        {
+            QFile f(fileIn(dir));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\xEF\xBB\xBF{\"api_base_url\": \"\"}");
+        }
+        PreferencesStore s(fileIn(dir));
+        QCOMPARE(s.getString("api_base_url"), std::optional<QString>(QString()));
+        QVERIFY(QDir(dir.path()).entryList({"*.corrupt-*"}).isEmpty());
+    }
+
     // A file that is there but cannot be opened is never touched: the run
     // works in memory and every write says it was not saved.
     void unopenableFileIsLeftAlone_data()

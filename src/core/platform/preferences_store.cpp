@@ -491,7 +491,9 @@ void PreferencesStore::load()
     const size_t expected = size_t(std::min<qsizetype>(bytes.size() / 12, 1 << 20));
     m_entries.reserve(expected);
     m_index.reserve(expected);
-    TolerantReader reader(bytes.constBegin(), bytes.constEnd());
+    // A byte order mark (a file saved by a Windows editor) is not content.
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    TolerantReader reader(bytes.constBegin() + bom, bytes.constEnd());
     int setAside = 0;
     const bool ok = reader.readObject([&](TolerantReader::Member &&m) {
         if (!m.aside.empty()) {
