@@ -234,6 +234,15 @@ private Q_SLOTS:
         const Status marked = QCoro::waitFor(AccessService::markRead("stage_01", "1.1"));
         QVERIFY(!marked);
         QCOMPARE(readAll(data), QByteArray("not a folder"));
+        // The section screen keeps its button and says why.
+        SectionDetailModel model;
+        model.setStageId("stage_01");
+        model.setSectionId("1.2");
+        QSignalSpy messages(&model, &SectionDetailModel::message);
+        model.markCurrentRead();
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), kNotSaved);
+        QVERIFY(!model.isRead());
         QCOMPARE(prepareDataDir(m_tmp.filePath(QStringLiteral("new/deeper"))).ok(), true);
         AppContext::install(nullptr);
     }
