@@ -10,6 +10,8 @@
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace pw;
 
@@ -31,13 +33,22 @@ ReadMap history()
     return m;
 }
 
+// A benchmark whose setup or step failed measures nothing: stop at once.
+void must(const Status &s)
+{
+    if (!s) {
+        std::fprintf(stderr, "%s\n", qPrintable(s.error()));
+        std::abort();
+    }
+}
+
 std::shared_ptr<AppContext> contextWithHistory(const QString &dataDir)
 {
     auto ctx = AppContext::makeLocal(dataDir);
     ctx->clock = std::make_shared<TestClock>(kNow, QTimeZone::systemTimeZone());
-    ctx->prefs->setString("api_base_url", QString()); // offline: the mark alone
-    ctx->prefs->setString("update_frequency", "daily");
-    ctx->prefs->setString("read_map", QString::fromUtf8(history().encode()));
+    must(ctx->prefs->setString("api_base_url", QString())); // offline: the mark alone
+    must(ctx->prefs->setString("update_frequency", "daily"));
+    must(ctx->prefs->setString("read_map", QString::fromUtf8(history().encode())));
     return ctx;
 }
 
@@ -53,8 +64,8 @@ void markReadOn(benchmark::State &state, bool onDisk)
         // Re-mark an existing section: the map keeps its 10,000 keys.
         const int n = (i++ * 7919) % kMarks;
         const int stage = 1 + (n * 24) / kMarks;
-        QCoro::waitFor(AccessService::markRead(QStringLiteral("stage_%1").arg(stage, 2, 10, QLatin1Char('0')),
-                                               QStringLiteral("%1.%2").arg(stage).arg(n)));
+        must(QCoro::waitFor(AccessService::markRead(QStringLiteral("stage_%1").arg(stage, 2, 10, QLatin1Char('0')),
+                                                    QStringLiteral("%1.%2").arg(stage).arg(n))));
     }
     state.counters["map_bytes"] = double(ctx->prefs->getString("read_map")->size());
     AppContext::install(nullptr);
@@ -71,7 +82,7 @@ void BM_PreferencesWrite_Small(benchmark::State &state)
     PreferencesStore prefs(dir.filePath(QStringLiteral("preferences.json")));
     qint64 i = 0;
     for (auto _ : state)
-        prefs.setInt(QStringLiteral("n"), ++i);
+        must(prefs.setInt(QStringLiteral("n"), ++i));
 }
 
 // What the home page and the profile page compute on each visit.
@@ -116,8 +127,10 @@ void BM_Streak_10k(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_MarkRead_10k_AtomicFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MarkRead_10k_MemoryOnly)->Unit(benchmark::kMillisecond);
+// Wall time ("Time") and the process's CPU time ("CPU"): the atomic write
+// mostly waits for the disk.
+BENCHMARK(BM_MarkRead_10k_AtomicFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_MarkRead_10k_MemoryOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_PreferencesWrite_Small)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullStatistics_10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_10k)->Unit(benchmark::kMillisecond);

@@ -29,6 +29,16 @@ ctest --output-on-failure -L keychain
 INNER
 (cd "$BUILD_DIR" && dbus-run-session -- bash keyring-session.sh) || status=1
 
+echo "== keychain test with a locked keyring (writes refused: the fallback keeps the value)"
+cat > "$BUILD_DIR/locked-keyring-session.sh" <<'INNER'
+#!/usr/bin/env bash
+set -e
+export HOME=$(mktemp -d)
+eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null | sed 's/^/export /')"
+PATHWEND_LOCKED_KEYRING=1 QT_QPA_PLATFORM=offscreen ./tests/tst_keychain_store writeTimeOutFallsBack
+INNER
+(cd "$BUILD_DIR" && dbus-run-session -- bash locked-keyring-session.sh) || status=1
+
 if [ $status -eq 0 ]; then echo "== all tests passed"; else echo "== some tests FAILED"; fi
 echo "Screen pictures: $BUILD_DIR/screenshots/"
 exit $status

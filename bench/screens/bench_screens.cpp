@@ -398,7 +398,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dataDir;
     pw::AppContext::install(pw::AppContext::makeLocal(dataDir.path(), QStringLiteral(":/assets")));
-    pw::AppContext::current().prefs->setValue(QStringLiteral("api_base_url"), QString());
+    if (const pw::Status offline = pw::AppContext::current().prefs->setValue(QStringLiteral("api_base_url"), QString()); !offline)
+        qFatal("%s", qPrintable(offline.error()));
 
     Harness harness;
     g_harness = &harness;

@@ -82,11 +82,15 @@ int main(int argc, char *argv[])
 
     const Options opts = parseOptions(app.arguments());
     const QString dataDir = pw::resolveDataDir(app.arguments());
-    QDir().mkpath(dataDir);
+    const pw::Status folder = pw::prepareDataDir(dataDir);
 
     auto ctx = std::make_shared<pw::AppContext>();
     ctx->dataDir = dataDir;
     ctx->prefs = std::make_shared<pw::PreferencesStore>(QDir(dataDir).filePath(QStringLiteral("preferences.json")));
+    // Said once at start; the app runs on with what it has in memory.
+    ctx->storageProblem = !folder ? folder.error() : ctx->prefs->unavailableReason();
+    if (!ctx->storageProblem.isEmpty())
+        qCWarning(lcApp).noquote() << "Reading progress and settings will not be saved:" << ctx->storageProblem;
     pw::KeychainSecureStore::Options secureOpts;
     secureOpts.fallbackFile = QDir(dataDir).filePath(QStringLiteral("secure-fallback.json"));
     ctx->secure = std::make_shared<pw::KeychainSecureStore>(secureOpts);

@@ -33,9 +33,12 @@ public:
     Q_INVOKABLE QString secureValue(const QString &key) { return memory()->values.value(key); }
     Q_INVOKABLE int secureWriteCount() { return memory()->writeCount; }
     Q_INVOKABLE int mainScreenStartCount() const { return pw::MainScreenModel::startCount(); }
-    Q_INVOKABLE void setPreference(const QString &key, const QVariant &value)
+    Q_INVOKABLE bool setPreference(const QString &key, const QVariant &value)
     {
-        pw::AppContext::current().prefs->setValue(key, value);
+        const pw::Status stored = pw::AppContext::current().prefs->setValue(key, value);
+        if (!stored)
+            qWarning().noquote() << stored.error();
+        return stored.ok();
     }
     // Pins the clock of the installed context (milliseconds since 1970).
     Q_INVOKABLE void setNow(double ms)

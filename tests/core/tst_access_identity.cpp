@@ -15,31 +15,34 @@ namespace {
 // calls can overlap.
 class SlowSecureStore final : public SecureStore {
 public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
+    QCoro::Task<ReadResult> read(QString key) override
     {
         ++reads;
         co_await QCoro::sleepFor(30ms);
+        if (!readFailure.isEmpty())
+            co_return ReadResult::failure(readFailure);
         auto it = values.constFind(key);
-        co_return it == values.constEnd() ? std::nullopt : std::optional<QString>(*it);
+        co_return ReadResult::success(it == values.constEnd() ? std::nullopt : std::optional<QString>(*it));
     }
-    QCoro::Task<bool> write(QString key, QString value) override
+    QCoro::Task<Status> write(QString key, QString value) override
     {
         ++writes;
         co_await QCoro::sleepFor(30ms);
         if (failWrites)
-            co_return false;
+            co_return Status::failure(QStringLiteral("write refused"));
         values.insert(key, value);
-        co_return true;
+        co_return Status::success();
     }
-    QCoro::Task<bool> remove(QString key) override
+    QCoro::Task<Status> remove(QString key) override
     {
         values.remove(key);
-        co_return true;
+        co_return Status::success();
     }
     QHash<QString, QString> values;
     int reads = 0;
     int writes = 0;
     bool failWrites = false;
+    QString readFailure; // non-empty: every read fails with it (an error, a time-out)
 };
 
 const QRegularExpression kUuidV4(
@@ -64,9 +67,9 @@ private Q_SLOTS:
 
     void overrideWinsAndLeavesSecureStoreAlone()
     {
-        m_ctx->prefs->setString("device_id_override", "my-test-device");
+        QVERIFY(m_ctx->prefs->setString("device_id_override", "my-test-device"));
         m_secure->values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
-        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()), QStringLiteral("my-test-device"));
+        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()).value(), QStringLiteral("my-test-device"));
         QCOMPARE(m_secure->reads, 0);
         QCOMPARE(m_secure->writes, 0);
     }
@@ -81,22 +84,22 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, override);
         if (override.isValid())
-            m_ctx->prefs->setValue("device_id_override", override);
-        const QString first = QCoro::waitFor(AccessService::getDeviceId());
+            QVERIFY(m_ctx->prefs->setValue("device_id_override", override));
+        const QString first = QCoro::waitFor(AccessService::getDeviceId()).value();
         QVERIFY2(kUuidV4.match(first).hasMatch(), qPrintable(first));
         QCOMPARE(m_secure->values.value("device_id"), first);
         QCOMPARE(m_secure->writes, 1);
-        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()), first);
+        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()).value(), first);
         QCOMPARE(m_secure->writes, 1);
         // Clearing the preferences (log-out) does not touch it.
-        m_ctx->prefs->clear();
-        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()), first);
+        QVERIFY(m_ctx->prefs->clear());
+        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()).value(), first);
     }
 
     void storedIdIsUsed()
     {
         m_secure->values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
-        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()), QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11"));
+        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()).value(), QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11"));
         QCOMPARE(m_secure->writes, 0);
     }
 
@@ -106,9 +109,9 @@ private Q_SLOTS:
         auto a = AccessService::getDeviceId();
         auto b = AccessService::getDeviceId();
         auto c = AccessService::getDeviceId();
-        const QString ia = QCoro::waitFor(a);
-        const QString ib = QCoro::waitFor(b);
-        const QString ic = QCoro::waitFor(c);
+        const QString ia = QCoro::waitFor(a).value();
+        const QString ib = QCoro::waitFor(b).value();
+        const QString ic = QCoro::waitFor(c).value();
         QCOMPARE(ib, ia);
         QCOMPARE(ic, ia);
         QCOMPARE(m_secure->writes, 1);
@@ -118,19 +121,37 @@ private Q_SLOTS:
     void storeFailurePropagates()
     {
         m_secure->failWrites = true;
-        // (QCoro::waitFor does not pass an exception on: catch it inside.)
-        auto threw = []() -> QCoro::Task<bool> {
-            try {
-                co_await AccessService::getDeviceId();
-            } catch (const SecureStoreError &) {
-                co_return true;
-            }
-            co_return false;
-        };
-        QVERIFY(QCoro::waitFor(threw()));
+        const auto failed = QCoro::waitFor(AccessService::getDeviceId());
+        QVERIFY(!failed);
+        QVERIFY(!failed.error().isEmpty());
         // The next caller is not blocked by the failed one.
         m_secure->failWrites = false;
-        QVERIFY(kUuidV4.match(QCoro::waitFor(AccessService::getDeviceId())).hasMatch());
+        QVERIFY(kUuidV4.match(QCoro::waitFor(AccessService::getDeviceId()).value()).hasMatch());
+    }
+
+    // A store that cannot say what it holds is not an empty one: the stored
+    // id must never be replaced by a new one, or the server sees a second reader.
+    void unreadableStoreKeepsTheId_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("read error") << QStringLiteral("keychain read failed for device_id (error 7)");
+        QTest::newRow("time-out") << QStringLiteral("keychain read timed out for device_id");
+    }
+    void unreadableStoreKeepsTheId()
+    {
+        QFETCH(QString, failure);
+        const QString id = QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
+        m_secure->values.insert("device_id", id);
+        m_secure->readFailure = failure;
+        const auto answer = QCoro::waitFor(AccessService::getDeviceId());
+        QVERIFY(!answer);
+        QCOMPARE(answer.error(), failure);
+        QCOMPARE(m_secure->writes, 0);
+        QCOMPARE(m_secure->values.value("device_id"), id);
+        // Once the store answers again, the same id comes back.
+        m_secure->readFailure.clear();
+        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()).value(), id);
+        QCOMPARE(m_secure->writes, 0);
     }
 
     void apiBase_data()

@@ -1,14 +1,17 @@
 #include "fake_server.h"
+#include "log_capture.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
 using namespace pw;
 using pw::test::FakeServer;
+using pw::test::LogCapture;
 using Answer = FakeServer::Answer;
 
 Q_DECLARE_METATYPE(FakeServer::Answer)
@@ -19,22 +22,6 @@ const QString kDeviceLogin = QStringLiteral("/api/v1/auth/device-login");
 const QString kDevLogin = QStringLiteral("/api/v1/auth/dev-login");
 const QString kDeviceId = QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
 
-// Every message written while it is alive.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QString all() { return s_lines.join(QLatin1Char('\n')); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg) { s_lines.append(msg); }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace
 
@@ -51,7 +38,13 @@ private:
         QVERIFY(m_server->start());
         if (mode == FakeServer::Mode::Https)
             m_ctx->http->setSslConfiguration(FakeServer::clientSslConfiguration());
-        m_ctx->prefs->setString("api_base_url", m_server->baseUrl());
+        QVERIFY(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
+    }
+    // A token as a login at the configured address left it.
+    void storeToken(const QString &token)
+    {
+        m_secure->values.insert("auth_token", token);
+        m_secure->values.insert("auth_token_api_base", m_ctx->prefs->getString("api_base_url").value_or(QString()));
     }
     std::optional<QString> ensure(bool force)
     {
@@ -72,7 +65,7 @@ private Q_SLOTS:
     void storedTokenWithoutRequest()
     {
         startServer();
-        m_secure->values.insert("auth_token", "stored-token");
+        storeToken("stored-token");
         QCOMPARE(ensure(false), std::optional<QString>("stored-token"));
         QCOMPARE(m_server->requests().size(), 0);
     }
@@ -117,7 +110,7 @@ private Q_SLOTS:
         m_server->setAnswer(kDeviceLogin, first);
         m_server->setAnswer(kDevLogin, second);
         if (!stored.isEmpty())
-            m_secure->values.insert("auth_token", stored);
+            storeToken(stored);
 
         LogCapture log;
         const auto token = ensure(true);
@@ -144,7 +137,7 @@ private Q_SLOTS:
         startServer(mode);
         m_server->setAnswer(kDeviceLogin, Answer::code(404));
         m_server->setAnswer(kDevLogin, Answer::json(R"({"token":"t"})"));
-        m_secure->values.insert("auth_token", "old-token");
+        storeToken("old-token");
         QCOMPARE(ensure(true), std::optional<QString>("t"));
         QCOMPARE(m_server->requests().size(), 2);
         for (const auto &r : m_server->requests()) {
@@ -183,7 +176,7 @@ private Q_SLOTS:
     {
         startServer();
         m_server->setAnswer(kDeviceLogin, Answer::json(R"({"token":"new"})"));
-        m_secure->values.insert("auth_token", "old");
+        storeToken("old");
         m_secure->failWrites = true;
         QCOMPARE(ensure(true), std::optional<QString>("old"));
         QCOMPARE(m_secure->values.value("auth_token"), QStringLiteral("old"));
@@ -193,7 +186,7 @@ private Q_SLOTS:
     {
         startServer();
         m_server->setAnswer(kDeviceLogin, Answer::json(R"({"token":"fresh"})"));
-        m_secure->values.insert("auth_token", "old");
+        storeToken("old");
         QCoro::waitFor(AccessService::refreshSession());
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(m_secure->values.value("auth_token"), QStringLiteral("fresh"));
@@ -202,10 +195,71 @@ private Q_SLOTS:
     void refreshSessionOfflineDoesNothing()
     {
         startServer();
-        m_ctx->prefs->setString("api_base_url", QString());
+        QVERIFY(m_ctx->prefs->setString("api_base_url", QString()));
         QCoro::waitFor(AccessService::refreshSession());
         QCOMPARE(m_server->requests().size(), 0);
         QVERIFY(!m_secure->values.contains("auth_token"));
+    }
+
+    // A token ends up in a header line: anything that could end the line or
+    // start another one is refused, as is a token too long for a header.
+    void tokenMustBeAPlainHeaderValue_data()
+    {
+        QTest::addColumn<QByteArray>("token"); // as it stands in the JSON answer
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("CR LF and a header") << QByteArray(R"(abc\r\nX-Injected: yes)") << false;
+        QTest::newRow("LF") << QByteArray(R"(abc\ndef)") << false;
+        QTest::newRow("space") << QByteArray("abc def") << false;
+        QTest::newRow("tab") << QByteArray(R"(abc\tdef)") << false;
+        QTest::newRow("NUL") << QByteArray(R"(abc\u0000def)") << false;
+        QTest::newRow("non-ASCII") << QByteArray(R"(t\u00e9st)") << false;
+        QTest::newRow("5 KB") << QByteArray(5 * 1024, 'a') << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("4 KB exactly") << QByteArray(4096, 'a') << true;
+        QTest::newRow("usual characters") << QByteArray("eyJhbGciOi.J9-_~+/=") << true;
+    }
+    void tokenMustBeAPlainHeaderValue()
+    {
+        QFETCH(QByteArray, token);
+        QFETCH(bool, accepted);
+        startServer();
+        m_server->setAnswer(kDeviceLogin, Answer::json("{\"token\":\"" + token + "\"}"));
+        storeToken("old");
+        const QString decoded = QJsonDocument::fromJson("[\"" + token + "\"]").array().at(0).toString();
+        QVERIFY(!decoded.isEmpty() || token.isEmpty()); // the answer itself is valid JSON
+        QCOMPARE(ensure(true), std::optional<QString>(accepted ? decoded : QStringLiteral("old")));
+        QCOMPARE(m_secure->values.value("auth_token"), accepted ? decoded : QStringLiteral("old"));
+
+        // Nor is a bad token already stored ever sent.
+        if (!accepted) {
+            m_secure->values.insert("auth_token", decoded);
+            m_server->setAnswer(kDeviceLogin, Answer::code(500));
+            m_server->setAnswer(kDevLogin, Answer::code(500));
+            QCOMPARE(ensure(false), std::nullopt);
+        }
+    }
+
+    // A token goes back only to the address that issued it; a new address
+    // (set by the reader or moved by the server) means a new login there.
+    void tokenStaysWithItsAddress()
+    {
+        FakeServer other;
+        QVERIFY(other.start());
+        other.setAnswer(kDeviceLogin, Answer::json(R"({"token":"token-B"})"));
+        startServer();
+        m_server->setAnswer(kDeviceLogin, Answer::json(R"({"token":"token-A"})"));
+        QCOMPARE(ensure(true), std::optional<QString>("token-A"));
+
+        QCOMPARE(QCoro::waitFor(AccessService::_ensureToken(other.baseUrl(), false)), std::optional<QString>("token-B"));
+        QCOMPARE(other.requestsTo(kDeviceLogin).size(), 1);
+        QCOMPARE(m_secure->values.value("auth_token_api_base"), other.baseUrl());
+
+        // Back at the first address: token-B is not sent there; with no login
+        // to be had there, there is no token at all.
+        m_server->setAnswer(kDeviceLogin, Answer::code(500));
+        m_server->setAnswer(kDevLogin, Answer::code(500));
+        QCOMPARE(ensure(false), std::nullopt);
+        QCOMPARE(m_secure->values.value("auth_token"), QStringLiteral("token-B"));
     }
 
     void refreshSessionSurvivesUnreachableServer()
@@ -213,8 +267,8 @@ private Q_SLOTS:
         startServer();
         const QString base = m_server->baseUrl();
         m_server.reset(); // nothing listens there any more
-        m_ctx->prefs->setString("api_base_url", base);
-        m_secure->values.insert("auth_token", "old");
+        QVERIFY(m_ctx->prefs->setString("api_base_url", base));
+        storeToken("old");
         QCoro::waitFor(AccessService::refreshSession());
         QCOMPARE(m_secure->values.value("auth_token"), QStringLiteral("old"));
     }

@@ -127,8 +127,8 @@ private Q_SLOTS:
     {
         const auto lamps = QCoro::waitFor(ContentService::loadLampsIndex());
         QVERIFY(lamps.ok());
-        QVERIFY(lamps.value->size() >= 60);
-        for (const QVariantMap &lamp : *lamps.value) {
+        QVERIFY(lamps.value().size() >= 60);
+        for (const QVariantMap &lamp : lamps.value()) {
             const QString stage = lamp.value("stage").toString();
             const QString section = lamp.value("section").toString();
             QVERIFY2(m_stageSections.contains(stage), qPrintable(stage));
@@ -148,8 +148,8 @@ private Q_SLOTS:
     {
         const auto summaries = QCoro::waitFor(ContentService::loadStagesIndex());
         QVERIFY(summaries.ok());
-        QCOMPARE(summaries.value->size(), 24);
-        for (auto it = summaries.value->constBegin(); it != summaries.value->constEnd(); ++it) {
+        QCOMPARE(summaries.value().size(), 24);
+        for (auto it = summaries.value().constBegin(); it != summaries.value().constEnd(); ++it) {
             QVERIFY(m_stageSections.contains(it.key()));
             QVERIFY(!it.value().value("theme").toString().isEmpty());
             QVERIFY2(it.value().value("title").toString().contains(u'｜'), qPrintable(it.key()));
@@ -160,9 +160,9 @@ private Q_SLOTS:
     {
         const auto preface = QCoro::waitFor(ContentService::loadPreface());
         QVERIFY(preface.ok());
-        QVERIFY(!preface.value->value("content").toString().isEmpty());
+        QVERIFY(!preface.value().value("content").toString().isEmpty());
         QSet<QString> ids;
-        for (const QVariant &s : preface.value->value("sections").toList()) {
+        for (const QVariant &s : preface.value().value("sections").toList()) {
             ids.insert(s.toMap().value("id").toString());
             QVERIFY(!s.toMap().value("content").toString().isEmpty());
         }

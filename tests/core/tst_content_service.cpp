@@ -171,7 +171,7 @@ private Q_SLOTS:
         DebugCapture capture;
         auto missing = QCoro::waitFor(ContentService::loadPreface());
         QVERIFY(!missing.ok());
-        QVERIFY(!missing.error.isEmpty());
+        QVERIFY(!missing.error().isEmpty());
         QVERIFY(capture.lines().isEmpty());
 
         writeAsset(QStringLiteral("assets/data/preface.json"), "[1, 2]");
@@ -180,7 +180,7 @@ private Q_SLOTS:
         writeAsset(QStringLiteral("assets/data/preface.json"), R"({"title": "前言", "sections": []})");
         auto loaded = QCoro::waitFor(ContentService::loadPreface());
         QVERIFY(loaded.ok());
-        QCOMPARE(recordText(*loaded.value, "title"), QStringLiteral("前言"));
+        QCOMPARE(recordText(loaded.value(), "title"), QStringLiteral("前言"));
     }
 
     void stagesIndexShapes_data()
@@ -205,9 +205,9 @@ private Q_SLOTS:
         const auto result = QCoro::waitFor(ContentService::loadStagesIndex());
         QCOMPARE(result.ok(), ok);
         if (ok) {
-            QCOMPARE(result.value->size(), count);
+            QCOMPARE(result.value().size(), count);
         } else {
-            QVERIFY(!result.error.isEmpty());
+            QVERIFY(!result.error().isEmpty());
         }
     }
 
@@ -221,14 +221,14 @@ private Q_SLOTS:
         writeAsset(path, R"({"stages": {"stage_01": {"theme": "起点"}, "stage_02": null}})");
         auto first = QCoro::waitFor(ContentService::loadStagesIndex());
         QVERIFY(first.ok());
-        QCOMPARE(recordText(first.value->value("stage_01"), "theme"), QStringLiteral("起点"));
-        QVERIFY(first.value->value("stage_02").isEmpty());
+        QCOMPARE(recordText(first.value().value("stage_01"), "theme"), QStringLiteral("起点"));
+        QVERIFY(first.value().value("stage_02").isEmpty());
 
         // Later requests get the kept result, whatever the file now holds.
         removeAsset(path);
         auto second = QCoro::waitFor(ContentService::loadStagesIndex());
         QVERIFY(second.ok());
-        QCOMPARE(*second.value, *first.value);
+        QCOMPARE(second.value(), first.value());
     }
 
     void lampsIndexShapes_data()
@@ -252,7 +252,7 @@ private Q_SLOTS:
         const auto result = QCoro::waitFor(ContentService::loadLampsIndex());
         QCOMPARE(result.ok(), ok);
         if (ok)
-            QCOMPARE(result.value->size(), count);
+            QCOMPARE(result.value().size(), count);
     }
 
     void lampsIndexCachedOnceLoaded()
@@ -264,17 +264,17 @@ private Q_SLOTS:
         writeAsset(path, R"({"lamps": []})");
         auto first = QCoro::waitFor(ContentService::loadLampsIndex());
         QVERIFY(first.ok());
-        QVERIFY(first.value->isEmpty());
+        QVERIFY(first.value().isEmpty());
 
         // An empty list is kept like any other.
         writeAsset(path, R"({"lamps": [{"ref": "诗篇 23:1"}]})");
         auto second = QCoro::waitFor(ContentService::loadLampsIndex());
         QVERIFY(second.ok());
-        QVERIFY(second.value->isEmpty());
+        QVERIFY(second.value().isEmpty());
 
         ContentService::clearCaches();
         auto third = QCoro::waitFor(ContentService::loadLampsIndex());
-        QCOMPARE(third.value->size(), 1);
+        QCOMPARE(third.value().size(), 1);
     }
 };
 

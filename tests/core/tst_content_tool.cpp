@@ -107,6 +107,12 @@ private Q_SLOTS:
             << S(R"({"sections": [{"id": "2.1", "content": "只有文字\n📊TBLSTART\n甲|乙"}, {"id": "2.xingzhe", "content": "说明"}]})").toUtf8()
             << QStringList{S("assets/data/stage_02.json: 2.1: no blocks: none of the block headings yields a card"),
                            S("assets/data/stage_02.json: 2.1: line 2: 📊TBLSTART without a matching 📊TBLEND line (shown as text)")};
+        QTest::newRow("starts inside a table and at the end, a stray end: each on its own line")
+            << "data/stage_02.json"
+            << S(R"({"sections": [{"id": "2.1", "content": "🔦核心视角\n📊TBLEND\n📊TBLSTART\n甲\n\n📊TBLSTART\n📊TBLEND\n📊TBLSTART"}, {"id": "2.xingzhe", "content": "说明"}]})").toUtf8()
+            << QStringList{S("assets/data/stage_02.json: 2.1: line 6: 📊TBLSTART without a matching 📊TBLEND line (shown as text)"),
+                           S("assets/data/stage_02.json: 2.1: line 8: 📊TBLSTART without a matching 📊TBLEND line (shown as text)"),
+                           S("assets/data/stage_02.json: 2.1: line 2: 📊TBLEND without a 📊TBLSTART line before it")};
         QTest::newRow("stray end, wide row, empty table, wrong types, duplicate id")
             << "data/stage_02.json"
             << S(R"({"sections": [{"id": "2.1", "title": 3, "content": "🔦核心视角\n视角\n📊TBLEND\n📊TBLSTART\n甲|乙\n1|2|3\n📊TBLEND\n📊TBLSTART\n | \n📊TBLEND"},

@@ -1,6 +1,8 @@
 #include "platform/secure_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -24,14 +26,78 @@ private Q_SLOTS:
         const QString key = QStringLiteral("auth_token");
         const QString value = QUuid::createUuid().toString(QUuid::WithoutBraces);
         QVERIFY(QCoro::waitFor(store.write(key, value)));
-        QCOMPARE(QCoro::waitFor(store.read(key)), std::optional<QString>(value));
+        QCOMPARE(QCoro::waitFor(store.read(key)).value(), std::optional<QString>(value));
 
         // A second store (a later run) sees the same value.
         KeychainSecureStore other(opt);
-        QCOMPARE(QCoro::waitFor(other.read(key)), std::optional<QString>(value));
+        QCOMPARE(QCoro::waitFor(other.read(key)).value(), std::optional<QString>(value));
 
         QVERIFY(QCoro::waitFor(store.remove(key)));
-        QCOMPARE(QCoro::waitFor(store.read(key)), std::optional<QString>());
+        QCOMPARE(QCoro::waitFor(store.read(key)).value(), std::optional<QString>());
+    }
+
+    // A keyring that answers reads but never takes a write (locked, waiting
+    // for an unlock prompt nobody answers): the value falls back to the file
+    // and is read from there, so the device id stays the same from run to run.
+    // Needs a session whose keyring is locked (PATHWEND_LOCKED_KEYRING=1).
+    void writeTimeOutFallsBack()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || qEnvironmentVariableIsEmpty("PATHWEND_LOCKED_KEYRING"))
+            QSKIP("needs a D-Bus session with a locked keyring (PATHWEND_LOCKED_KEYRING=1)");
+        QTemporaryDir dir;
+        KeychainSecureStore::Options opt;
+        opt.service = QStringLiteral("Pathwend-test-locked");
+        opt.fallbackFile = dir.filePath(QStringLiteral("secure-fallback.json"));
+        opt.jobTimeoutMs = 1000;
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            KeychainSecureStore store(opt);
+            QVERIFY(QCoro::waitFor(store.write("device_id", id)));
+            QCOMPARE(QCoro::waitFor(store.read("device_id")).value(), std::optional<QString>(id));
+        }
+        KeychainSecureStore next(opt);
+        QCOMPARE(QCoro::waitFor(next.read("device_id")).value(), std::optional<QString>(id));
+    }
+
+    // Values written to the fallback file while no keychain answered move into
+    // the keychain once one does, and leave the file: the theme and the device
+    // id never split between two stores.
+    void fallbackMovesIntoTheKeychain()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("no D-Bus session: run inside dbus-run-session with gnome-keyring-daemon");
+        QTemporaryDir dir;
+        KeychainSecureStore::Options opt;
+        opt.service = QStringLiteral("Pathwend-test-migration");
+        opt.fallbackFile = dir.filePath(QStringLiteral("secure-fallback.json"));
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            // What a run without a keychain left behind, over an older keychain value.
+            KeychainSecureStore::Options plain = opt;
+            plain.fallbackFile.clear();
+            KeychainSecureStore older(plain);
+            QVERIFY(QCoro::waitFor(older.write("dark_mode", "false")));
+            QFile f(opt.fallbackFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(R"({"dark_mode":"true","device_id":")") + id.toUtf8() + "\"}");
+        }
+        KeychainSecureStore store(opt);
+        QVERIFY(QCoro::waitFor(store.available()));
+        QCOMPARE(QCoro::waitFor(store.read("device_id")).value(), std::optional<QString>(id));
+        QCOMPARE(QCoro::waitFor(store.read("dark_mode")).value(), std::optional<QString>("true"));
+        QFile f(opt.fallbackFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray left = f.readAll();
+        QVERIFY2(!left.contains("device_id") && !left.contains("dark_mode"), left.constData());
+
+        // The keychain alone now answers with the moved values.
+        KeychainSecureStore::Options plain = opt;
+        plain.fallbackFile.clear();
+        KeychainSecureStore later(plain);
+        QCOMPARE(QCoro::waitFor(later.read("device_id")).value(), std::optional<QString>(id));
+        QCOMPARE(QCoro::waitFor(later.read("dark_mode")).value(), std::optional<QString>("true"));
+        QVERIFY(QCoro::waitFor(later.remove("device_id")));
+        QVERIFY(QCoro::waitFor(later.remove("dark_mode")));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using pw::PreferencesStore;
 
@@ -59,15 +60,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         {
             PreferencesStore s(fileIn(dir));
-            s.setString("a", "1");
-            s.setString("b", "2");
-            s.setString("c", "3");
+            QVERIFY(s.setString("a", "1"));
+            QVERIFY(s.setString("b", "2"));
+            QVERIFY(s.setString("c", "3"));
             QSignalSpy spy(&s, &PreferencesStore::changed);
             QVERIFY(s.remove("b"));
             QCOMPARE(spy.count(), 1);
             QVERIFY(s.remove("not-there"));
             QCOMPARE(spy.count(), 1);
-            s.setString("b", "again");
+            QVERIFY(s.setString("b", "again"));
         }
         {
             PreferencesStore s(fileIn(dir));
@@ -85,9 +86,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("not json") << QByteArray("{\"a\": ");
         QTest::newRow("list") << QByteArray("[1, 2]");
-        QTest::newRow("nested value") << QByteArray("{\"a\": {\"b\": 1}}");
-        QTest::newRow("null value") << QByteArray("{\"a\": null}");
         QTest::newRow("text") << QByteArray("\"just text\"");
+        QTest::newRow("empty file") << QByteArray("");
+        QTest::newRow("text after the object") << QByteArray("{\"a\": 1} x");
+        QTest::newRow("nested 65 levels") << QByteArray("{\"a\": ") + QByteArray(64, '[') + QByteArray(64, ']') + "}";
     }
     void unreadableFileIsMovedAside()
     {
@@ -108,6 +110,157 @@ private Q_SLOTS:
         QVERIFY(s.setInt("n", 1));
         PreferencesStore again(fileIn(dir));
         QCOMPARE(again.getInt("n"), std::optional<qint64>(1));
+    }
+
+    // One value of a type the store does not hold costs nothing else: it is
+    // set aside under its own key, every other key loads, and the value is
+    // written back unchanged until its owner writes the key.
+    void badValueKeepsTheOthers_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("array") << QByteArray("[1, \"x\", {\"y\": null}]");
+        QTest::newRow("object") << QByteArray("{\"b\": 1}");
+        QTest::newRow("1e400") << QByteArray("1e400");
+        QTest::newRow("-1e400") << QByteArray("-1e400");
+        QTest::newRow("invalid UTF-8") << QByteArray("\"ab\xff\xfe\"");
+        QTest::newRow("overlong UTF-8") << QByteArray("\"\xc0\xaf\"");
+        QTest::newRow("lone high surrogate") << QByteArray("\"x\\ud800y\"");
+        QTest::newRow("lone low surrogate") << QByteArray("\"\\udc00\"");
+        QTest::newRow("raw control character") << QByteArray("\"a\x01b\"");
+        QTest::newRow("nested 64 levels") << QByteArray(63, '[') + QByteArray(63, ']');
+    }
+    void badValueKeepsTheOthers()
+    {
+        QFETCH(QByteArray, bad);
+        QTemporaryDir dir;
+        const QByteArray content = "{\n \"api_base_url\": \"\",\n \"bad\": " + bad
+            + ",\n \"read_map\": \"{\\\"stage_01.1.1\\\":1718000000000}\",\n \"n\": 7,\n \"pair\": \"\\ud83d\\ude00\"\n}";
+        {
+            QFile f(fileIn(dir));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        {
+            PreferencesStore s(fileIn(dir));
+            QCOMPARE(s.keys(), (QStringList{"api_base_url", "bad", "read_map", "n", "pair"}));
+            // An offline reader stays offline.
+            QCOMPARE(s.getString("api_base_url"), std::optional<QString>(QString()));
+            QCOMPARE(s.getString("read_map"), std::optional<QString>(R"({"stage_01.1.1":1718000000000})"));
+            QCOMPARE(s.getInt("n"), std::optional<qint64>(7));
+            QCOMPARE(s.getString("pair"), std::optional<QString>(QStringLiteral("\U0001F600")));
+            QVERIFY(s.contains("bad"));
+            QVERIFY(!s.value("bad").isValid());
+            QVERIFY(!s.getString("bad") && !s.getInt("bad") && !s.getDouble("bad") && !s.getBool("bad"));
+            QCOMPARE(s.storedJson("bad"), std::optional<QByteArray>(bad));
+            QVERIFY(QDir(dir.path()).entryList({"*.corrupt-*"}, QDir::Files).isEmpty());
+            // A save writes the set-aside value back as it was.
+            QVERIFY(s.setInt("n", 8));
+        }
+        QVERIFY(readAll(fileIn(dir)).contains("\"bad\": " + bad + ","));
+        PreferencesStore s(fileIn(dir));
+        QCOMPARE(s.getInt("n"), std::optional<qint64>(8));
+        QCOMPARE(s.storedJson("bad"), std::optional<QByteArray>(bad));
+        // Its owner writing the key replaces it.
+        QVERIFY(s.setString("bad", "fine"));
+        QCOMPARE(s.getString("bad"), std::optional<QString>("fine"));
+    }
+
+    // A file saved by an editor that puts a byte order mark in front loads as it is.
+    void byteOrderMarkIsNotContent()
+    {
+        QTemporaryDir dir;
+        {
+            QFile f(fileIn(dir));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\xEF\xBB\xBF{\"api_base_url\": \"\"}");
+        }
+        PreferencesStore s(fileIn(dir));
+        QCOMPARE(s.getString("api_base_url"), std::optional<QString>(QString()));
+        QVERIFY(QDir(dir.path()).entryList({"*.corrupt-*"}).isEmpty());
+    }
+
+    // A file that is there but cannot be opened is never touched: the run
+    // works in memory and every write says it was not saved.
+    void unopenableFileIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("directory");
+        QTest::newRow("mode 000") << false;
+        QTest::newRow("a folder in its place") << true;
+    }
+    void unopenableFileIsLeftAlone()
+    {
+        QFETCH(bool, directory);
+        QTemporaryDir dir;
+        const QByteArray content = "{\"read_map\": \"{}\", \"api_base_url\": \"\"}";
+        if (directory) {
+            QVERIFY(QDir(dir.path()).mkdir("preferences.json"));
+        } else {
+            if (geteuid() == 0)
+                QSKIP("root opens files of mode 000; the folder row covers this case here");
+            QFile f(fileIn(dir));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+            f.close();
+            QVERIFY(f.setPermissions(QFileDevice::Permissions()));
+        }
+        PreferencesStore s(fileIn(dir));
+        QVERIFY(!s.unavailableReason().isEmpty());
+        QVERIFY(s.keys().isEmpty());
+        const auto written = s.setString("k", "v");
+        QVERIFY(!written);
+        QVERIFY(written.error().contains("preferences.json"));
+        QCOMPARE(s.getString("k"), std::optional<QString>("v")); // in memory for this run
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"preferences.json"});
+        if (!directory) {
+            QFile::setPermissions(fileIn(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(readAll(fileIn(dir)), content);
+        }
+    }
+
+    // A data folder path that is a file: every save fails and says so; the
+    // values stay in memory for the run. (Full disks and read-only folders
+    // are in the reliability tests, which can mount them.)
+    void folderThatIsAFile()
+    {
+        QTemporaryDir dir;
+        {
+            QFile f(dir.filePath("data"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        PreferencesStore s(dir.filePath("data/preferences.json"));
+        const auto saved = s.setString("a", "1");
+        QVERIFY(!saved);
+        QVERIFY2(saved.error().startsWith("Cannot write preferences: cannot create the folder"), qPrintable(saved.error()));
+        QCOMPARE(s.getString("a"), std::optional<QString>("1"));
+        QVERIFY(!s.remove("a"));
+        QVERIFY(!s.clear());
+    }
+
+    // Copies left by a save that was killed between writing and renaming go
+    // at the next start; a copy made after this program started is someone
+    // else's save in progress and stays.
+    void staleSaveCopiesAreRemoved()
+    {
+        QTemporaryDir dir;
+        auto touch = [&](const QString &name, const QDateTime &when) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{");
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+        };
+        const QDateTime old = PreferencesStore::processStart().addSecs(-60);
+        touch("preferences.json.aB3xYz", old);
+        touch("preferences.json.Q1w2E3", old);
+        touch("preferences.json.corrupt-1718000000000", old);
+        touch("preferences.json.toolongname", old);
+        touch("preferences.json.Fresh1", QDateTime::currentDateTimeUtc().addSecs(5));
+        PreferencesStore s(fileIn(dir));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"preferences.json.Fresh1", "preferences.json.corrupt-1718000000000",
+                              "preferences.json.toolongname"}));
     }
 
     void memoryOnlyStoreWritesNothing()

@@ -1,13 +1,16 @@
 #include "fake_server.h"
+#include "log_capture.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace pw;
 using pw::test::FakeServer;
+using pw::test::LogCapture;
 using Answer = FakeServer::Answer;
 
 Q_DECLARE_METATYPE(FakeServer::Answer)
@@ -25,22 +28,6 @@ QStringList keysOf(const ReadMap &m)
     return out;
 }
 
-// Debug lines written while it is alive.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg) { s_lines.append(msg); }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace
 
@@ -56,10 +43,15 @@ private:
     {
         m_server = std::make_unique<FakeServer>();
         QVERIFY(m_server->start());
-        m_ctx->prefs->setString("api_base_url", m_server->baseUrl());
+        QVERIFY(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
     }
     QString stored() const { return m_ctx->prefs->getString("read_map").value_or(QStringLiteral("<absent>")); }
-    void mark(const QString &stage, const QString &section) { QCoro::waitFor(AccessService::markRead(stage, section)); }
+    void mark(const QString &stage, const QString &section)
+    {
+        QVERIFY(QCoro::waitFor(AccessService::markRead(stage, section)));
+        // The report runs on after markRead; these checks look at it once it is done.
+        QTRY_COMPARE_WITH_TIMEOUT(AccessService::pendingReports(), 0, 10000);
+    }
 
 private Q_SLOTS:
     void init()
@@ -71,14 +63,19 @@ private Q_SLOTS:
         m_secure->values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
         m_ctx->httpSettings.deviceLoginMs = 300;
         m_ctx->httpSettings.sectionReportMs = 300;
-        m_ctx->prefs->setString("api_base_url", QString()); // offline unless a test starts a server
+        QVERIFY(m_ctx->prefs->setString("api_base_url", QString())); // offline unless a test starts a server
         AppContext::install(m_ctx);
     }
-    void cleanup() { m_server.reset(); }
+    void cleanup()
+    {
+        m_server.reset();
+        // No test's report may run into the next one.
+        QTRY_COMPARE_WITH_TIMEOUT(AccessService::pendingReports(), 0, 15000);
+    }
 
     void nothingStored()
     {
-        m_ctx->prefs->remove("read_map");
+        QVERIFY(m_ctx->prefs->remove("read_map"));
         QVERIFY(QCoro::waitFor(AccessService::_readMap()).isEmpty());
         QVERIFY(QCoro::waitFor(AccessService::readEverSections("stage_01")).isEmpty());
         QVERIFY(!QCoro::waitFor(AccessService::_wasReadEver("stage_01", "1.1")));
@@ -151,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, keys);
         QFETCH(QList<qint64>, values);
-        m_ctx->prefs->setString("read_map", text);
+        QVERIFY(m_ctx->prefs->setString("read_map", text));
         const ReadMap m = QCoro::waitFor(AccessService::_readMap());
         QCOMPARE(keysOf(m), keys);
         QList<qint64> got;
@@ -166,7 +163,7 @@ private Q_SLOTS:
                                              {"stage_10", "10.1"}, {"stage_11", "11.2"}, {"stage_1", "1.1"},
                                              {"stage_031", "31.1"}})
             mark(stage, section);
-        m_ctx->prefs->setString("read_map", stored().chopped(1) + QStringLiteral(",\"stage_03.\":5}"));
+        QVERIFY(m_ctx->prefs->setString("read_map", stored().chopped(1) + QStringLiteral(",\"stage_03.\":5}")));
         QCOMPARE(QCoro::waitFor(AccessService::readEverSections("stage_03")), (QSet<QString>{"3.1", "3.2", "zhu"}));
         QCOMPARE(QCoro::waitFor(AccessService::readEverSections("stage_1")), (QSet<QString>{"1.1"}));
         QCOMPARE(QCoro::waitFor(AccessService::readEverSections("stage_10")), (QSet<QString>{"10.1"}));
@@ -184,7 +181,7 @@ private Q_SLOTS:
     void unreadableValueIsKept()
     {
         QFETCH(QVariant, bad);
-        m_ctx->prefs->setValue("read_map", bad);
+        QVERIFY(m_ctx->prefs->setValue("read_map", bad));
         // Readers see an empty map meanwhile.
         QVERIFY(!QCoro::waitFor(AccessService::_wasReadEver("stage_01", "1.1")));
 
@@ -211,9 +208,9 @@ private Q_SLOTS:
 
     void keptValuesDoNotCollide()
     {
-        m_ctx->prefs->setString("read_map", "bad one");
+        QVERIFY(m_ctx->prefs->setString("read_map", "bad one"));
         mark("stage_01", "1.1");
-        m_ctx->prefs->setString("read_map", "bad two"); // as a sync could, within the same millisecond
+        QVERIFY(m_ctx->prefs->setString("read_map", "bad two")); // as a sync could, within the same millisecond
         mark("stage_01", "1.2");
         QStringList keptValues;
         for (const auto &k : m_ctx->prefs->keys())
@@ -225,7 +222,7 @@ private Q_SLOTS:
     void offlineSendsNothing()
     {
         startServer();
-        m_ctx->prefs->setString("api_base_url", QString());
+        QVERIFY(m_ctx->prefs->setString("api_base_url", QString()));
         mark("stage_03", "3.2");
         QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("stage_03", "3.2")));
         QTest::qWait(50);
@@ -236,6 +233,7 @@ private Q_SLOTS:
     {
         startServer();
         m_secure->values.insert("auth_token", "tok-123");
+        m_secure->values.insert("auth_token_api_base", m_server->baseUrl());
         mark("stage_03", "3.2");
         QCOMPARE(m_server->requests().size(), 1);
         const auto r = m_server->requests().first();
@@ -286,6 +284,7 @@ private Q_SLOTS:
         QFETCH(Answer, answer);
         startServer();
         m_secure->values.insert("auth_token", "tok");
+        m_secure->values.insert("auth_token_api_base", m_server->baseUrl());
         m_server->setAnswer(kReport, answer);
         mark("stage_07", "7.3");
         QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("stage_07", "7.3")));
@@ -311,15 +310,55 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("stage_08", "8.1")));
         QTRY_COMPARE(m_server->requests().size(), 1);
         m_server.reset(); // let the rest fail quickly
-        QCoro::waitFor(task);
+        QVERIFY(QCoro::waitFor(task));
         QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("stage_08", "8.1")));
+    }
+
+    // The mark is the reader's answer: markRead completes once it is stored,
+    // while the report still waits on a silent server.
+    void markCompletesBeforeTheReport()
+    {
+        startServer();
+        m_server->setAnswer("/api/v1/auth/device-login", Answer::noAnswer());
+        m_ctx->httpSettings.deviceLoginMs = 5000;
+        QVERIFY(QCoro::waitFor(AccessService::markRead("stage_08", "8.2")));
+        QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("stage_08", "8.2")));
+        QCOMPARE(AccessService::pendingReports(), 1);
+        QCOMPARE(m_server->requestsTo(kReport).size(), 0);
+        m_server.reset(); // the login fails now, and the report goes nowhere
+        QTRY_COMPARE_WITH_TIMEOUT(AccessService::pendingReports(), 0, 15000);
+    }
+
+    // A mark that could not be stored is a failure the caller sees, and
+    // nothing is reported for it.
+    void unstoredMarkIsAFailure()
+    {
+        startServer();
+        QTemporaryDir dir;
+        {
+            QFile f(dir.filePath("data"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        auto ctx = AppContext::makeLocal(dir.filePath("data"));
+        ctx->secure = m_secure;
+        AppContext::install(ctx);
+        LogCapture log;
+        (void)ctx->prefs->setString("api_base_url", m_server->baseUrl());
+        const Status stored = QCoro::waitFor(AccessService::markRead("stage_03", "3.1"));
+        QVERIFY(!stored);
+        QVERIFY(stored.error().startsWith("Cannot write preferences:"));
+        QVERIFY(log.all().contains("Read map not saved: Cannot write preferences:"));
+        QCOMPARE(AccessService::pendingReports(), 0);
+        QTest::qWait(50);
+        QCOMPARE(m_server->requests().size(), 0);
+        AppContext::install(m_ctx);
     }
 
     // A value replaced behind the service's back (by the sync) is read afresh.
     void nothingCached()
     {
         mark("stage_01", "1.1");
-        m_ctx->prefs->setString("read_map", R"({"stage_09.9.9":1})");
+        QVERIFY(m_ctx->prefs->setString("read_map", R"({"stage_09.9.9":1})"));
         QVERIFY(!QCoro::waitFor(AccessService::_wasReadEver("stage_01", "1.1")));
         QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("stage_09", "9.9")));
     }
@@ -329,7 +368,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         {
             auto ctx = AppContext::makeLocal(dir.path());
-            ctx->prefs->setString("api_base_url", QString());
+            QVERIFY(ctx->prefs->setString("api_base_url", QString()));
             std::static_pointer_cast<TestClock>(ctx->clock)->setNowMs(kT0);
             AppContext::install(ctx);
             mark("stage_02", "2.1");

@@ -50,7 +50,7 @@ private Q_SLOTS:
         auto ctx = AppContext::makeLocal();
         const qint64 now = 1718000000000;
         std::static_pointer_cast<TestClock>(ctx->clock)->setNowMs(now);
-        ctx->prefs->setString("read_map", QString::fromUtf8(mapOf({{"stage_01.1.1", now - age}}).encode()));
+        QVERIFY(ctx->prefs->setString("read_map", QString::fromUtf8(mapOf({{"stage_01.1.1", now - age}}).encode())));
         AppContext::install(ctx);
         QCOMPARE(QCoro::waitFor(AccessService::_weeklyReadCount()), count);
         QCOMPARE(QCoro::waitFor(AccessService::getWeeklyProgress()), (QVariantMap{{"readCount", count}}));

@@ -33,8 +33,8 @@ private Q_SLOTS:
             QVERIFY(QCoro::waitFor(store.write("dark_mode", "true")));
             QVERIFY(QCoro::waitFor(store.write("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11")));
             QVERIFY(QCoro::waitFor(store.write("auth_token", "secret-token-value")));
-            QCOMPARE(QCoro::waitFor(store.read("auth_token")), std::optional<QString>("secret-token-value"));
-            QCOMPARE(QCoro::waitFor(store.read("dark_mode")), std::optional<QString>("true"));
+            QCOMPARE(QCoro::waitFor(store.read("auth_token")).value(), std::optional<QString>("secret-token-value"));
+            QCOMPARE(QCoro::waitFor(store.read("dark_mode")).value(), std::optional<QString>("true"));
         }
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -48,10 +48,10 @@ private Q_SLOTS:
 
         // A new run reads the non-secrets back; the secret is gone.
         KeychainSecureStore next(opt);
-        QCOMPARE(QCoro::waitFor(next.read("dark_mode")), std::optional<QString>("true"));
-        QCOMPARE(QCoro::waitFor(next.read("auth_token")), std::optional<QString>());
+        QCOMPARE(QCoro::waitFor(next.read("dark_mode")).value(), std::optional<QString>("true"));
+        QCOMPARE(QCoro::waitFor(next.read("auth_token")).value(), std::optional<QString>());
         QVERIFY(QCoro::waitFor(next.remove("dark_mode")));
-        QCOMPARE(QCoro::waitFor(next.read("dark_mode")), std::optional<QString>());
+        QCOMPARE(QCoro::waitFor(next.read("dark_mode")).value(), std::optional<QString>());
     }
 
     void probeRunsOnceForConcurrentCallers()
@@ -61,9 +61,9 @@ private Q_SLOTS:
         KeychainSecureStore store(opt);
         auto a = store.read("dark_mode");
         auto b = store.write("auth_token", "x");
-        QCOMPARE(QCoro::waitFor(std::move(a)), std::optional<QString>());
+        QCOMPARE(QCoro::waitFor(std::move(a)).value(), std::optional<QString>());
         QVERIFY(QCoro::waitFor(std::move(b)));
-        QCOMPARE(QCoro::waitFor(store.read("auth_token")), std::optional<QString>("x"));
+        QCOMPARE(QCoro::waitFor(store.read("auth_token")).value(), std::optional<QString>("x"));
     }
 };
 

@@ -235,11 +235,11 @@ private Q_SLOTS:
         testClock()->setTimeZone(tz);
         const qint64 day = 86400000;
         // Stage 2 today, stage 5 yesterday, an old mark eight days ago.
-        AppContext::current().prefs->setValue(
+        QVERIFY(AppContext::current().prefs->setValue(
             "read_map", QStringLiteral("{\"stage_02.2.1\":%1,\"stage_05.5.3\":%2,\"stage_01.1.1\":%3}")
                             .arg(now - 3600000)
                             .arg(now - day)
-                            .arg(now - 8 * day));
+                            .arg(now - 8 * day)));
 
         HomePageModel m;
         QSignalSpy index(&m, &HomePageModel::indexChanged);

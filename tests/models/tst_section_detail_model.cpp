@@ -51,7 +51,7 @@ private Q_SLOTS:
     void init()
     {
         AppContext::install(AppContext::makeLocal());
-        AppContext::current().prefs->setValue("api_base_url", QString());
+        QVERIFY(AppContext::current().prefs->setValue("api_base_url", QString()));
         SectionDetailModel::setParserForTests({});
     }
 
@@ -269,7 +269,7 @@ private Q_SLOTS:
 
     void alreadyReadShowsThePill()
     {
-        QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.1"));
+        QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.1")));
         SectionDetailModel m;
         open(m, "stage_03", "3.1", QVariantMap{{"id", "3.1"}, {"content", "正文"}});
         QTRY_VERIFY(m.isRead());

@@ -49,7 +49,7 @@ private Q_SLOTS:
     void init()
     {
         AppContext::install(AppContext::makeLocal());
-        AppContext::current().prefs->setValue("api_base_url", QString());
+        QVERIFY(AppContext::current().prefs->setValue("api_base_url", QString()));
     }
 
     // Perspective and introduction come from the stage entry, or else from the
@@ -276,9 +276,9 @@ private Q_SLOTS:
     // while the screen is open that shows once the read ids are reloaded.
     void loadsStageAndReadMarks()
     {
-        QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.2"));
-        QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "zhu"));
-        QCoro::waitFor(pw::AccessService::_markReadLocal("stage_13", "3.1")); // another stage
+        QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.2")));
+        QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "zhu")));
+        QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_13", "3.1"))); // another stage
 
         StageDetailModel m;
         m.setStageId("stage_03");
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(!readOf("3.3"));
         QCOMPARE(m.sections().constLast().toMap().value("id").toString(), QStringLiteral("3.xingzhe"));
 
-        QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.3"));
+        QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.3")));
         QVERIFY(!readOf("3.3"));
         QSignalSpy changed(&m, &StageDetailModel::sectionsChanged);
         m.reloadReadIds();

@@ -26,18 +26,16 @@ public:
         : pw::AssetBundle(QFileInfo(dataDir).absolutePath()), m_data(dataDir)
     {
     }
-    std::optional<QByteArray> read(const QString &assetPath, QString *error) const override
+    pw::Result<QByteArray> read(const QString &assetPath) const override
     {
         const QString prefix = QStringLiteral("assets/data/");
         if (!assetPath.startsWith(prefix))
-            return pw::AssetBundle::read(assetPath, error);
+            return pw::AssetBundle::read(assetPath);
         QFile f(QDir(m_data).filePath(assetPath.mid(prefix.size())));
-        if (!f.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("Unable to load asset: %1 (%2)").arg(assetPath, f.errorString());
-            return std::nullopt;
-        }
-        return f.readAll();
+        if (!f.open(QIODevice::ReadOnly))
+            return pw::Result<QByteArray>::failure(
+                QStringLiteral("Unable to load asset: %1 (%2)").arg(assetPath, f.errorString()));
+        return pw::Result<QByteArray>::success(f.readAll());
     }
 
 private:

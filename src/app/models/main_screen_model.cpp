@@ -1,5 +1,6 @@
 #include "main_screen_model.h"
 
+#include "platform/app_context.h"
 #include "progress/access_service.h"
 #include "update/update_service.h"
 
@@ -20,6 +21,11 @@ QVariantList MainScreenModel::tabs()
         QVariantMap{{QStringLiteral("label"), QStringLiteral("路灯")}, {QStringLiteral("icon"), QStringLiteral("import_contacts")}},
         QVariantMap{{QStringLiteral("label"), QStringLiteral("我的")}, {QStringLiteral("icon"), QStringLiteral("person")}},
     };
+}
+
+QString MainScreenModel::storageNotice()
+{
+    return AppContext::hasCurrent() ? AppContext::current().storageNotice() : QString();
 }
 
 void MainScreenModel::select(int index)

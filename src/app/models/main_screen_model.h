@@ -12,11 +12,14 @@ class MainScreenModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    // A quiet notice when the reader's data cannot be saved this run; empty otherwise.
+    Q_PROPERTY(QString storageNotice READ storageNotice CONSTANT)
 public:
     using QObject::QObject;
 
     int currentIndex() const { return m_index; }
     static QVariantList tabs();
+    static QString storageNotice();
 
     // A tap on a navigation item. Tapping the selected tab changes nothing.
     Q_INVOKABLE void select(int index);

@@ -15,7 +15,8 @@ void PrefaceScreenModel::start()
         std::optional<QVariantMap> record;
         try {
             auto load = co_await _loadPrefaceData();
-            record = std::move(load.value);
+            if (load)
+                record = std::move(load).value();
         } catch (...) {
         }
         if (!self)
@@ -26,7 +27,7 @@ void PrefaceScreenModel::start()
     }(QPointer<PrefaceScreenModel>(this));
 }
 
-QCoro::Task<ContentLoad<QVariantMap>> PrefaceScreenModel::_loadPrefaceData()
+QCoro::Task<Result<QVariantMap>> PrefaceScreenModel::_loadPrefaceData()
 {
     co_return co_await ContentService::loadPreface();
 }

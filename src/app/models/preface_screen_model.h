@@ -50,7 +50,7 @@ public:
 
     // The preface file read and decoded directly: a missing file, invalid
     // JSON or a top level that is not an object fails.
-    static QCoro::Task<ContentLoad<QVariantMap>> _loadPrefaceData();
+    static QCoro::Task<Result<QVariantMap>> _loadPrefaceData();
 
 Q_SIGNALS:
     void changed();

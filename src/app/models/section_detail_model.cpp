@@ -41,6 +41,11 @@ QString SectionDetailModel::readMarkLabel(bool read, bool last)
     return last ? QStringLiteral("标记这一程已经读完") : QStringLiteral("这一里路，我走完了");
 }
 
+QString SectionDetailModel::markNotSavedMessage()
+{
+    return QStringLiteral("阅读记录未能保存，请检查磁盘空间或文件权限");
+}
+
 QString SectionDetailModel::lastSectionMessage() { return QStringLiteral("这一程已经读完，下一程在等你"); }
 
 bool SectionDetailModel::isStopoverId(const QString &id)
@@ -243,19 +248,20 @@ void SectionDetailModel::_markCurrentRead()
     if (m_marking)
         return;
     m_marking = true;
-    [](QPointer<SectionDetailModel> self, QString stageId, QString sectionId) -> QCoro::Task<void> {
-        try {
-            co_await AccessService::markRead(stageId, sectionId);
-        } catch (...) {
+    // markRead completes once the mark is stored; the server report runs on
+    // without holding the pill back.
+    QCoro::connect(AccessService::markRead(m_stageId, m_sectionId), this, [this](const Status &stored) {
+        m_marking = false;
+        if (!stored) {
+            // The button stays: the reader can try again once there is room.
+            Q_EMIT message(markNotSavedMessage());
+            return;
         }
-        if (!self)
-            co_return;
-        self->m_marking = false;
-        self->m_read = true;
-        Q_EMIT self->readStateChanged();
-        if (self->m_last)
-            Q_EMIT self->message(lastSectionMessage());
-    }(QPointer<SectionDetailModel>(this), m_stageId, m_sectionId);
+        m_read = true;
+        Q_EMIT readStateChanged();
+        if (m_last)
+            Q_EMIT message(lastSectionMessage());
+    });
 }
 
 void SectionDetailModel::updateProgress(qreal offset, qreal maxExtent)

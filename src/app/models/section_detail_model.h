@@ -82,6 +82,8 @@ public:
     // ---- rules, public for the tests ----
     static QString readMarkLabel(bool read, bool last);
     static QString lastSectionMessage();
+    // Shown when the mark could not be stored (a full disk, a read-only folder).
+    static QString markNotSavedMessage();
     // The stopover page is shown for an id that contains "驻足", ends with
     // "_zhu" or is "zhu".
     static bool isStopoverId(const QString &id);

@@ -60,6 +60,20 @@ Item {
                 source: ["screens/HomePageNew.qml", "screens/DevotionalPage.qml",
                          "screens/ProfilePage.qml"][model.currentIndex]
             }
+            // Said once at start when the data folder cannot be written; the
+            // app runs on in memory.
+            header: Label {
+                objectName: "storageNotice"
+                visible: model.storageNotice.length > 0
+                height: visible ? implicitHeight : 0
+                text: model.storageNotice
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                padding: 8
+                font.pixelSize: 13
+                color: Material.color(Material.Brown, Material.Shade800)
+                background: Rectangle { color: Material.color(Material.Amber, Material.Shade50) }
+            }
             footer: BottomNavigation {
                 tabs: model.tabs
                 currentIndex: model.currentIndex

@@ -3,7 +3,8 @@
 #include "platform/app_context.h"
 #include "stage_ids.h"
 
-#include <QDebug>
+#include "platform/logging.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -29,44 +30,38 @@ std::optional<QList<QVariantMap>> &lampsCache()
     return cache;
 }
 
-std::optional<QVariantMap> readObject(const QString &path, QString *error)
+Result<QVariantMap> readObject(const QString &path)
 {
-    const auto bytes = AppContext::current().assets->read(path, error);
+    const auto bytes = AppContext::current().assets->read(path);
     if (!bytes)
-        return std::nullopt;
-    return ContentService::decodeObject(*bytes, error);
+        return Result<QVariantMap>::failure(bytes.error());
+    return ContentService::decodeObject(bytes.value());
 }
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
 } // namespace
 
-std::optional<QVariantMap> ContentService::decodeObject(const QByteArray &bytes, QString *error)
+Result<QVariantMap> ContentService::decodeObject(const QByteArray &bytes)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = QStringLiteral("invalid JSON: %1 at offset %2")
-                         .arg(parseError.errorString())
-                         .arg(parseError.offset);
-        return std::nullopt;
-    }
-    if (!doc.isObject()) {
-        if (error)
-            *error = doc.isArray() ? QStringLiteral("top level is a list, not an object")
-                                   : QStringLiteral("top level is not an object");
-        return std::nullopt;
-    }
-    return doc.object().toVariantMap();
+    if (parseError.error != QJsonParseError::NoError)
+        return Result<QVariantMap>::failure(QStringLiteral("invalid JSON: %1 at offset %2")
+                                                .arg(parseError.errorString())
+                                                .arg(parseError.offset));
+    if (!doc.isObject())
+        return Result<QVariantMap>::failure(doc.isArray() ? QStringLiteral("top level is a list, not an object")
+                                                          : QStringLiteral("top level is not an object"));
+    return Result<QVariantMap>::success(doc.object().toVariantMap());
 }
 
 QCoro::Task<QVariantMap> ContentService::loadJsonAsset(QString path)
 {
-    QString error;
-    if (auto record = readObject(path, &error))
-        co_return *record;
-    qDebug().noquote() << QStringLiteral("Error loading JSON: ") + error;
+    auto record = readObject(path);
+    if (record)
+        co_return std::move(record).value();
+    qCDebug(lcContent).noquote() << QStringLiteral("Error loading JSON: ") + record.error();
     co_return QVariantMap{};
 }
 
@@ -75,30 +70,26 @@ QCoro::Task<QVariantMap> ContentService::loadStageFile(QString stageId)
     co_return co_await loadJsonAsset(stageFilePath(stageId));
 }
 
-QCoro::Task<ContentLoad<QVariantMap>> ContentService::loadPreface()
+QCoro::Task<Result<QVariantMap>> ContentService::loadPreface()
 {
-    QString error;
-    if (auto record = readObject(kPreface, &error))
-        co_return ContentLoad<QVariantMap>::success(std::move(*record));
-    co_return ContentLoad<QVariantMap>::failure(error);
+    co_return readObject(kPreface);
 }
 
-QCoro::Task<ContentLoad<QMap<QString, QVariantMap>>> ContentService::loadStagesIndex()
+QCoro::Task<Result<QMap<QString, QVariantMap>>> ContentService::loadStagesIndex()
 {
-    using Result = ContentLoad<QMap<QString, QVariantMap>>;
+    using Load = Result<QMap<QString, QVariantMap>>;
     if (stagesCache())
-        co_return Result::success(*stagesCache());
+        co_return Load::success(*stagesCache());
 
-    QString error;
-    const auto record = readObject(kStagesIndex, &error);
+    const auto record = readObject(kStagesIndex);
     if (!record)
-        co_return Result::failure(error);
+        co_return Load::failure(record.error());
 
     QMap<QString, QVariantMap> stages;
-    const QVariant all = record->value(QStringLiteral("stages"));
+    const QVariant all = record.value().value(QStringLiteral("stages"));
     if (!isNull(all)) {
         if (all.typeId() != QMetaType::QVariantMap)
-            co_return Result::failure(QStringLiteral("\"stages\" is not an object"));
+            co_return Load::failure(QStringLiteral("\"stages\" is not an object"));
         const QVariantMap map = all.toMap();
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             if (isNull(it.value())) {
@@ -106,40 +97,39 @@ QCoro::Task<ContentLoad<QMap<QString, QVariantMap>>> ContentService::loadStagesI
             } else if (it.value().typeId() == QMetaType::QVariantMap) {
                 stages.insert(it.key(), it.value().toMap());
             } else {
-                co_return Result::failure(QStringLiteral("stage summary \"%1\" is not an object").arg(it.key()));
+                co_return Load::failure(QStringLiteral("stage summary \"%1\" is not an object").arg(it.key()));
             }
         }
     }
     stagesCache() = stages;
-    co_return Result::success(std::move(stages));
+    co_return Load::success(std::move(stages));
 }
 
-QCoro::Task<ContentLoad<QList<QVariantMap>>> ContentService::loadLampsIndex()
+QCoro::Task<Result<QList<QVariantMap>>> ContentService::loadLampsIndex()
 {
-    using Result = ContentLoad<QList<QVariantMap>>;
+    using Load = Result<QList<QVariantMap>>;
     if (lampsCache())
-        co_return Result::success(*lampsCache());
+        co_return Load::success(*lampsCache());
 
-    QString error;
-    const auto record = readObject(kLampsIndex, &error);
+    const auto record = readObject(kLampsIndex);
     if (!record)
-        co_return Result::failure(error);
+        co_return Load::failure(record.error());
 
     QList<QVariantMap> lamps;
-    const QVariant all = record->value(QStringLiteral("lamps"));
+    const QVariant all = record.value().value(QStringLiteral("lamps"));
     if (!isNull(all)) {
         if (all.typeId() != QMetaType::QVariantList)
-            co_return Result::failure(QStringLiteral("\"lamps\" is not a list"));
+            co_return Load::failure(QStringLiteral("\"lamps\" is not a list"));
         const QVariantList list = all.toList();
         lamps.reserve(list.size());
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (list.at(i).typeId() != QMetaType::QVariantMap)
-                co_return Result::failure(QStringLiteral("lamp %1 is not an object").arg(i));
+                co_return Load::failure(QStringLiteral("lamp %1 is not an object").arg(i));
             lamps.append(list.at(i).toMap());
         }
     }
     lampsCache() = lamps;
-    co_return Result::success(std::move(lamps));
+    co_return Load::success(std::move(lamps));
 }
 
 void ContentService::clearCaches()

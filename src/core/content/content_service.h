@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
@@ -8,18 +10,6 @@
 #include <optional>
 
 namespace pw {
-
-// The outcome of a load whose failure reaches the caller: a value, or the
-// reason it could not be had.
-template <typename T>
-struct ContentLoad {
-    std::optional<T> value;
-    QString error;
-
-    bool ok() const { return value.has_value(); }
-    static ContentLoad success(T v) { return ContentLoad{std::move(v), {}}; }
-    static ContentLoad failure(QString why) { return ContentLoad{std::nullopt, std::move(why)}; }
-};
 
 // Loads the handbook's JSON files from the asset bundle of the installed
 // AppContext. Content records are QVariantMaps so they can go to QML as they are.
@@ -35,25 +25,25 @@ public:
 
     // "assets/data/preface.json", read afresh each time; a missing or damaged
     // file is a failure for the caller to show.
-    static QCoro::Task<ContentLoad<QVariantMap>> loadPreface();
+    static QCoro::Task<Result<QVariantMap>> loadPreface();
 
     // "assets/data/stages_index.json": stage id -> stage summary ("theme",
     // "title"). A missing "stages" is empty and a null summary an empty one; a
     // "stages" or a summary that is not an object fails. Decoded once per run;
     // a failed load keeps nothing, so the next call tries again.
-    static QCoro::Task<ContentLoad<QMap<QString, QVariantMap>>> loadStagesIndex();
+    static QCoro::Task<Result<QMap<QString, QVariantMap>>> loadStagesIndex();
 
     // "assets/data/lamps_index.json": the lamp objects of "lamps" in file
     // order (missing "lamps" gives none). A "lamps" that is not a list, or an
     // item that is not an object, fails. Cached like the stage index.
-    static QCoro::Task<ContentLoad<QList<QVariantMap>>> loadLampsIndex();
+    static QCoro::Task<Result<QList<QVariantMap>>> loadLampsIndex();
 
     // Forgets the cached stage index and lamp list (a new AppContext in tests).
     static void clearCaches();
 
     // The decoding step shared by the loads: the JSON object in `bytes`, or
-    // nullopt with the reason in *error.
-    static std::optional<QVariantMap> decodeObject(const QByteArray &bytes, QString *error);
+    // the reason it is not one.
+    static Result<QVariantMap> decodeObject(const QByteArray &bytes);
 };
 
 } // namespace pw

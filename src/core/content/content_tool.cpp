@@ -7,6 +7,7 @@
 #include "stage_ids.h"
 
 #include <QSet>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace pw {
@@ -57,16 +58,17 @@ private:
 
     std::optional<QVariantMap> load(const QString &path)
     {
-        QString error;
-        const auto bytes = m_assets.read(path, &error);
+        const auto bytes = m_assets.read(path);
         if (!bytes) {
-            report(path, {}, error);
+            report(path, {}, bytes.error());
             return std::nullopt;
         }
-        auto record = ContentService::decodeObject(*bytes, &error);
-        if (!record)
-            report(path, {}, error);
-        return record;
+        auto record = ContentService::decodeObject(bytes.value());
+        if (!record) {
+            report(path, {}, record.error());
+            return std::nullopt;
+        }
+        return std::move(record).value();
     }
 
     // Keys that must hold text when present.
@@ -136,11 +138,10 @@ private:
             return *it;
         Stage s;
         s.file = file;
-        QString error;
-        if (const auto bytes = m_assets.read(file, &error)) {
-            if (const auto record = ContentService::decodeObject(*bytes, &error)) {
+        if (const auto bytes = m_assets.read(file)) {
+            if (const auto record = ContentService::decodeObject(bytes.value())) {
                 s.loaded = true;
-                for (const QVariant &v : recordList(*record, QStringLiteral("sections"))) {
+                for (const QVariant &v : recordList(record.value(), QStringLiteral("sections"))) {
                     const QVariantMap section = v.toMap();
                     s.contents.insert(recordText(section, QStringLiteral("id")),
                                       recordText(section, QStringLiteral("content")));
@@ -188,20 +189,25 @@ private:
     {
         const QString start = QStringLiteral(u"📊TBLSTART");
         const QString end = QStringLiteral(u"📊TBLEND");
-        const QList<TableSpan> tables = CardLayout::findTables(content);
+        const QList<TableSpan> tables = CardLayout::findTables(content); // in text order
         auto inTable = [&tables](qsizetype pos) {
-            for (const TableSpan &t : tables) {
-                if (pos >= t.start && pos < t.end)
-                    return true;
-            }
-            return false;
+            // The last table starting at or before pos is the only one that can hold it.
+            auto it = std::upper_bound(tables.cbegin(), tables.cend(), pos,
+                                       [](qsizetype p, const TableSpan &t) { return p < t.start; });
+            return it != tables.cbegin() && pos < std::prev(it)->end;
         };
-        auto lineOf = [&content](qsizetype pos) { return content.left(pos).count(u'\n') + 1; };
+        QSet<qsizetype> tableStarts;
+        for (const TableSpan &t : tables)
+            tableStarts.insert(t.start);
+        // Lines are counted once: a problem's line is a search among the line starts.
+        QList<qsizetype> lineStarts{0};
+        for (qsizetype i = content.indexOf(u'\n'); i >= 0; i = content.indexOf(u'\n', i + 1))
+            lineStarts.append(i + 1);
+        auto lineOf = [&lineStarts](qsizetype pos) {
+            return qsizetype(std::upper_bound(lineStarts.cbegin(), lineStarts.cend(), pos) - lineStarts.cbegin());
+        };
         for (qsizetype pos = content.indexOf(start); pos >= 0; pos = content.indexOf(start, pos + 1)) {
-            bool opens = false;
-            for (const TableSpan &t : tables)
-                opens = opens || t.start == pos;
-            if (!opens)
+            if (!tableStarts.contains(pos))
                 report(file, section,
                        QStringLiteral(u"line %1: 📊TBLSTART without a matching 📊TBLEND line (shown as text)")
                            .arg(lineOf(pos)));
@@ -319,11 +325,10 @@ private:
 
     void checkImage(const QString &path)
     {
-        QString error;
-        const auto bytes = m_assets.read(path, &error);
+        const auto bytes = m_assets.read(path);
         if (!bytes)
-            report(path, {}, error);
-        else if (!bytes->startsWith("\x89PNG\r\n\x1a\n"))
+            report(path, {}, bytes.error());
+        else if (!bytes.value().startsWith("\x89PNG\r\n\x1a\n"))
             report(path, {}, QStringLiteral("is not a PNG image"));
     }
 

@@ -1,7 +1,11 @@
 #include "app_context.h"
 
+#include "logging.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace pw {
 
@@ -36,6 +40,30 @@ std::shared_ptr<AppContext> AppContext::makeLocal(const QString &dataDir, const 
     ctx->launcher = std::make_shared<RecordingProcessLauncher>();
     ctx->urlOpener = std::make_shared<RecordingUrlOpener>();
     return ctx;
+}
+
+QString AppContext::storageNotice() const
+{
+    return storageProblem.isEmpty() ? QString()
+                                    : QStringLiteral("数据文件夹无法写入，本次的阅读记录和设置不会被保存");
+}
+
+Status prepareDataDir(const QString &dir)
+{
+    if (dir.isEmpty())
+        return Status::failure(QStringLiteral("no data folder"));
+    const QFileInfo info(dir);
+    if (info.exists() && !info.isDir())
+        return Status::failure(QStringLiteral("the data folder %1 is not a folder").arg(dir));
+    if (!QDir().mkpath(dir))
+        return Status::failure(QStringLiteral("the data folder %1 cannot be created").arg(dir));
+    // Permissions say little (root, read-only mounts, full disks): write one.
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".write-probe-XXXXXX")));
+    if (!probe.open())
+        return Status::failure(QStringLiteral("the data folder %1 cannot be written (%2)").arg(dir, probe.errorString()));
+    if (probe.write("1") != 1 || !probe.flush())
+        return Status::failure(QStringLiteral("the data folder %1 cannot be written (%2)").arg(dir, probe.errorString()));
+    return Status::success();
 }
 
 QString resolveDataDir(const QStringList &arguments)

@@ -24,6 +24,13 @@ struct AppContext {
     std::shared_ptr<ProcessLauncher> launcher;
     std::shared_ptr<UrlOpener> urlOpener;
     HttpSettings httpSettings;
+    // Why the reader's data cannot be kept on disk this run (the data folder
+    // cannot be created or written, or the preferences file cannot be read);
+    // empty when all is well. The app runs on in memory and says so once.
+    QString storageProblem;
+
+    // The quiet notice shown to the reader while storageProblem is set; empty otherwise.
+    QString storageNotice() const;
 
     // The installed context. Asserts one is installed.
     static AppContext &current();
@@ -36,6 +43,10 @@ struct AppContext {
     static std::shared_ptr<AppContext> makeLocal(const QString &dataDir = {},
                                                  const QString &assetsRoot = QStringLiteral(":/assets"));
 };
+
+// Creates the data folder when missing and checks that a file can be written
+// in it; the failure says why not.
+Status prepareDataDir(const QString &dir);
 
 // Resolves the data folder: `--data-dir DIR` wins, then PATHWEND_DATA_DIR,
 // then the platform's application data location.

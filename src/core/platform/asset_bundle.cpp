@@ -20,15 +20,12 @@ QString AssetBundle::resolve(const QString &assetPath) const
     return m_root + u'/' + rel;
 }
 
-std::optional<QByteArray> AssetBundle::read(const QString &assetPath, QString *error) const
+Result<QByteArray> AssetBundle::read(const QString &assetPath) const
 {
     QFile f(resolve(assetPath));
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Unable to load asset: %1 (%2)").arg(assetPath, f.errorString());
-        return std::nullopt;
-    }
-    return f.readAll();
+    if (!f.open(QIODevice::ReadOnly))
+        return Result<QByteArray>::failure(QStringLiteral("Unable to load asset: %1 (%2)").arg(assetPath, f.errorString()));
+    return Result<QByteArray>::success(f.readAll());
 }
 
 } // namespace pw

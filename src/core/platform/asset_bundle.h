@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
+#include "result.h"
 
 namespace pw {
 
@@ -18,8 +18,8 @@ public:
     const QString &root() const { return m_root; }
     QString resolve(const QString &assetPath) const;
 
-    // The whole file, or nullopt with a reason in *error.
-    virtual std::optional<QByteArray> read(const QString &assetPath, QString *error = nullptr) const;
+    // The whole file, or the reason it cannot be read.
+    virtual Result<QByteArray> read(const QString &assetPath) const;
 
 private:
     QString m_root;

@@ -180,13 +180,14 @@ QNetworkRequest HttpClient::makeRequest(const QUrl &url, const HttpHeaders &head
     return req;
 }
 
-QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, int timeoutMs)
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, int timeoutMs, qint64 maxBodyBytes)
 {
     QNetworkReply *reply = manager()->get(makeRequest(url, headers));
-    return run(reply, timeoutMs);
+    return run(reply, timeoutMs, maxBodyBytes);
 }
 
-QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QByteArray jsonBody, HttpHeaders headers, int timeoutMs)
+QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QByteArray jsonBody, HttpHeaders headers, int timeoutMs,
+                                               qint64 maxBodyBytes)
 {
     QNetworkRequest req = makeRequest(url, headers);
     bool typed = false;
@@ -195,21 +196,54 @@ QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QByteArray jsonBody, Ht
     if (!typed)
         req.setRawHeader("Content-Type", "application/json");
     QNetworkReply *reply = manager()->post(req, jsonBody);
-    return run(reply, timeoutMs);
+    return run(reply, timeoutMs, maxBodyBytes);
 }
 
 // Static on purpose: after a wait the client may be gone; only the reply is
 // touched, through a guard.
-QCoro::Task<HttpResponse> HttpClient::run(QNetworkReply *replyPtr, int timeoutMs)
+QCoro::Task<HttpResponse> HttpClient::run(QNetworkReply *replyPtr, int timeoutMs, qint64 maxBodyBytes)
 {
     QPointer<QNetworkReply> reply(replyPtr);
     HttpResponse out;
+    const bool discard = maxBodyBytes == kDiscardBody;
+    // The body is taken as it arrives, so the reply never holds more than
+    // one network read and an oversized answer is stopped at the cap.
+    qint64 received = 0;
+    bool tooLarge = false;
+    auto overCap = [&](qint64 n) { return !discard && maxBodyBytes >= 0 && n > maxBodyBytes; };
+    auto drain = [&] {
+        if (!reply || tooLarge)
+            return;
+        if (!discard && reply->hasRawHeader("Content-Length")) {
+            bool ok = false;
+            const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+            if (ok && overCap(announced))
+                tooLarge = true;
+        }
+        while (!tooLarge && reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(qMin<qint64>(reply->bytesAvailable(), 1 << 16));
+            received += chunk.size();
+            if (overCap(received))
+                tooLarge = true;
+            else if (!discard)
+                out.body.append(chunk);
+        }
+        if (tooLarge) {
+            out.body.clear();
+            out.body.squeeze();
+            reply->abort();
+        }
+    };
     if (!reply->isFinished()) {
+        QObject reader;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &reader, drain);
+        QObject::connect(reply, &QNetworkReply::readyRead, &reader, drain);
         SignalWait wait(reply, timeoutMs);
         wait.on(&QNetworkReply::finished);
         const auto outcome = co_await wait.until();
         if (outcome == SignalWait::Outcome::TimedOut && reply && !reply->isFinished()) {
             out.status = statusOf(reply);
+            out.body.clear();
             out.error = timeoutText(timeoutMs);
             out.timedOut = true;
             reply->abort();
@@ -221,13 +255,18 @@ QCoro::Task<HttpResponse> HttpClient::run(QNetworkReply *replyPtr, int timeoutMs
             co_return out;
         }
     }
+    drain();
     out.status = statusOf(reply);
     out.headers = headersOf(reply);
-    out.body = reply->readAll();
-    if (isTransportError(reply->error()) || out.status == 0)
+    if (tooLarge) {
+        out.tooLarge = true;
+        out.error = QStringLiteral("answer larger than %1 bytes").arg(maxBodyBytes);
+        out.body.clear();
+    } else if (isTransportError(reply->error()) || out.status == 0) {
         out.error = reply->errorString().isEmpty() ? QStringLiteral("no response") : reply->errorString();
-    else if (reply->operation() != QNetworkAccessManager::HeadOperation && bodyCutShort(reply, out.body.size()))
+    } else if (reply->operation() != QNetworkAccessManager::HeadOperation && bodyCutShort(reply, received)) {
         out.error = kCutShort;
+    }
     reply->deleteLater();
     co_return out;
 }

@@ -23,6 +23,10 @@ struct HttpSettings {
     int updateCheckMs = 10000;    // GET /api/v1/update/check
     int downloadStartMs = 900000; // package download, until the response begins
     int syncMs = 0;               // the three sync calls have none
+    // The largest answer body read into memory; a larger one is a transport
+    // error. The package download is streamed and has no cap.
+    qint64 answerMaxBytes = 1 << 20;      // login, report, update check
+    qint64 syncAnswerMaxBytes = 32 << 20; // push, pull, merge
 };
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -35,6 +39,7 @@ struct HttpResponse {
     // empty when a whole response arrived, whatever its status.
     QString error;
     bool timedOut = false;
+    bool tooLarge = false;   // the body passed the call's cap
     bool transportOk() const { return error.isEmpty(); }
     bool isOk200() const { return error.isEmpty() && status == 200; }
     QByteArray header(const QByteArray &name) const;
@@ -58,11 +63,19 @@ public:
     void setSslConfiguration(const QSslConfiguration &config);
     const QSslConfiguration &sslConfiguration() const { return m_ssl; }
 
+    // A body larger than this (announced or received) ends the call with a
+    // transport error and is not kept; the cap of an ordinary answer.
+    static constexpr qint64 kDefaultMaxBody = 1 << 20;
+    // As maxBodyBytes: read the body as it arrives and keep none of it.
+    static constexpr qint64 kDiscardBody = -1;
+
     // timeoutMs covers the whole call (connect, send, headers, body); on
-    // expiry the request is aborted. 0 or less: no time-out.
-    QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, int timeoutMs);
+    // expiry the request is aborted. 0 or less: no time-out. The body is
+    // read as it arrives and the call fails as soon as it passes maxBodyBytes.
+    QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, int timeoutMs, qint64 maxBodyBytes = kDefaultMaxBody);
     // POST with "Content-Type: application/json" and the body as given.
-    QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray jsonBody, HttpHeaders headers, int timeoutMs);
+    QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray jsonBody, HttpHeaders headers, int timeoutMs,
+                                       qint64 maxBodyBytes = kDefaultMaxBody);
 
     // A streamed GET; the time-out covers the wait until the response begins.
     std::unique_ptr<HttpStream> openStream(const QUrl &url, const HttpHeaders &headers, int startTimeoutMs);
@@ -70,7 +83,7 @@ public:
 private:
     QNetworkAccessManager *manager();
     QNetworkRequest makeRequest(const QUrl &url, const HttpHeaders &headers) const;
-    static QCoro::Task<HttpResponse> run(QNetworkReply *reply, int timeoutMs);
+    static QCoro::Task<HttpResponse> run(QNetworkReply *reply, int timeoutMs, qint64 maxBodyBytes);
     static void retire(QNetworkAccessManager *nam);
 
     QSslConfiguration m_ssl;

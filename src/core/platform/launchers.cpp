@@ -1,6 +1,6 @@
 #include "launchers.h"
 
-#include <QDebug>
+#include "logging.h"
 #include <QProcess>
 
 namespace pw {
@@ -21,7 +21,7 @@ bool UrlOpener::isOpenable(const QUrl &url)
 bool UrlOpener::open(const QUrl &url)
 {
     if (!isOpenable(url)) {
-        qDebug().noquote() << "Refused to open URL:" << url.toDisplayString();
+        qCDebug(lcPlatform).noquote() << "Refused to open URL:" << url.toDisplayString();
         return false;
     }
     return openChecked(url);

@@ -1,27 +1,30 @@
 #include "preferences_store.h"
 
 #include "json_text.h"
+#include "logging.h"
 
-#include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace pw {
 
-using ojson = nlohmann::ordered_json;
+using json = nlohmann::json;
 
 namespace {
 
 std::string key8(const QString &key) { return key.toStdString(); }
 
-bool isScalar(const ojson &v)
-{
-    return v.is_string() || v.is_boolean() || v.is_number();
-}
+// Taken when the library is loaded, that is when the program starts.
+const QDateTime g_processStart = QDateTime::currentDateTimeUtc();
+
+constexpr int kMaxDepth = 64;
 
 void appendJsonString(std::string &out, const std::string &s)
 {
@@ -30,36 +33,442 @@ void appendJsonString(std::string &out, const std::string &s)
     out.push_back('"');
 }
 
-// The same text as dump(1): one key per line, values in their JSON form.
-std::string serialize(const ojson &values)
-{
-    if (values.empty())
-        return "{}";
-    std::string out = "{\n";
-    bool first = true;
-    for (const auto &[k, v] : values.items()) {
-        if (!first)
-            out.append(",\n");
-        first = false;
-        out.push_back(' ');
-        appendJsonString(out, k);
-        out.append(": ");
-        if (v.is_string())
-            appendJsonString(out, v.get_ref<const std::string &>());
-        else
-            out.append(v.dump());
+// Reads the top-level object of a preferences file in one pass. Each member is
+// handed over as a value the store holds, or as the JSON text of a value it
+// does not hold; only a file that breaks the JSON grammar (or nests deeper
+// than 64 levels) fails as a whole. Linear in the size of the file.
+class TolerantReader {
+public:
+    struct Member {
+        std::string key;
+        json value;
+        std::string aside; // non-empty when the value is set aside
+    };
+
+    TolerantReader(const char *begin, const char *end) : m_p(begin), m_end(end) { }
+
+    // False with error() on a grammar fault.
+    template <typename Sink>
+    bool readObject(Sink &&sink)
+    {
+        ws();
+        if (!eat('{'))
+            return fail("top level is not an object");
+        ws();
+        if (eat('}'))
+            return trailer();
+        while (true) {
+            ws();
+            if (m_p == m_end || *m_p != '"')
+                return fail("expected a key");
+            std::string key;
+            bool keyValid = true;
+            if (!string(&key, &keyValid))
+                return false;
+            if (!keyValid) // shown as far as it can be; the value is still kept
+                key = QString::fromUtf8(key.data(), qsizetype(key.size())).toStdString();
+            ws();
+            if (!eat(':'))
+                return fail("expected ':'");
+            ws();
+            Member m;
+            m.key = std::move(key);
+            if (!value(m))
+                return false;
+            sink(std::move(m));
+            ws();
+            if (eat(','))
+                continue;
+            if (eat('}'))
+                return trailer();
+            return fail("expected ',' or '}'");
+        }
     }
-    out.append("\n}");
-    return out;
-}
+
+    const QString &error() const { return m_error; }
+
+private:
+    bool fail(const char *what)
+    {
+        if (m_error.isEmpty())
+            m_error = QString::fromLatin1(what);
+        return false;
+    }
+    bool eat(char c)
+    {
+        if (m_p != m_end && *m_p == c) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+    void ws()
+    {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+    bool trailer()
+    {
+        ws();
+        return m_p == m_end || fail("text after the object");
+    }
+
+    // A member's value at depth 1.
+    bool value(Member &m)
+    {
+        const char *start = m_p;
+        if (m_p == m_end)
+            return fail("expected a value");
+        switch (*m_p) {
+        case '"': {
+            std::string s;
+            bool valid = true;
+            if (!string(&s, &valid))
+                return false;
+            if (valid)
+                m.value = std::move(s);
+            else
+                m.aside.assign(start, m_p);
+            return true;
+        }
+        case 't':
+        case 'f': {
+            const bool t = *m_p == 't';
+            if (!literal(t ? "true" : "false"))
+                return false;
+            m.value = t;
+            return true;
+        }
+        case 'n':
+            if (!literal("null"))
+                return false;
+            m.aside = "null";
+            return true;
+        case '[':
+        case '{':
+            if (!skipNested(2))
+                return false;
+            m.aside.assign(start, m_p);
+            return true;
+        default:
+            if (!number(m.value))
+                return false;
+            if (m.value.is_null()) // out of range
+                m.aside.assign(start, m_p);
+            return true;
+        }
+    }
+
+    bool literal(const char *word)
+    {
+        const size_t n = std::strlen(word);
+        if (size_t(m_end - m_p) < n || std::memcmp(m_p, word, n) != 0)
+            return fail("invalid literal");
+        m_p += n;
+        return true;
+    }
+
+    // A number by the JSON grammar; `out` stays null when it is beyond what a
+    // 64-bit integer or a finite real can hold.
+    bool number(json &out)
+    {
+        const char *start = m_p;
+        auto digits = [this] {
+            const char *s = m_p;
+            while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            return m_p - s;
+        };
+        eat('-');
+        if (m_p == m_end)
+            return fail("invalid number");
+        if (*m_p == '0')
+            ++m_p;
+        else if (digits() == 0)
+            return fail("invalid number");
+        bool integral = true;
+        if (eat('.')) {
+            integral = false;
+            if (digits() == 0)
+                return fail("invalid number");
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            integral = false;
+            ++m_p;
+            if (!eat('+'))
+                eat('-');
+            if (digits() == 0)
+                return fail("invalid number");
+        }
+        if (integral) {
+            std::int64_t i = 0;
+            if (std::from_chars(start, m_p, i).ec == std::errc()) {
+                out = i;
+                return true;
+            }
+            std::uint64_t u = 0;
+            if (*start != '-' && std::from_chars(start, m_p, u).ec == std::errc()) {
+                out = u;
+                return true;
+            }
+        }
+        double d = 0;
+        const auto r = std::from_chars(start, m_p, d);
+        if (r.ec == std::errc() && std::isfinite(d))
+            out = d;
+        return true;
+    }
+
+    static int hex(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    bool u4(unsigned *cp)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        unsigned v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int h = hex(m_p[i]);
+            if (h < 0)
+                return false;
+            v = v * 16 + unsigned(h);
+        }
+        m_p += 4;
+        *cp = v;
+        return true;
+    }
+
+    static void appendUtf8(std::string &out, unsigned cp)
+    {
+        if (cp < 0x80) {
+            out.push_back(char(cp));
+        } else if (cp < 0x800) {
+            out.push_back(char(0xC0 | (cp >> 6)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(char(0xE0 | (cp >> 12)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (cp >> 18)));
+            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    // Length of the valid UTF-8 sequence at p (lead byte >= 0x80), 0 if invalid.
+    static int utf8Length(const unsigned char *p, const unsigned char *end)
+    {
+        const unsigned c = p[0];
+        int n;
+        unsigned min;
+        unsigned cp;
+        if (c >= 0xC2 && c <= 0xDF) { n = 2; min = 0x80; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { n = 3; min = 0x800; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { n = 4; min = 0x10000; cp = c & 0x07; }
+        else return 0;
+        if (end - p < n)
+            return 0;
+        for (int i = 1; i < n; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return 0;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return 0;
+        return n;
+    }
+
+    // At the opening quote. Decodes into *out when given; *valid turns false
+    // for a text that is not valid Unicode (bad UTF-8, a lone surrogate, a bad
+    // escape, a raw control character), which is still read to its end.
+    bool string(std::string *out, bool *valid)
+    {
+        ++m_p; // opening quote
+        const char *run = m_p;
+        auto flush = [&] {
+            if (out)
+                out->append(run, m_p);
+        };
+        while (true) {
+            if (m_p == m_end)
+                return fail("unterminated text");
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                flush();
+                ++m_p;
+                return true;
+            }
+            if (c == '\\') {
+                flush();
+                ++m_p;
+                if (m_p == m_end)
+                    return fail("unterminated text");
+                const char e = *m_p++;
+                switch (e) {
+                case '"': if (out) out->push_back('"'); break;
+                case '\\': if (out) out->push_back('\\'); break;
+                case '/': if (out) out->push_back('/'); break;
+                case 'b': if (out) out->push_back('\b'); break;
+                case 'f': if (out) out->push_back('\f'); break;
+                case 'n': if (out) out->push_back('\n'); break;
+                case 'r': if (out) out->push_back('\r'); break;
+                case 't': if (out) out->push_back('\t'); break;
+                case 'u': {
+                    unsigned cp = 0;
+                    if (!u4(&cp)) {
+                        *valid = false;
+                        break;
+                    }
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        unsigned lo = 0;
+                        if (m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
+                            m_p += 2;
+                            if (u4(&lo) && lo >= 0xDC00 && lo <= 0xDFFF) {
+                                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                            } else {
+                                *valid = false;
+                                break;
+                            }
+                        } else {
+                            *valid = false;
+                            break;
+                        }
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        *valid = false;
+                        break;
+                    }
+                    if (out)
+                        appendUtf8(*out, cp);
+                    break;
+                }
+                default:
+                    *valid = false;
+                }
+                run = m_p;
+                continue;
+            }
+            if (c < 0x20) {
+                *valid = false;
+                ++m_p;
+                continue;
+            }
+            if (c >= 0x80) {
+                const int n = utf8Length(reinterpret_cast<const unsigned char *>(m_p),
+                                         reinterpret_cast<const unsigned char *>(m_end));
+                if (n == 0) {
+                    *valid = false;
+                    ++m_p;
+                } else {
+                    m_p += n;
+                }
+                continue;
+            }
+            ++m_p;
+        }
+    }
+
+    // Checks and skips a list or object at `depth` (the top level is 1).
+    bool skipNested(int depth)
+    {
+        if (depth > kMaxDepth)
+            return fail("nesting deeper than 64 levels");
+        const char close = *m_p == '[' ? ']' : '}';
+        const bool object = close == '}';
+        ++m_p;
+        ws();
+        if (eat(close))
+            return true;
+        while (true) {
+            ws();
+            if (object) {
+                bool ignored = true;
+                if (m_p == m_end || *m_p != '"')
+                    return fail("expected a key");
+                if (!string(nullptr, &ignored))
+                    return false;
+                ws();
+                if (!eat(':'))
+                    return fail("expected ':'");
+                ws();
+            }
+            if (m_p == m_end)
+                return fail("expected a value");
+            bool ignored = true;
+            json ignoredNumber;
+            switch (*m_p) {
+            case '"':
+                if (!string(nullptr, &ignored))
+                    return false;
+                break;
+            case 't': if (!literal("true")) return false; break;
+            case 'f': if (!literal("false")) return false; break;
+            case 'n': if (!literal("null")) return false; break;
+            case '[':
+            case '{':
+                if (!skipNested(depth + 1))
+                    return false;
+                break;
+            default:
+                if (!number(ignoredNumber))
+                    return false;
+            }
+            ws();
+            if (eat(','))
+                continue;
+            if (eat(close))
+                return true;
+            return fail("expected ',' or a closing bracket");
+        }
+    }
+
+    const char *m_p;
+    const char *const m_end;
+    QString m_error;
+};
 
 } // namespace
 
 PreferencesStore::PreferencesStore(QString filePath, QObject *parent)
     : QObject(parent), m_path(std::move(filePath))
 {
-    if (!m_path.isEmpty())
-        load();
+    if (m_path.isEmpty())
+        return;
+    const int stale = removeStaleSaveCopies(m_path, processStart());
+    if (stale > 0)
+        qCDebug(lcPlatform).noquote() << "Removed" << stale << "stale save copies of" << m_path;
+    load();
+}
+
+QDateTime PreferencesStore::processStart() { return g_processStart; }
+
+int PreferencesStore::removeStaleSaveCopies(const QString &filePath, const QDateTime &before)
+{
+    const QFileInfo target(filePath);
+    const QDir dir = target.absoluteDir();
+    // QSaveFile writes "<name>.XXXXXX" next to the file, then renames it.
+    const QRegularExpression copyName(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                          .arg(QRegularExpression::escape(target.fileName())));
+    int removed = 0;
+    const QStringList candidates = dir.entryList({target.fileName() + QStringLiteral(".??????")},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : candidates) {
+        if (!copyName.match(name).hasMatch())
+            continue;
+        const QFileInfo info(dir.filePath(name));
+        if (info.lastModified().toUTC() < before && QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 void PreferencesStore::load()
@@ -67,149 +476,222 @@ void PreferencesStore::load()
     QFile f(m_path);
     if (!f.exists())
         return;
-    QString problem;
     if (!f.open(QIODevice::ReadOnly)) {
-        problem = f.errorString();
-    } else {
-        const QByteArray bytes = f.readAll();
-        f.close();
-        try {
-            ojson doc = ojson::parse(bytes.constBegin(), bytes.constEnd());
-            if (!doc.is_object()) {
-                problem = QStringLiteral("top level is not an object");
-            } else {
-                for (const auto &[k, v] : doc.items()) {
-                    if (!isScalar(v)) {
-                        problem = QStringLiteral("value of \"%1\" is not text, number or boolean")
-                                      .arg(QString::fromStdString(k));
-                        break;
-                    }
-                }
-                if (problem.isEmpty()) {
-                    m_values = std::move(doc);
-                    return;
-                }
-            }
-        } catch (const std::exception &e) {
-            problem = QString::fromUtf8(e.what());
-        }
+        // Someone else's permissions or a passing fault: never replace a file
+        // that could not be read, or a whole history could go.
+        m_unavailable = QStringLiteral("%1 cannot be read (%2)").arg(m_path, f.errorString());
+        qCDebug(lcPlatform).noquote() << "Preferences file" << m_path << "cannot be read (" + f.errorString() + "),"
+                                      << "left as it is - changes are kept in memory for this run";
+        return;
     }
+    const QByteArray bytes = f.readAll();
+    f.close();
+
+    // A key and its value take at least a dozen bytes in the file.
+    const size_t expected = size_t(std::min<qsizetype>(bytes.size() / 12, 1 << 20));
+    m_entries.reserve(expected);
+    m_index.reserve(expected);
+    // A byte order mark (a file saved by a Windows editor) is not content.
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    TolerantReader reader(bytes.constBegin() + bom, bytes.constEnd());
+    int setAside = 0;
+    const bool ok = reader.readObject([&](TolerantReader::Member &&m) {
+        if (!m.aside.empty()) {
+            ++setAside;
+            qCDebug(lcPlatform).noquote() << "Preferences value of" << QString::fromStdString(m.key)
+                                          << "is not text, number or boolean - set aside, the other values load";
+        }
+        put(std::move(m.key), std::move(m.value), std::move(m.aside));
+    });
+    if (ok)
+        return;
+    m_entries.clear();
+    m_index.clear();
+    const QString problem = reader.error();
     // Keep the unreadable file for inspection and start empty.
     const QString aside = m_path + QStringLiteral(".corrupt-")
         + QString::number(QDateTime::currentMSecsSinceEpoch());
     const bool moved = QFile::rename(m_path, aside);
-    qDebug().noquote() << "Preferences file" << m_path << "is unreadable (" + problem + "),"
-                       << (moved ? "moved aside to " + aside : QStringLiteral("could not be moved aside"))
-                       << "- starting empty";
-    m_values = ojson::object();
+    qCDebug(lcPlatform).noquote() << "Preferences file" << m_path << "is unreadable (" + problem + "),"
+                                  << (moved ? "moved aside to " + aside : QStringLiteral("could not be moved aside"))
+                                  << "- starting empty";
+    if (!moved) // writing over it would lose it
+        m_unavailable = QStringLiteral("%1 is unreadable and could not be moved aside").arg(m_path);
 }
 
-bool PreferencesStore::save()
+void PreferencesStore::put(std::string key, json value, std::string aside)
+{
+    const auto it = m_index.find(key);
+    if (it != m_index.end()) {
+        Entry &e = m_entries[it->second];
+        e.value = std::move(value);
+        e.aside = std::move(aside);
+        return;
+    }
+    m_index.emplace(key, m_entries.size());
+    m_entries.push_back(Entry{std::move(key), std::move(value), std::move(aside)});
+}
+
+// The same text as dump(1) of an ordered object: one key per line, values in
+// their JSON form; a set-aside value exactly as it was read.
+std::string PreferencesStore::serialize() const
+{
+    if (m_entries.empty())
+        return "{}";
+    std::string out = "{\n";
+    bool first = true;
+    for (const Entry &e : m_entries) {
+        if (!first)
+            out.append(",\n");
+        first = false;
+        out.push_back(' ');
+        appendJsonString(out, e.key);
+        out.append(": ");
+        if (!e.aside.empty())
+            out.append(e.aside);
+        else if (e.value.is_string())
+            appendJsonString(out, e.value.get_ref<const std::string &>());
+        else
+            out.append(e.value.dump());
+    }
+    out.append("\n}");
+    return out;
+}
+
+Status PreferencesStore::save()
 {
     if (m_path.isEmpty())
-        return true;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+        return Status::success();
+    auto failed = [this](const QString &why) {
+        qCDebug(lcPlatform).noquote() << "Cannot write preferences:" << why;
+        return Status::failure(QStringLiteral("Cannot write preferences: ") + why);
+    };
+    if (!m_unavailable.isEmpty())
+        return failed(m_unavailable + QStringLiteral("; kept in memory for this run"));
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return failed(QStringLiteral("cannot create the folder %1").arg(folder));
+    // Every step is checked: a buffered write that failed (a full disk) must
+    // never replace the old file with a short one.
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        qDebug().noquote() << "Cannot write preferences:" << f.errorString();
-        return false;
+    if (!f.open(QIODevice::WriteOnly))
+        return failed(f.errorString());
+    const std::string text = serialize();
+    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.flush()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        return failed(why);
     }
-    const std::string text = serialize(m_values);
-    f.write(text.data(), qint64(text.size()));
-    if (!f.commit()) {
-        qDebug().noquote() << "Cannot write preferences:" << f.errorString();
-        return false;
-    }
-    return true;
+    if (!f.commit())
+        return failed(f.errorString());
+    return Status::success();
+}
+
+const PreferencesStore::Entry *PreferencesStore::find(const QString &key) const
+{
+    const auto it = m_index.find(key8(key));
+    if (it == m_index.end())
+        return nullptr;
+    const Entry &e = m_entries[it->second];
+    return e.aside.empty() ? &e : nullptr;
 }
 
 std::optional<QString> PreferencesStore::getString(const QString &key) const
 {
-    auto it = m_values.find(key8(key));
-    if (it == m_values.end() || !it->is_string())
+    const Entry *e = find(key);
+    if (!e || !e->value.is_string())
         return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    const auto &s = e->value.get_ref<const std::string &>();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 std::optional<QByteArray> PreferencesStore::getUtf8(const QString &key) const
 {
-    auto it = m_values.find(key8(key));
-    if (it == m_values.end() || !it->is_string())
+    const Entry *e = find(key);
+    if (!e || !e->value.is_string())
         return std::nullopt;
-    const auto &s = it->get_ref<const std::string &>();
+    const auto &s = e->value.get_ref<const std::string &>();
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
 std::optional<qint64> PreferencesStore::getInt(const QString &key) const
 {
-    auto it = m_values.find(key8(key));
-    if (it == m_values.end() || !(it->is_number_integer()))
+    const Entry *e = find(key);
+    if (!e || !e->value.is_number_integer())
         return std::nullopt;
-    return it->is_number_unsigned() ? qint64(it->get<quint64>()) : it->get<qint64>();
+    return e->value.is_number_unsigned() ? qint64(e->value.get<quint64>()) : e->value.get<qint64>();
 }
 
 std::optional<bool> PreferencesStore::getBool(const QString &key) const
 {
-    auto it = m_values.find(key8(key));
-    if (it == m_values.end() || !it->is_boolean())
+    const Entry *e = find(key);
+    if (!e || !e->value.is_boolean())
         return std::nullopt;
-    return it->get<bool>();
+    return e->value.get<bool>();
 }
 
 std::optional<double> PreferencesStore::getDouble(const QString &key) const
 {
-    auto it = m_values.find(key8(key));
-    if (it == m_values.end() || !it->is_number_float())
+    const Entry *e = find(key);
+    if (!e || !e->value.is_number_float())
         return std::nullopt;
-    return it->get<double>();
+    return e->value.get<double>();
 }
 
 QVariant PreferencesStore::value(const QString &key) const
 {
-    auto it = m_values.find(key8(key));
-    if (it == m_values.end())
+    const Entry *e = find(key);
+    if (!e)
         return {};
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    if (it->is_boolean())
-        return it->get<bool>();
-    if (it->is_number_float())
-        return it->get<double>();
-    if (it->is_number_unsigned())
-        return qint64(it->get<quint64>());
-    if (it->is_number_integer())
-        return it->get<qint64>();
+    const json &v = e->value;
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_boolean())
+        return v.get<bool>();
+    if (v.is_number_float())
+        return v.get<double>();
+    if (v.is_number_unsigned())
+        return qint64(v.get<quint64>());
+    if (v.is_number_integer())
+        return v.get<qint64>();
     return {};
 }
 
-bool PreferencesStore::contains(const QString &key) const
+std::optional<QByteArray> PreferencesStore::storedJson(const QString &key) const
 {
-    return m_values.contains(key8(key));
+    const auto it = m_index.find(key8(key));
+    if (it == m_index.end())
+        return std::nullopt;
+    const Entry &e = m_entries[it->second];
+    const std::string text = e.aside.empty() ? e.value.dump() : e.aside;
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
+
+bool PreferencesStore::contains(const QString &key) const { return m_index.count(key8(key)) != 0; }
 
 QStringList PreferencesStore::keys() const
 {
     QStringList out;
-    out.reserve(int(m_values.size()));
-    for (const auto &[k, v] : m_values.items())
-        out.append(QString::fromStdString(k));
+    out.reserve(qsizetype(m_entries.size()));
+    for (const Entry &e : m_entries)
+        out.append(QString::fromStdString(e.key));
     return out;
 }
 
-bool PreferencesStore::set(const QString &key, ojson value)
+Status PreferencesStore::set(const QString &key, json value)
 {
-    m_values[key8(key)] = std::move(value);
-    const bool ok = save();
+    put(key8(key), std::move(value), {});
+    const Status saved = save();
     Q_EMIT changed(key);
-    return ok;
+    return saved;
 }
 
-bool PreferencesStore::setString(const QString &key, const QString &value)
+Status PreferencesStore::setString(const QString &key, const QString &value)
 {
     return set(key, value.toStdString());
 }
 
-bool PreferencesStore::setUtf8(const QString &key, const QByteArray &utf8)
+Status PreferencesStore::setUtf8(const QString &key, const QByteArray &utf8)
 {
     // The JSON writer refuses invalid UTF-8; plain ASCII needs no check.
     const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
@@ -217,19 +699,21 @@ bool PreferencesStore::setUtf8(const QString &key, const QByteArray &utf8)
     return set(key, std::string(valid.constData(), size_t(valid.size())));
 }
 
-bool PreferencesStore::setInt(const QString &key, qint64 value)
+Status PreferencesStore::setInt(const QString &key, qint64 value)
 {
-    return set(key, ojson(std::int64_t(value)));
+    return set(key, json(std::int64_t(value)));
 }
 
-bool PreferencesStore::setBool(const QString &key, bool value) { return set(key, value); }
+Status PreferencesStore::setBool(const QString &key, bool value) { return set(key, value); }
 
-bool PreferencesStore::setDouble(const QString &key, double value)
+Status PreferencesStore::setDouble(const QString &key, double value)
 {
-    return set(key, ojson(value));
+    if (!std::isfinite(value))
+        return Status::failure(QStringLiteral("%1: not a finite number").arg(key));
+    return set(key, json(value));
 }
 
-bool PreferencesStore::setValue(const QString &key, const QVariant &value)
+Status PreferencesStore::setValue(const QString &key, const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
@@ -245,25 +729,33 @@ bool PreferencesStore::setValue(const QString &key, const QVariant &value)
     case QMetaType::Float:
         return setDouble(key, value.toDouble());
     default:
-        return false;
+        return Status::failure(QStringLiteral("%1: a %2 is not text, number or boolean")
+                                   .arg(key, QString::fromLatin1(value.metaType().name())));
     }
 }
 
-bool PreferencesStore::remove(const QString &key)
+Status PreferencesStore::remove(const QString &key)
 {
-    if (m_values.erase(key8(key)) == 0)
-        return true;
-    const bool ok = save();
+    const auto it = m_index.find(key8(key));
+    if (it == m_index.end())
+        return Status::success();
+    const size_t at = it->second;
+    m_index.erase(it);
+    m_entries.erase(m_entries.begin() + qsizetype(at));
+    for (size_t i = at; i < m_entries.size(); ++i)
+        m_index[m_entries[i].key] = i;
+    const Status saved = save();
     Q_EMIT changed(key);
-    return ok;
+    return saved;
 }
 
-bool PreferencesStore::clear()
+Status PreferencesStore::clear()
 {
-    m_values = ojson::object();
-    const bool ok = save();
+    m_entries.clear();
+    m_index.clear();
+    const Status saved = save();
     Q_EMIT changed(QString());
-    return ok;
+    return saved;
 }
 
 } // namespace pw

@@ -14,6 +14,9 @@ class [[nodiscard]] Result {
 public:
     static Result success(T v) { return Result(std::move(v), {}); }
     static Result failure(QString why) { return Result(std::nullopt, std::move(why)); }
+    // A failure that says nothing yet: for slots filled later (QCoro::waitFor
+    // needs one); code that fails says why with failure().
+    Result() : Result(std::nullopt, QStringLiteral("no result")) {}
 
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
@@ -37,8 +40,10 @@ private:
 template <>
 class [[nodiscard]] Result<void> {
 public:
-    static Result success() { return Result({}); }
+    static Result success() { return Result(QString()); }
     static Result failure(QString why) { return Result(why.isEmpty() ? QStringLiteral("failed") : std::move(why)); }
+    // See Result<T>::Result().
+    Result() : Result(QStringLiteral("no result")) {}
 
     bool ok() const { return m_error.isEmpty(); }
     explicit operator bool() const { return ok(); }

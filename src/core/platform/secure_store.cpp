@@ -1,7 +1,9 @@
 #include "secure_store.h"
 
 #include <QCoro/QCoroSignal>
-#include <QDebug>
+#include "logging.h"
+#include "preferences_store.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,29 +15,31 @@
 
 namespace pw {
 
-QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
+QCoro::Task<SecureStore::ReadResult> MemorySecureStore::read(QString key)
 {
+    if (failReads)
+        co_return ReadResult::failure(QStringLiteral("secure store read failed for %1").arg(key));
     auto it = values.constFind(key);
     if (it == values.constEnd())
-        co_return std::nullopt;
-    co_return *it;
+        co_return ReadResult::success(std::nullopt);
+    co_return ReadResult::success(*it);
 }
 
-QCoro::Task<bool> MemorySecureStore::write(QString key, QString value)
+QCoro::Task<Status> MemorySecureStore::write(QString key, QString value)
 {
     ++writeCount;
     if (failWrites)
-        co_return false;
+        co_return Status::failure(QStringLiteral("secure store write failed for %1").arg(key));
     values.insert(key, value);
-    co_return true;
+    co_return Status::success();
 }
 
-QCoro::Task<bool> MemorySecureStore::remove(QString key)
+QCoro::Task<Status> MemorySecureStore::remove(QString key)
 {
     if (failWrites)
-        co_return false;
+        co_return Status::failure(QStringLiteral("secure store removal failed for %1").arg(key));
     values.remove(key);
-    co_return true;
+    co_return Status::success();
 }
 
 namespace {
@@ -72,6 +76,8 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, int timeoutMs)
 KeychainSecureStore::KeychainSecureStore(Options options, QObject *parent)
     : QObject(parent), m_opt(std::move(options))
 {
+    if (!m_opt.fallbackFile.isEmpty())
+        (void)PreferencesStore::removeStaleSaveCopies(m_opt.fallbackFile, PreferencesStore::processStart());
 }
 
 QCoro::Task<bool> KeychainSecureStore::available()
@@ -86,53 +92,119 @@ QCoro::Task<bool> KeychainSecureStore::available()
     job->setKey(QStringLiteral("__probe__"));
     const JobResult r = co_await runJob(job, m_opt.probeTimeoutMs);
     const bool ok = r.finished && (r.error == QKeychain::NoError || r.error == QKeychain::EntryNotFound);
-    m_probe = ok ? ProbeState::Available : ProbeState::Unavailable;
+    // An answer that there is no service differs from a keychain that did not
+    // answer (locked, waiting for a prompt): that one may hold our values.
+    m_noService = r.finished
+        && (r.error == QKeychain::NoBackendAvailable || r.error == QKeychain::NotImplemented
+            || r.error == QKeychain::OtherError);
     if (!ok) {
-        qDebug().noquote() << "Keychain not available"
-                           << (r.finished ? QStringLiteral("(error %1)").arg(int(r.error)) : QStringLiteral("(timed out)"))
-                           << "- using the fallback store for this run";
+        qCDebug(lcPlatform).noquote() << "Keychain not available"
+                                      << (r.finished ? QStringLiteral("(error %1)").arg(int(r.error)) : QStringLiteral("(timed out)"))
+                                      << "- using the fallback store for this run";
     }
+    m_probe = ok ? ProbeState::Available : ProbeState::Unavailable;
+    if (ok)
+        co_await migrateFallbackFile();
     Q_EMIT probeFinished();
     co_return ok;
 }
 
-QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
+QCoro::Task<void> KeychainSecureStore::migrateFallbackFile()
 {
-    if (!co_await available())
-        co_return fallbackRead(key);
-    auto *job = new QKeychain::ReadPasswordJob(m_opt.service);
-    job->setKey(key);
-    const JobResult r = co_await runJob(job, m_opt.jobTimeoutMs);
-    if (!r.finished || r.error != QKeychain::NoError) {
-        if (!r.finished || r.error != QKeychain::EntryNotFound)
-            qDebug().noquote() << "Keychain read failed for" << key;
-        co_return std::nullopt;
+    if (m_opt.fallbackFile.isEmpty())
+        co_return;
+    const auto values = loadFallbackFile();
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const Status moved = co_await keychainWrite(it.key(), it.value());
+        if (!moved) {
+            qCDebug(lcPlatform).noquote() << "Keychain write failed for" << it.key() << "- kept in the fallback file";
+            continue;
+        }
+        const Status dropped = fallbackWrite(it.key(), std::nullopt);
+        if (!dropped)
+            qCDebug(lcPlatform).noquote() << "Moved" << it.key() << "into the keychain but could not remove it from the fallback file:" << dropped.error();
     }
-    co_return r.text;
 }
 
-QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value)
+QCoro::Task<Status> KeychainSecureStore::keychainWrite(QString key, QString value)
 {
-    if (!co_await available())
-        co_return fallbackWrite(key, value);
     auto *job = new QKeychain::WritePasswordJob(m_opt.service);
     job->setKey(key);
     job->setTextData(value);
     const JobResult r = co_await runJob(job, m_opt.jobTimeoutMs);
-    const bool ok = r.finished && r.error == QKeychain::NoError;
-    if (!ok)
-        qDebug().noquote() << "Keychain write failed for" << key;
-    co_return ok;
+    if (!r.finished)
+        co_return Status::failure(QStringLiteral("keychain write timed out for %1").arg(key));
+    if (r.error != QKeychain::NoError)
+        co_return Status::failure(QStringLiteral("keychain write failed for %1 (error %2)").arg(key).arg(int(r.error)));
+    co_return Status::success();
 }
 
-QCoro::Task<bool> KeychainSecureStore::remove(QString key)
+QCoro::Task<SecureStore::ReadResult> KeychainSecureStore::read(QString key)
+{
+    const bool keychain = co_await available();
+    // The fallback holds the latest value written where the keychain did not take it.
+    if (inFile(key)) {
+        const auto values = loadFallbackFile();
+        const auto it = values.constFind(key);
+        if (it != values.constEnd())
+            co_return ReadResult::success(*it);
+    } else if (m_memory.contains(key)) {
+        co_return ReadResult::success(m_memory.value(key));
+    }
+    if (!keychain) {
+        if (m_noService || !inFile(key))
+            co_return ReadResult::success(std::nullopt);
+        co_return ReadResult::failure(QStringLiteral("the keychain did not answer; %1 cannot be read").arg(key));
+    }
+    auto *job = new QKeychain::ReadPasswordJob(m_opt.service);
+    job->setKey(key);
+    const JobResult r = co_await runJob(job, m_opt.jobTimeoutMs);
+    if (r.finished && r.error == QKeychain::EntryNotFound)
+        co_return ReadResult::success(std::nullopt);
+    if (!r.finished || r.error != QKeychain::NoError) {
+        qCDebug(lcPlatform).noquote() << "Keychain read failed for" << key;
+        co_return ReadResult::failure(r.finished ? QStringLiteral("keychain read failed for %1 (error %2)").arg(key).arg(int(r.error))
+                                                 : QStringLiteral("keychain read timed out for %1").arg(key));
+    }
+    co_return ReadResult::success(r.text);
+}
+
+QCoro::Task<Status> KeychainSecureStore::write(QString key, QString value)
 {
     if (!co_await available())
-        co_return fallbackWrite(key, std::nullopt);
+        co_return fallbackWrite(key, value);
+    const Status stored = co_await keychainWrite(key, value);
+    if (stored) {
+        // An older value left in the fallback would win over this one.
+        if (inFile(key) && loadFallbackFile().contains(key))
+            co_return fallbackWrite(key, std::nullopt);
+        m_memory.remove(key);
+        co_return stored;
+    }
+    // A keychain that takes no writes (a keyring waiting to be unlocked) must
+    // not cost the value: keep it in the fallback and say so once.
+    if (!m_fellBack.contains(key)) {
+        m_fellBack.insert(key);
+        qCDebug(lcPlatform).noquote() << "Keychain write failed for" << key;
+        qCDebug(lcPlatform).noquote() << "Value of" << key << "kept in the fallback store (" + stored.error() + ")";
+    }
+    co_return fallbackWrite(key, value);
+}
+
+QCoro::Task<Status> KeychainSecureStore::remove(QString key)
+{
+    const bool keychain = co_await available();
+    Status fallback = Status::success();
+    if (inFile(key) ? loadFallbackFile().contains(key) : m_memory.contains(key))
+        fallback = fallbackWrite(key, std::nullopt);
+    if (!keychain)
+        co_return fallback;
     auto *job = new QKeychain::DeletePasswordJob(m_opt.service);
     job->setKey(key);
     const JobResult r = co_await runJob(job, m_opt.jobTimeoutMs);
-    co_return r.finished && (r.error == QKeychain::NoError || r.error == QKeychain::EntryNotFound);
+    if (!(r.finished && (r.error == QKeychain::NoError || r.error == QKeychain::EntryNotFound)))
+        co_return Status::failure(QStringLiteral("keychain removal failed for %1").arg(key));
+    co_return fallback;
 }
 
 QHash<QString, QString> KeychainSecureStore::loadFallbackFile() const
@@ -149,31 +221,20 @@ QHash<QString, QString> KeychainSecureStore::loadFallbackFile() const
     return out;
 }
 
-std::optional<QString> KeychainSecureStore::fallbackRead(const QString &key) const
+Status KeychainSecureStore::fallbackWrite(const QString &key, const std::optional<QString> &value)
 {
-    if (m_opt.fileKeys.contains(key) && !m_opt.fallbackFile.isEmpty()) {
-        const auto values = loadFallbackFile();
-        auto it = values.constFind(key);
-        if (it == values.constEnd())
-            return std::nullopt;
-        return *it;
-    }
-    auto it = m_memory.constFind(key);
-    if (it == m_memory.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-bool KeychainSecureStore::fallbackWrite(const QString &key, const std::optional<QString> &value)
-{
-    if (!m_opt.fileKeys.contains(key) || m_opt.fallbackFile.isEmpty()) {
+    if (!inFile(key)) {
         // Secrets stay in memory for this run only.
         if (value)
             m_memory.insert(key, *value);
         else
             m_memory.remove(key);
-        return true;
+        return Status::success();
     }
+    auto failed = [&](const QString &why) {
+        qCDebug(lcPlatform).noquote() << "Cannot write the secure fallback file:" << why;
+        return Status::failure(QStringLiteral("Cannot write %1: %2").arg(m_opt.fallbackFile, why));
+    };
     auto values = loadFallbackFile();
     if (value)
         values.insert(key, *value);
@@ -182,16 +243,24 @@ bool KeychainSecureStore::fallbackWrite(const QString &key, const std::optional<
     QJsonObject obj;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         obj.insert(it.key(), it.value());
-    QDir().mkpath(QFileInfo(m_opt.fallbackFile).absolutePath());
+    const QString folder = QFileInfo(m_opt.fallbackFile).absolutePath();
+    if (!QDir().mkpath(folder))
+        return failed(QStringLiteral("cannot create the folder %1").arg(folder));
+    // Every step is checked, so a failed save leaves the old file as it was.
     QSaveFile f(m_opt.fallbackFile);
     if (!f.open(QIODevice::WriteOnly))
-        return false;
+        return failed(f.errorString());
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+    const QByteArray text = QJsonDocument(obj).toJson(QJsonDocument::Compact);
+    if (f.write(text) != text.size() || !f.flush()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        return failed(why);
+    }
     if (!f.commit())
-        return false;
+        return failed(f.errorString());
     QFile::setPermissions(m_opt.fallbackFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return Status::success();
 }
 
 } // namespace pw

@@ -12,8 +12,9 @@ bool SettingsService::darkFlagFromStored(const std::optional<QString> &stored)
 
 QCoro::Task<bool> SettingsService::loadDarkMode()
 {
-    const std::optional<QString> stored = co_await AppContext::current().secure->read(darkModeKey());
-    co_return darkFlagFromStored(stored);
+    // A read that fails is the light theme for this run, as an absent choice is.
+    const auto stored = co_await AppContext::current().secure->read(darkModeKey());
+    co_return darkFlagFromStored(stored ? stored.value() : std::nullopt);
 }
 
 QCoro::Task<Status> SettingsService::saveDarkMode(bool dark)

@@ -1,12 +1,13 @@
 #include "access_service.h"
 
 #include "platform/app_context.h"
+#include "platform/logging.h"
 #include "progress/read_stats.h"
 
-#include <QDebug>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
 #include <coroutine>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -18,6 +19,11 @@ namespace {
 const QString kOverrideKey = QStringLiteral("device_id_override");
 const QString kDeviceIdKey = QStringLiteral("device_id");
 const QString kTokenKey = QStringLiteral("auth_token");
+// The address that issued the stored token.
+const QString kTokenBaseKey = QStringLiteral("auth_token_api_base");
+constexpr qsizetype kMaxTokenBytes = 4096;
+
+int g_pendingReports = 0;
 const QString kApiBaseKey = QStringLiteral("api_base_url");
 const QString kReadMapKey = QStringLiteral("read_map");
 // Where an unreadable read map is kept before a new mark replaces it. The
@@ -83,12 +89,12 @@ ReadMap decodeStored(const PreferencesStore &prefs, bool *unreadable)
 
 QString AccessService::defaultApiBase() { return QStringLiteral(PATHWEND_DEFAULT_API_BASE); }
 
-QCoro::Task<QString> AccessService::getDeviceId()
+QCoro::Task<Result<QString>> AccessService::getDeviceId()
 {
     {
         const auto override = AppContext::current().prefs->getString(kOverrideKey);
         if (override && !override->isEmpty())
-            co_return *override;
+            co_return Result<QString>::success(*override);
     }
 
     DeviceIdGate &gate = deviceIdGate();
@@ -101,14 +107,22 @@ QCoro::Task<QString> AccessService::getDeviceId()
     } release{gate};
 
     auto secure = AppContext::current().secure;
-    const std::optional<QString> stored = co_await secure->read(kDeviceIdKey);
-    if (stored && !stored->isEmpty())
-        co_return *stored;
+    const auto stored = co_await secure->read(kDeviceIdKey);
+    if (!stored) {
+        // Not knowing is not "absent": a new id would make a second reader.
+        qCDebug(lcProgress).noquote() << "Device id not readable:" << stored.error();
+        co_return Result<QString>::failure(stored.error());
+    }
+    if (stored.value() && !stored.value()->isEmpty())
+        co_return Result<QString>::success(*stored.value());
 
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    if (!co_await secure->write(kDeviceIdKey, id))
-        throw SecureStoreError("the device id could not be stored");
-    co_return id;
+    const Status written = co_await secure->write(kDeviceIdKey, id);
+    if (!written) {
+        qCDebug(lcProgress).noquote() << "Device id not stored:" << written.error();
+        co_return Result<QString>::failure(QStringLiteral("the device id could not be stored: ") + written.error());
+    }
+    co_return Result<QString>::success(id);
 }
 
 QCoro::Task<QString> AccessService::getApiBase()
@@ -119,23 +133,35 @@ QCoro::Task<QString> AccessService::getApiBase()
     co_return stored ? *stored : defaultApiBase();
 }
 
+bool AccessService::isAcceptableToken(const QString &token)
+{
+    if (token.isEmpty() || token.size() > kMaxTokenBytes)
+        return false;
+    // Visible ASCII only: anything else could end a header line or start another.
+    return std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+}
+
 QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase, bool force)
 {
     std::shared_ptr<SecureStore> secure = AppContext::current().secure;
-    QString storedToken;
-    try {
-        storedToken = (co_await secure->read(kTokenKey)).value_or(QString());
-    } catch (...) {
+    const auto storedRead = co_await secure->read(kTokenKey);
+    if (!storedRead)
         co_return std::nullopt;
+    QString storedToken = storedRead.value().value_or(QString());
+    if (!storedToken.isEmpty()) {
+        // A token is only for the address that issued it.
+        const auto issuer = co_await secure->read(kTokenBaseKey);
+        if (!issuer || issuer.value().value_or(QString()) != apiBase || !isAcceptableToken(storedToken))
+            storedToken.clear();
     }
     if (!storedToken.isEmpty() && !force)
         co_return storedToken;
 
-    try {
-        const QString deviceId = co_await getDeviceId();
+    const Result<QString> deviceId = co_await getDeviceId();
+    if (deviceId) {
         nlohmann::ordered_json body;
-        body["userId"] = deviceId.toStdString();
-        body["deviceId"] = deviceId.toStdString();
+        body["userId"] = deviceId.value().toStdString();
+        body["deviceId"] = deviceId.value().toStdString();
         const QByteArray bodyText = compact(body);
 
         std::optional<HttpResponse> ok;
@@ -143,7 +169,8 @@ QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase,
             // Re-read each time: the context may have been replaced during a wait.
             AppContext &ctx = AppContext::current();
             std::shared_ptr<HttpClient> http = ctx.http;
-            HttpResponse r = co_await http->postJson(QUrl(apiBase + path), bodyText, {}, ctx.httpSettings.deviceLoginMs);
+            HttpResponse r = co_await http->postJson(QUrl(apiBase + path), bodyText, {}, ctx.httpSettings.deviceLoginMs,
+                                                     ctx.httpSettings.answerMaxBytes);
             if (r.isOk200()) {
                 ok = std::move(r);
                 break;
@@ -155,13 +182,21 @@ QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase,
                 const auto it = doc.find("token");
                 if (it != doc.end() && it->is_string()) {
                     const QString token = QString::fromStdString(it->get<std::string>());
-                    if (co_await secure->write(kTokenKey, token))
-                        co_return token;
+                    if (!isAcceptableToken(token)) {
+                        qCDebug(lcProgress).noquote() << "Login answer refused: the token is not a plain header value";
+                    } else {
+                        // The address first: a token must never stand with another's address.
+                        // (No co_await inside ?: here: g++ 12 destroys its result twice.)
+                        Status saved = co_await secure->write(kTokenBaseKey, apiBase);
+                        if (saved)
+                            saved = co_await secure->write(kTokenKey, token);
+                        if (saved)
+                            co_return token;
+                        qCDebug(lcProgress).noquote() << "Session token not stored:" << saved.error();
+                    }
                 }
             }
         }
-    } catch (...) {
-        // Falls back to the stored token below.
     }
     if (storedToken.isEmpty())
         co_return std::nullopt;
@@ -170,12 +205,9 @@ QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase,
 
 QCoro::Task<void> AccessService::refreshSession()
 {
-    try {
-        const QString base = co_await getApiBase();
-        if (!base.isEmpty())
-            co_await _ensureToken(base, true);
-    } catch (...) {
-    }
+    const QString base = co_await getApiBase();
+    if (!base.isEmpty())
+        (void)co_await _ensureToken(base, true);
 }
 
 // ---- read progress ----
@@ -188,7 +220,7 @@ ReadMap AccessService::readMapNow()
 
 QCoro::Task<ReadMap> AccessService::_readMap() { co_return readMapNow(); }
 
-QCoro::Task<void> AccessService::_markReadLocal(QString stageId, QString sectionId)
+QCoro::Task<Status> AccessService::_markReadLocal(QString stageId, QString sectionId)
 {
     // Read, change and write with no wait in between, so a mark can never
     // interleave with another writer of the map on the event loop.
@@ -198,39 +230,63 @@ QCoro::Task<void> AccessService::_markReadLocal(QString stageId, QString section
     ReadMap map = decodeStored(prefs, &unreadable);
     const qint64 now = ctx.clock->nowMs();
     if (unreadable) {
-        const QVariant stored = prefs.value(kReadMapKey);
+        QVariant stored = prefs.value(kReadMapKey);
+        if (!stored.isValid()) // a value the store set aside: keep its JSON text
+            stored = QString::fromUtf8(prefs.storedJson(kReadMapKey).value_or(QByteArray()));
         // Never let a new mark silently wipe a history that only failed to parse.
         QString keep = kKeptReadMapPrefix + QString::number(now);
         for (int n = 2; prefs.contains(keep); ++n)
             keep = kKeptReadMapPrefix + QString::number(now) + QLatin1Char('_') + QString::number(n);
-        prefs.setValue(keep, stored);
-        qDebug().noquote() << "Unreadable read map kept under" << keep << "before writing a new one";
+        const Status kept = prefs.setValue(keep, stored);
+        if (!kept) {
+            qCDebug(lcProgress).noquote() << "Read map not saved:" << kept.error();
+            co_return kept;
+        }
+        qCDebug(lcProgress).noquote() << "Unreadable read map kept under" << keep << "before writing a new one";
     }
     map.mark(ReadMap::keyFor(stageId, sectionId), now);
-    prefs.setUtf8(kReadMapKey, map.encode());
-    co_return;
+    const Status saved = prefs.setUtf8(kReadMapKey, map.encode());
+    if (!saved)
+        qCDebug(lcProgress).noquote() << "Read map not saved:" << saved.error();
+    co_return saved;
 }
 
-QCoro::Task<void> AccessService::markRead(QString stageId, QString sectionId)
+int AccessService::pendingReports() { return g_pendingReports; }
+
+QCoro::Task<void> AccessService::_reportRead(QString apiBase, QString stageId, QString sectionId)
 {
-    co_await _markReadLocal(stageId, sectionId);
-    try {
-        const QString base = co_await getApiBase();
-        if (base.isEmpty())
-            co_return;
-        const std::optional<QString> token = co_await _ensureToken(base);
-        nlohmann::ordered_json body;
-        body["stage"] = stageId.toStdString();
-        body["section"] = sectionId.toStdString();
-        HttpHeaders headers;
-        if (token)
-            headers.append({"Authorization", "Bearer " + token->toUtf8()});
-        AppContext &ctx = AppContext::current();
-        std::shared_ptr<HttpClient> http = ctx.http;
-        // The answer is not examined: the mark is already kept locally.
-        co_await http->postJson(QUrl(base + kReadReportPath), compact(body), headers, ctx.httpSettings.sectionReportMs);
-    } catch (...) {
+    ++g_pendingReports;
+    struct Done {
+        ~Done() { --g_pendingReports; }
+    } done;
+    const std::optional<QString> token = co_await _ensureToken(apiBase);
+    nlohmann::ordered_json body;
+    body["stage"] = stageId.toStdString();
+    body["section"] = sectionId.toStdString();
+    HttpHeaders headers;
+    if (token)
+        headers.append({"Authorization", "Bearer " + token->toUtf8()});
+    AppContext &ctx = AppContext::current();
+    std::shared_ptr<HttpClient> http = ctx.http;
+    // The answer is not examined: the mark is already kept locally, and the
+    // body is dropped as it arrives.
+    (void)co_await http->postJson(QUrl(apiBase + kReadReportPath), compact(body), headers,
+                                  ctx.httpSettings.sectionReportMs, HttpClient::kDiscardBody);
+}
+
+QCoro::Task<Status> AccessService::markRead(QString stageId, QString sectionId)
+{
+    const Status stored = co_await _markReadLocal(stageId, sectionId);
+    if (!stored)
+        co_return stored;
+    const QString base = co_await getApiBase();
+    if (!base.isEmpty()) {
+        // Not awaited: the reader sees the mark now, and a slow or silent
+        // server only delays the report. The task keeps itself alive until it ends.
+        auto report = _reportRead(base, stageId, sectionId);
+        Q_UNUSED(report);
     }
+    co_return stored;
 }
 
 QCoro::Task<QSet<QString>> AccessService::readEverSections(QString stageId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/result.h"
 #include "progress/read_map.h"
 
 #include <QSet>
@@ -7,15 +8,8 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 #include <optional>
-#include <stdexcept>
 
 namespace pw {
-
-// The secure store could not keep a value that must persist (the device id).
-class SecureStoreError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // What the home page reads of the progress store in one go.
 struct LocalSnapshot {
@@ -38,29 +32,44 @@ public:
     // "device_id_override" when set (nothing else is read or written);
     // otherwise the id in the secure store, created once as a lower-case
     // version-4 UUID. Calls that overlap on the first start settle on one
-    // stored id. Throws SecureStoreError when a new id cannot be stored.
-    static QCoro::Task<QString> getDeviceId();
+    // stored id. A new id is made only when the store answers that it holds
+    // none: a read that fails or times out is a failure, as is a new id that
+    // cannot be stored, so the server never sees a second identity.
+    static QCoro::Task<Result<QString>> getDeviceId();
 
     // "api_base_url" as stored (empty text: offline), or the build's default
     // base URL when the key is absent.
     static QCoro::Task<QString> getApiBase();
     static QString defaultApiBase();
 
-    // The session token. Without `force` a stored token is returned without
-    // contacting the server; otherwise (or with none stored) the device logs
-    // in on "/api/v1/auth/device-login", then "/api/v1/auth/dev-login". Any
-    // failure keeps and returns the stored token (nullopt when none). Never throws.
+    // The session token for `apiBase`. A token is kept together with the
+    // address that issued it ("auth_token_api_base") and is only ever sent
+    // back there: for another address it counts as none. Without `force` a
+    // stored token is returned without contacting the server; otherwise (or
+    // with none stored) the device logs in on "/api/v1/auth/device-login",
+    // then "/api/v1/auth/dev-login". A token is taken only when it is visible
+    // ASCII without spaces or control characters, at most 4 KB. Any failure
+    // keeps and returns the stored token (nullopt when none).
     static QCoro::Task<std::optional<QString>> _ensureToken(QString apiBase, bool force = false);
+    // Whether `token` may be stored and sent in a header.
+    static bool isAcceptableToken(const QString &token);
 
-    // A forced login when a server is configured; nothing offline. Never throws.
+    // A forced login when a server is configured; nothing offline.
     static QCoro::Task<void> refreshSession();
 
     // ---- read progress ----
 
-    // Records the section as finished now, then reports it to the server when
-    // one is configured. Server failures are swallowed; the mark stays.
-    static QCoro::Task<void> markRead(QString stageId, QString sectionId);
-    static QCoro::Task<void> _markReadLocal(QString stageId, QString sectionId);
+    // Records the section as finished now and completes as soon as the mark
+    // is stored, with the failure when it could not be. When a server is
+    // configured the report then runs on in the background (its failures
+    // are swallowed; the mark stays); nothing is reported for a mark that
+    // was not stored.
+    static QCoro::Task<Status> markRead(QString stageId, QString sectionId);
+    static QCoro::Task<Status> _markReadLocal(QString stageId, QString sectionId);
+    // The server report of one mark; markRead starts it without waiting.
+    static QCoro::Task<void> _reportRead(QString apiBase, QString stageId, QString sectionId);
+    // Reports started by markRead that have not finished yet.
+    static int pendingReports();
     // The stored map; empty when absent or unreadable.
     static QCoro::Task<ReadMap> _readMap();
     // Section ids of the stage that carry a mark.
