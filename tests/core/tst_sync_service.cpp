@@ -198,6 +198,7 @@ private Q_SLOTS:
     void noEntries()
     {
         prefs().setString("update_frequency", "daily");
+        prefs().setString("device_id", ""); // empty counts as absent
         m_server->setAnswer(kMerge, kEmptyOk);
         m_server->setAnswer(kPull, kEmptyOk);
         startup();
