@@ -1,3 +1,4 @@
+#include "models/app_root_model.h"
 #include "models/settings_screen_model.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
@@ -36,6 +37,59 @@ private Q_SLOTS:
     {
         m_ctx = AppContext::makeLocal();
         AppContext::install(m_ctx);
+    }
+
+    void darkModeLoaded_data()
+    {
+        QTest::addColumn<QString>("stored"); // "<none>": absent
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("none") << "<none>" << false;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("false") << "false" << false;
+        QTest::newRow("True") << "True" << false;
+    }
+    void darkModeLoaded()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, dark);
+        if (stored != "<none>")
+            secure().values.insert("dark_mode", stored);
+        SettingsScreenModel m;
+        m.start();
+        QTRY_COMPARE(m.darkMode(), dark);
+        QTest::qWait(20);
+        QCOMPARE(m.darkMode(), dark);
+    }
+
+    // The switch stores the choice, shows it and re-themes the app root.
+    void darkModeToggled_data()
+    {
+        QTest::addColumn<bool>("failWrites");
+        QTest::addColumn<bool>("withRoot");
+        QTest::newRow("stored, root switches") << false << true;
+        QTest::newRow("no root found") << false << false;
+        QTest::newRow("store refuses: root stays") << true << true;
+    }
+    void darkModeToggled()
+    {
+        QFETCH(bool, failWrites);
+        QFETCH(bool, withRoot);
+        secure().failWrites = failWrites;
+        AppRootModel root;
+        SettingsScreenModel m;
+        QSignalSpy finished(&root, &AppRootModel::toggleFinished);
+        m._toggleDarkMode(true, withRoot ? &root : nullptr);
+        QTRY_VERIFY(m.darkMode());
+        if (withRoot)
+            QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(root.isDarkMode(), withRoot && !failWrites);
+        QCOMPARE(secure().values.value("dark_mode"), failWrites ? QString() : QStringLiteral("true"));
+        if (!failWrites) {
+            m._toggleDarkMode(false, withRoot ? &root : nullptr);
+            QTRY_VERIFY(!m.darkMode());
+            QTRY_COMPARE(secure().values.value("dark_mode"), QStringLiteral("false"));
+            QTRY_VERIFY(!root.isDarkMode());
+        }
     }
 
     void editorStartText_data()

@@ -1,14 +1,20 @@
 #include "settings_screen_model.h"
 
+#include "app_root_model.h"
+
 #include "platform/app_context.h"
 #include "platform/logging.h"
 #include "progress/access_service.h"
 #include "progress/account_service.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
 namespace pw {
 
 namespace {
 const QString kApiBaseKey = QStringLiteral("api_base_url");
+const QString kDarkModeKey = QStringLiteral("dark_mode");
 } // namespace
 
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
@@ -21,6 +27,33 @@ QString SettingsScreenModel::logOutConfirmTitle() { return QStringLiteral("退�
 QString SettingsScreenModel::logOutConfirmText()
 {
     return QStringLiteral("退出登录将清除本机保存的阅读记录、服务器地址和更新设置，清除后无法恢复。");
+}
+
+void SettingsScreenModel::start() { _loadDarkMode(); }
+
+void SettingsScreenModel::setDarkMode(bool on)
+{
+    if (m_darkMode == on)
+        return;
+    m_darkMode = on;
+    Q_EMIT darkModeChanged();
+}
+
+void SettingsScreenModel::_loadDarkMode()
+{
+    QCoro::connect(AppContext::current().secure->read(kDarkModeKey), this,
+                   [this](const std::optional<QString> &stored) { setDarkMode(AppRootModel::darkFlagFromStored(stored ? &*stored : nullptr)); });
+}
+
+void SettingsScreenModel::_toggleDarkMode(bool value, QObject *root)
+{
+    QPointer<AppRootModel> app = qobject_cast<AppRootModel *>(root);
+    QCoro::connect(AppContext::current().secure->write(kDarkModeKey, value ? QStringLiteral("true") : QStringLiteral("false")),
+                   this, [this, value, app](bool) {
+                       setDarkMode(value);
+                       if (app)
+                           app->toggleDarkMode(value);
+                   });
 }
 
 QString SettingsScreenModel::serverAddressForEditor() const
