@@ -3,9 +3,22 @@
 #include "platform/app_context.h"
 #include "platform/logging.h"
 #include "progress/access_service.h"
+#include "update/installer_script.h"
+#include "update/package_signature.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QCoro/QCoroTimer>
 #include <nlohmann/json.hpp>
+#include <chrono>
 #include <exception>
 
 namespace pw {
@@ -44,6 +57,17 @@ Result<std::optional<qint64>> optInteger(const json &obj, const char *name)
         return R::success(it->get<qint64>());
     return R::failure(QStringLiteral("\"%1\" is not an integer").arg(QLatin1String(name)));
 }
+
+QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
+
+bool isHttps(const QString &url) { return url.toLower().startsWith(QLatin1String("https://")); }
+
+constexpr qsizetype kReadBlock = 1 << 20;      // bytes read at once while hashing
+constexpr qsizetype kYieldEvery = 16 << 20;    // bytes between two turns of the event loop
+
+#ifndef PATHWEND_UPDATE_PUBLIC_KEY
+#define PATHWEND_UPDATE_PUBLIC_KEY ""
+#endif
 
 } // namespace
 
@@ -229,6 +253,263 @@ Result<UpdateInfo> UpdateService::_readAnswer(const QByteArray &body, const QStr
     }
     f.downloadUrl = _absoluteUrl(downloadUrl, serverBase.value().isEmpty() ? base : serverBase.value());
     return R::success(UpdateInfo(std::move(f)));
+}
+
+// ---- download, verification, installation ----
+
+UpdateSetup &UpdateService::setup()
+{
+    static UpdateSetup s{{}, {}, QByteArrayLiteral(PATHWEND_UPDATE_PUBLIC_KEY), 120000};
+    return s;
+}
+
+bool UpdateService::signatureRequired() { return !setup().publicKeyBase64.trimmed().isEmpty(); }
+
+QString UpdateService::downloadDir()
+{
+    if (!setup().downloadDir.isEmpty())
+        return QDir::cleanPath(setup().downloadDir);
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        return {};
+    return QDir(base).filePath(QStringLiteral("pathwend-updates"));
+}
+
+Result<QString> UpdateService::_prepareDownloadDir()
+{
+    using R = Result<QString>;
+    const QString dir = downloadDir();
+    if (dir.isEmpty())
+        return R::failure(QStringLiteral("no app-local data folder"));
+    const QFileInfo info(dir);
+    if (!QDir().mkpath(info.absolutePath()))
+        return R::failure(QStringLiteral("cannot create ") + info.absolutePath());
+    constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    // A link could point the packages anywhere; only a real folder will do.
+    if (info.isSymLink())
+        return R::failure(dir + QStringLiteral(" is a link"));
+    if (!info.exists()) {
+        if (!QDir().mkdir(dir, ownerOnly))
+            return R::failure(QStringLiteral("cannot create ") + dir);
+    } else if (!info.isDir()) {
+        return R::failure(dir + QStringLiteral(" is not a folder"));
+    }
+    // Also for a folder left by an older build with wider rights.
+    if (!QFile::setPermissions(dir, ownerOnly))
+        return R::failure(QStringLiteral("cannot restrict ") + dir);
+    return R::success(dir);
+}
+
+QString UpdateService::_fileNameFromUrl(const QString &url)
+{
+    QString rest = url;
+    const qsizetype cut = rest.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (cut >= 0)
+        rest.truncate(cut);
+    return rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool UpdateService::isSafeFileName(const QString &name)
+{
+    if (name.isEmpty() || name == u"." || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    // "C:name" is relative to the current folder of drive C on Windows.
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).unicode() < 0x80 && name.at(0).isLetter())
+        return false;
+    // Windows opens a device, not a file, for these names, with any extension.
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])[ ]*(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return !device.match(name).hasMatch();
+}
+
+QCoro::Task<Result<QString>> UpdateService::downloadFile(QString url, ProgressCallback onProgress)
+{
+    using R = Result<QString>;
+    if (!isHttps(url))
+        co_return R::failure(QStringLiteral("not an https URL"));
+    const QString name = _fileNameFromUrl(url);
+    if (!isSafeFileName(name))
+        co_return R::failure(QStringLiteral("unsafe file name \"%1\"").arg(name));
+    const Result<QString> dir = _prepareDownloadDir();
+    if (!dir)
+        co_return R::failure(dir.error());
+    const QString target = QDir::toNativeSeparators(QDir(dir.value()).filePath(name));
+
+    const AppContext &ctx = AppContext::current();
+    std::shared_ptr<HttpClient> http = ctx.http;
+    std::unique_ptr<HttpStream> stream = http->openStream(QUrl(url), {}, ctx.httpSettings.downloadStartMs);
+    if (!co_await stream->start())
+        co_return R::failure(stream->error());
+    if (stream->status() != 200)
+        co_return R::failure(QStringLiteral("status %1").arg(stream->status()));
+
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        co_return R::failure(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString());
+    const auto fail = [&](const QString &why) {
+        file.close();
+        file.remove();
+        return R::failure(why);
+    };
+
+    // Gives up on a body that stops arriving; the time until the response
+    // began is the stream's own limit.
+    QTimer stall;
+    stall.setSingleShot(true);
+    HttpStream *raw = stream.get();
+    QObject::connect(&stall, &QTimer::timeout, raw, [raw] { raw->abort(); });
+    const int stallMs = setup().stallMs;
+
+    const qint64 length = stream->contentLength();
+    qint64 received = 0;
+    while (true) {
+        if (stallMs > 0)
+            stall.start(stallMs);
+        const std::optional<QByteArray> chunk = co_await stream->nextChunk();
+        stall.stop();
+        if (!chunk)
+            break;
+        if (file.write(*chunk) != chunk->size())
+            co_return fail(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString());
+        received += chunk->size();
+        if (length > 0 && onProgress)
+            onProgress(double(received) / double(length));
+    }
+    if (!stream->error().isEmpty())
+        co_return fail(stream->error());
+    if (!file.flush())
+        co_return fail(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString());
+    file.close();
+    co_return R::success(target);
+}
+
+QCoro::Task<Status> UpdateService::_readBlocks(QString path, std::function<void(const char *, qsizetype)> consume)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return Status::failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    qsizetype sinceYield = 0;
+    while (true) {
+        const qint64 n = file.read(block.data(), block.size());
+        if (n < 0)
+            co_return Status::failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        if (n == 0)
+            break;
+        consume(block.constData(), qsizetype(n));
+        sinceYield += n;
+        if (sinceYield >= kYieldEvery) {
+            sinceYield = 0;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        }
+    }
+    co_return Status::success();
+}
+
+QCoro::Task<Result<QString>> UpdateService::sha256Of(QString file)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const Status read = co_await _readBlocks(file, [&](const char *data, qsizetype n) { hash.addData({data, n}); });
+    if (!read)
+        co_return Result<QString>::failure(read.error());
+    co_return Result<QString>::success(QString::fromLatin1(hash.result().toHex()));
+}
+
+QCoro::Task<bool> UpdateService::verifySha256(QString file, QString expected)
+{
+    // A package without an announced digest is never installed.
+    if (expected.isEmpty())
+        co_return false;
+    const Result<QString> actual = co_await sha256Of(file);
+    if (!actual) {
+        qCDebug(lcUpdate).noquote() << "Digest not computed:" << actual.error();
+        co_return false;
+    }
+    co_return actual.value().toLower() == expected.toLower();
+}
+
+QCoro::Task<bool> UpdateService::verifySignature(QString file, QString signatureBase64)
+{
+    const Result<QByteArray> key = PackageSignature::decodeKey(setup().publicKeyBase64, PackageSignature::publicKeyBytes);
+    if (!key) {
+        qCDebug(lcUpdate).noquote() << "No usable package key:" << key.error();
+        co_return false;
+    }
+    if (signatureBase64.isEmpty()) {
+        qCDebug(lcUpdate) << "The update offers no signature";
+        co_return false;
+    }
+    const Result<QByteArray> signature =
+        PackageSignature::decodeKey(signatureBase64.toLatin1(), PackageSignature::signatureBytes);
+    if (!signature) {
+        qCDebug(lcUpdate).noquote() << "Unusable signature:" << signature.error();
+        co_return false;
+    }
+    PackageSignature::Stream stream;
+    const Status read = co_await _readBlocks(file, [&](const char *data, qsizetype n) { stream.addData(data, n); });
+    if (!read) {
+        qCDebug(lcUpdate).noquote() << "Signature not checked:" << read.error();
+        co_return false;
+    }
+    co_return stream.verify(signature.value(), key.value());
+}
+
+QCoro::Task<UpdateAttempt> UpdateService::performUpdate(UpdateInfo info, ProgressCallback onProgress)
+{
+    const QString url = info.downloadUrl();
+    if (url.isEmpty())
+        co_return UpdateAttempt{false, msg(UpdateMessages::emptyUrl)};
+    if (!isHttps(url))
+        co_return UpdateAttempt{false, msg(UpdateMessages::insecureUrl)};
+
+    const Result<QString> file = co_await downloadFile(url, std::move(onProgress));
+    if (!file) {
+        qCDebug(lcUpdate).noquote() << "Download failed:" << file.error();
+        co_return UpdateAttempt{false, msg(UpdateMessages::downloadFailed)};
+    }
+    bool good = co_await verifySha256(file.value(), info.sha256());
+    if (good && signatureRequired())
+        good = co_await verifySignature(file.value(), info.signature());
+    if (!good) {
+        qCDebug(lcUpdate) << "Package refused: digest or signature does not match";
+        QFile::remove(file.value());
+        co_return UpdateAttempt{false, msg(UpdateMessages::verifyFailed)};
+    }
+    co_return _applyWindows(file.value());
+}
+
+UpdateAttempt UpdateService::_applyWindows(const QString &packageFile)
+{
+    const UpdateAttempt failed{false, msg(UpdateMessages::launcherFailed)};
+    const QString programDir =
+        setup().programDir.isEmpty() ? QCoreApplication::applicationDirPath() : QDir::cleanPath(setup().programDir);
+    const QString script = QDir(programDir).filePath(QStringLiteral("updater.ps1"));
+
+    QSaveFile out(script);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCDebug(lcUpdate).noquote() << "Installer not written:" << out.errorString();
+        return failed;
+    }
+    constexpr qsizetype size = sizeof kInstallerScript - 1;
+    if (out.write(kInstallerScript, size) != size || !out.commit()) {
+        qCDebug(lcUpdate).noquote() << "Installer not written:" << out.errorString();
+        return failed;
+    }
+
+    const QStringList arguments{QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"), QStringLiteral("-File"),
+                                QDir::toNativeSeparators(script), QDir::toNativeSeparators(programDir),
+                                QDir::toNativeSeparators(QFileInfo(packageFile).absoluteFilePath())};
+    std::shared_ptr<ProcessLauncher> launcher = AppContext::current().launcher;
+    if (!launcher || !launcher->startDetached(QStringLiteral("powershell.exe"), arguments)) {
+        qCDebug(lcUpdate) << "The installer could not be started";
+        return failed;
+    }
+    return UpdateAttempt{true, msg(UpdateMessages::installing)};
 }
 
 } // namespace pw

@@ -3,8 +3,10 @@
 #include "platform/result.h"
 #include "update/update_info.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <functional>
 
 namespace pw {
 
@@ -31,6 +33,33 @@ public:
 private:
     UpdateCheckOutcome m_outcome = UpdateCheckOutcome::NoUpdate;
     UpdateInfo m_info;
+};
+
+// How an installation attempt ended; the message is shown to the reader as it is.
+struct UpdateAttempt {
+    bool success = false;
+    QString message;
+};
+
+// The texts of the progress dialog's outcomes.
+namespace UpdateMessages {
+inline constexpr char emptyUrl[] = "下载地址为空";
+inline constexpr char insecureUrl[] = "下载地址不安全，已中止（仅允许 https）";
+inline constexpr char downloadFailed[] = "下载失败，请检查网络后重试";
+inline constexpr char verifyFailed[] = "文件校验失败，请重新下载";
+inline constexpr char launcherFailed[] = "启动更新器失败";
+inline constexpr char installing[] = "正在更新，请稍候...";
+} // namespace UpdateMessages
+
+// Where packages go, where the installer is written and which key signs
+// packages: the build's own values unless a test or the benchmark sets them.
+struct UpdateSetup {
+    QString programDir;       // empty: the folder of the running executable
+    QString downloadDir;      // empty: "pathwend-updates" under the app-local data folder
+    QByteArray publicKeyBase64; // empty: packages carry no signature to check
+    // A body that sends nothing for this long is given up (the dialog cannot
+    // be closed while it waits, so it must not wait forever).
+    int stallMs = 120000;
 };
 
 // Asks the server for a newer build and keeps the reader's update settings.
@@ -70,7 +99,47 @@ public:
     [[nodiscard]] static bool getAutoInstall();
     [[nodiscard]] static Status setAutoInstall(bool autoInstall);
 
+    // ---- download, verification, installation ----
+
+    using ProgressCallback = std::function<void(double)>;
+
+    static UpdateSetup &setup();
+
+    // Downloads, verifies and hands the package to the installer. Never throws;
+    // every outcome comes back as a message of UpdateMessages.
+    static QCoro::Task<UpdateAttempt> performUpdate(UpdateInfo info, ProgressCallback onProgress);
+
+    // The package saved in downloadDir() under its URL's last path segment;
+    // https only. Progress (received / announced length) once per chunk, and
+    // only when a length was announced. A failed download leaves no file.
+    static QCoro::Task<Result<QString>> downloadFile(QString url, ProgressCallback onProgress);
+
+    // False for an empty expected digest; letter case is ignored, white space is not.
+    static QCoro::Task<bool> verifySha256(QString file, QString expected);
+    // 64 lower-case hexadecimal digits; the file is read in blocks.
+    static QCoro::Task<Result<QString>> sha256Of(QString file);
+    // Whether `signatureBase64` is the package's signature under the built-in
+    // key. False without a key, a signature, or a readable file.
+    static QCoro::Task<bool> verifySignature(QString file, QString signatureBase64);
+    // Whether this build checks signatures (a public key was built in).
+    [[nodiscard]] static bool signatureRequired();
+
+    // Writes "updater.ps1" next to the executable and starts it detached.
+    [[nodiscard]] static UpdateAttempt _applyWindows(const QString &packageFile);
+
+    // The folder that holds downloaded packages, created for this user only.
+    [[nodiscard]] static QString downloadDir();
+    [[nodiscard]] static Result<QString> _prepareDownloadDir();
+    // The last path segment of a URL, without query or fragment.
+    [[nodiscard]] static QString _fileNameFromUrl(const QString &url);
+    // Whether a name taken from a URL can only name a file inside the folder.
+    [[nodiscard]] static bool isSafeFileName(const QString &name);
+
 private:
+    // Feeds the file to `consume` block by block, letting the event loop run
+    // between blocks so the window stays responsive.
+    static QCoro::Task<Status> _readBlocks(QString file, std::function<void(const char *, qsizetype)> consume);
+
     // Steps after the timestamp: the request and the reading of the answer.
     static QCoro::Task<Result<UpdateInfo>> _ask(QString base);
     [[nodiscard]] static Result<UpdateInfo> _readAnswer(const QByteArray &body, const QString &base);
