@@ -89,4 +89,30 @@ bool PackageSignature::Stream::verify(const QByteArray &signature, const QByteAr
     return crypto_sign_final_verify(&m->state, reinterpret_cast<unsigned char *>(sig.data()), bytes(publicKey)) == 0;
 }
 
+struct PackageDigest::State {
+    crypto_hash_sha256_state state;
+};
+
+PackageDigest::PackageDigest() : m(new State)
+{
+    sodiumReady();
+    crypto_hash_sha256_init(&m->state);
+}
+
+PackageDigest::~PackageDigest() { delete m; }
+
+void PackageDigest::addData(const char *data, qsizetype size)
+{
+    if (size > 0)
+        crypto_hash_sha256_update(&m->state, reinterpret_cast<const unsigned char *>(data),
+                                  static_cast<unsigned long long>(size));
+}
+
+QString PackageDigest::hex()
+{
+    unsigned char out[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&m->state, out);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex());
+}
+
 } // namespace pw

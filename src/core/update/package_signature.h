@@ -48,4 +48,20 @@ public:
     };
 };
 
+// SHA-256 fed block by block, with the lower-case hexadecimal result.
+class PackageDigest {
+public:
+    PackageDigest();
+    ~PackageDigest();
+    PackageDigest(const PackageDigest &) = delete;
+    PackageDigest &operator=(const PackageDigest &) = delete;
+    void addData(const char *data, qsizetype size);
+    // 64 lower-case hexadecimal digits; call once, at the end.
+    [[nodiscard]] QString hex();
+
+private:
+    struct State;
+    State *m;
+};
+
 } // namespace pw

@@ -2,7 +2,6 @@
 
 #include "update/package_signature.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <nlohmann/json.hpp>
 
@@ -27,7 +26,7 @@ Result<SignedPackage> signPackageFile(const QString &path, const QByteArray &sec
     if (!file.open(QIODevice::ReadOnly))
         return R::failure(path + QStringLiteral(": ") + file.errorString());
 
-    QCryptographicHash sha(QCryptographicHash::Sha256);
+    PackageDigest sha;
     PackageSignature::Stream signer;
     QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 size = 0;
@@ -37,7 +36,7 @@ Result<SignedPackage> signPackageFile(const QString &path, const QByteArray &sec
             return R::failure(path + QStringLiteral(": ") + file.errorString());
         if (n == 0)
             break;
-        sha.addData({block.constData(), qsizetype(n)});
+        sha.addData(block.constData(), qsizetype(n));
         signer.addData(block.constData(), qsizetype(n));
         size += n;
     }
@@ -45,7 +44,7 @@ Result<SignedPackage> signPackageFile(const QString &path, const QByteArray &sec
     if (signature.isEmpty())
         return R::failure(QStringLiteral("signing failed"));
     SignedPackage out;
-    out.sha256 = QString::fromLatin1(sha.result().toHex());
+    out.sha256 = sha.hex();
     out.sizeBytes = size;
     out.signature = QString::fromLatin1(signature.toBase64());
     return R::success(out);

@@ -7,7 +7,6 @@
 #include "update/package_signature.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -413,11 +412,13 @@ QCoro::Task<Status> UpdateService::_readBlocks(QString path, std::function<void(
 
 QCoro::Task<Result<QString>> UpdateService::sha256Of(QString file)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const Status read = co_await _readBlocks(file, [&](const char *data, qsizetype n) { hash.addData({data, n}); });
+    // libsodium's SHA-256 runs about twice as fast here as QCryptographicHash;
+    // for a package of a few hundred MB that is seconds of waiting.
+    PackageDigest digest;
+    const Status read = co_await _readBlocks(file, [&](const char *data, qsizetype n) { digest.addData(data, n); });
     if (!read)
         co_return Result<QString>::failure(read.error());
-    co_return Result<QString>::success(QString::fromLatin1(hash.result().toHex()));
+    co_return Result<QString>::success(digest.hex());
 }
 
 QCoro::Task<bool> UpdateService::verifySha256(QString file, QString expected)
@@ -430,33 +431,44 @@ QCoro::Task<bool> UpdateService::verifySha256(QString file, QString expected)
         qCDebug(lcUpdate).noquote() << "Digest not computed:" << actual.error();
         co_return false;
     }
-    co_return actual.value().toLower() == expected.toLower();
+    co_return _digestMatches(actual.value(), expected);
+}
+
+bool UpdateService::_digestMatches(const QString &actual, const QString &expected)
+{
+    // A package without an announced digest is never installed.
+    return !expected.isEmpty() && actual.toLower() == expected.toLower();
 }
 
 QCoro::Task<bool> UpdateService::verifySignature(QString file, QString signatureBase64)
 {
-    const Result<QByteArray> key = PackageSignature::decodeKey(setup().publicKeyBase64, PackageSignature::publicKeyBytes);
-    if (!key) {
-        qCDebug(lcUpdate).noquote() << "No usable package key:" << key.error();
-        co_return false;
-    }
-    if (signatureBase64.isEmpty()) {
-        qCDebug(lcUpdate) << "The update offers no signature";
-        co_return false;
-    }
-    const Result<QByteArray> signature =
-        PackageSignature::decodeKey(signatureBase64.toLatin1(), PackageSignature::signatureBytes);
-    if (!signature) {
-        qCDebug(lcUpdate).noquote() << "Unusable signature:" << signature.error();
-        co_return false;
-    }
     PackageSignature::Stream stream;
     const Status read = co_await _readBlocks(file, [&](const char *data, qsizetype n) { stream.addData(data, n); });
     if (!read) {
         qCDebug(lcUpdate).noquote() << "Signature not checked:" << read.error();
         co_return false;
     }
-    co_return stream.verify(signature.value(), key.value());
+    co_return _signatureMatches(stream, signatureBase64);
+}
+
+bool UpdateService::_signatureMatches(PackageSignature::Stream &stream, const QString &signatureBase64)
+{
+    const Result<QByteArray> key = PackageSignature::decodeKey(setup().publicKeyBase64, PackageSignature::publicKeyBytes);
+    if (!key) {
+        qCDebug(lcUpdate).noquote() << "No usable package key:" << key.error();
+        return false;
+    }
+    if (signatureBase64.isEmpty()) {
+        qCDebug(lcUpdate) << "The update offers no signature";
+        return false;
+    }
+    const Result<QByteArray> signature =
+        PackageSignature::decodeKey(signatureBase64.toLatin1(), PackageSignature::signatureBytes);
+    if (!signature) {
+        qCDebug(lcUpdate).noquote() << "Unusable signature:" << signature.error();
+        return false;
+    }
+    return stream.verify(signature.value(), key.value());
 }
 
 QCoro::Task<UpdateAttempt> UpdateService::performUpdate(UpdateInfo info, ProgressCallback onProgress)
@@ -472,9 +484,23 @@ QCoro::Task<UpdateAttempt> UpdateService::performUpdate(UpdateInfo info, Progres
         qCDebug(lcUpdate).noquote() << "Download failed:" << file.error();
         co_return UpdateAttempt{false, msg(UpdateMessages::downloadFailed)};
     }
-    bool good = co_await verifySha256(file.value(), info.sha256());
-    if (good && signatureRequired())
-        good = co_await verifySignature(file.value(), info.signature());
+    // The file as it lies on disk, read once for both the digest and the
+    // signature. (Hashing while downloading was tried: the single thread then
+    // reads the socket less often and the transfer itself slows down more
+    // than the second pass costs.)
+    PackageDigest digest;
+    const bool checkSignature = signatureRequired();
+    PackageSignature::Stream signer;
+    const Status read = co_await _readBlocks(file.value(), [&](const char *data, qsizetype n) {
+        digest.addData(data, n);
+        if (checkSignature)
+            signer.addData(data, n);
+    });
+    if (!read)
+        qCDebug(lcUpdate).noquote() << "Package not read:" << read.error();
+    bool good = read.ok() && _digestMatches(digest.hex(), info.sha256());
+    if (good && checkSignature)
+        good = _signatureMatches(signer, info.signature());
     if (!good) {
         qCDebug(lcUpdate) << "Package refused: digest or signature does not match";
         QFile::remove(file.value());

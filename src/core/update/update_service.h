@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "update/package_signature.h"
 #include "update/update_info.h"
 
 #include <QByteArray>
@@ -116,6 +117,7 @@ public:
 
     // False for an empty expected digest; letter case is ignored, white space is not.
     static QCoro::Task<bool> verifySha256(QString file, QString expected);
+    [[nodiscard]] static bool _digestMatches(const QString &actual, const QString &expected);
     // 64 lower-case hexadecimal digits; the file is read in blocks.
     static QCoro::Task<Result<QString>> sha256Of(QString file);
     // Whether `signatureBase64` is the package's signature under the built-in
@@ -123,6 +125,8 @@ public:
     static QCoro::Task<bool> verifySignature(QString file, QString signatureBase64);
     // Whether this build checks signatures (a public key was built in).
     [[nodiscard]] static bool signatureRequired();
+    // The end of a signature check over bytes already fed to `stream`.
+    [[nodiscard]] static bool _signatureMatches(PackageSignature::Stream &stream, const QString &signatureBase64);
 
     // Writes "updater.ps1" next to the executable and starts it detached.
     [[nodiscard]] static UpdateAttempt _applyWindows(const QString &packageFile);
