@@ -50,6 +50,7 @@ void MainScreenModel::_checkForUpdate()
             co_return;
         const UpdateInfo &info = check.info();
         Q_EMIT self->showUpdateDialog({
+            {QStringLiteral("info"), QVariant::fromValue(info)},
             {QStringLiteral("versionName"), info.versionName()},
             {QStringLiteral("downloadUrl"), info.downloadUrl()},
             {QStringLiteral("notes"), info.releaseNotes()},

@@ -387,7 +387,7 @@ QCoro::Task<Result<QString>> UpdateService::downloadFile(QString url, ProgressCa
     co_return R::success(target);
 }
 
-QCoro::Task<Status> UpdateService::_readBlocks(QString path, std::function<void(const char *, qsizetype)> consume)
+QCoro::Task<Status> UpdateService::_readBlocks(QString path, BlockSink consume)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -415,7 +415,8 @@ QCoro::Task<Result<QString>> UpdateService::sha256Of(QString file)
     // libsodium's SHA-256 runs about twice as fast here as QCryptographicHash;
     // for a package of a few hundred MB that is seconds of waiting.
     PackageDigest digest;
-    const Status read = co_await _readBlocks(file, [&](const char *data, qsizetype n) { digest.addData(data, n); });
+    const BlockSink feed = [&](const char *data, qsizetype n) { digest.addData(data, n); };
+    const Status read = co_await _readBlocks(file, feed);
     if (!read)
         co_return Result<QString>::failure(read.error());
     co_return Result<QString>::success(digest.hex());
@@ -443,7 +444,8 @@ bool UpdateService::_digestMatches(const QString &actual, const QString &expecte
 QCoro::Task<bool> UpdateService::verifySignature(QString file, QString signatureBase64)
 {
     PackageSignature::Stream stream;
-    const Status read = co_await _readBlocks(file, [&](const char *data, qsizetype n) { stream.addData(data, n); });
+    const BlockSink feed = [&](const char *data, qsizetype n) { stream.addData(data, n); };
+    const Status read = co_await _readBlocks(file, feed);
     if (!read) {
         qCDebug(lcUpdate).noquote() << "Signature not checked:" << read.error();
         co_return false;
@@ -491,11 +493,12 @@ QCoro::Task<UpdateAttempt> UpdateService::performUpdate(UpdateInfo info, Progres
     PackageDigest digest;
     const bool checkSignature = signatureRequired();
     PackageSignature::Stream signer;
-    const Status read = co_await _readBlocks(file.value(), [&](const char *data, qsizetype n) {
+    const BlockSink feed = [&](const char *data, qsizetype n) {
         digest.addData(data, n);
         if (checkSignature)
             signer.addData(data, n);
-    });
+    };
+    const Status read = co_await _readBlocks(file.value(), feed);
     if (!read)
         qCDebug(lcUpdate).noquote() << "Package not read:" << read.error();
     bool good = read.ok() && _digestMatches(digest.hex(), info.sha256());

@@ -140,9 +140,12 @@ public:
     [[nodiscard]] static bool isSafeFileName(const QString &name);
 
 private:
+    // Callers pass a named sink, never a lambda written inside the co_await
+    // expression: g++ 12 destroys such a temporary twice.
+    using BlockSink = std::function<void(const char *, qsizetype)>;
     // Feeds the file to `consume` block by block, letting the event loop run
     // between blocks so the window stays responsive.
-    static QCoro::Task<Status> _readBlocks(QString file, std::function<void(const char *, qsizetype)> consume);
+    static QCoro::Task<Status> _readBlocks(QString file, BlockSink consume);
 
     // Steps after the timestamp: the request and the reading of the answer.
     static QCoro::Task<Result<UpdateInfo>> _ask(QString base);
