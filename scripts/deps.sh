@@ -9,7 +9,7 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qttest
-  qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libbenchmark-dev
+  qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libbenchmark-dev libsodium-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-liberation2
   xvfb xauth gnome-keyring libsecret-1-0 dbus dbus-x11
 )

@@ -7,6 +7,7 @@
 #include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 #include <algorithm>
 
 namespace pw::test {
@@ -85,6 +86,13 @@ FakeServer::Answer FakeServer::Answer::streamed(QList<QByteArray> chunks, int ch
     a.chunks = std::move(chunks);
     a.chunkDelayMs = chunkDelayMs;
     a.announceLength = announceLength;
+    return a;
+}
+
+FakeServer::Answer FakeServer::Answer::dropped()
+{
+    Answer a;
+    a.drop = true;
     return a;
 }
 
@@ -191,8 +199,19 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     rec.body = request.body();
     m_requests.append(rec);
 
+    Answer answer = m_syncStore && rec.pathOnly().startsWith(QLatin1String("/api/v1/sync/"))
+            && !m_scripts.contains(rec.path) && !m_scripts.contains(rec.pathOnly())
+        ? syncStoreAnswer(rec)
+        : nextAnswer(rec.path, rec.pathOnly());
+    if (answer.drop) {
+        QTimer::singleShot(0, socket, [s = QPointer<QTcpSocket>(socket)] {
+            if (s)
+                s->abort();
+        });
+        return true;
+    }
     auto held = std::make_shared<Held>(Held{makeResponder(request, socket), QPointer<QTcpSocket>(socket),
-                                            nextAnswer(rec.path, rec.pathOnly())});
+                                            std::move(answer)});
     m_held.push_back(held);
     if (held->answer.never)
         return true;
@@ -268,6 +287,108 @@ void FakeServer::sendChunk(const std::shared_ptr<Held> &held, int index)
         r.writeBody(QByteArray::number(c.size(), 16) + "\r\n" + c + "\r\n");
     held->socket->flush();
     QTimer::singleShot(a.chunkDelayMs, this, [this, held, index] { sendChunk(held, index + 1); });
+}
+
+} // namespace pw::test
+
+// ---- sync store ----
+
+namespace pw::test {
+
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+// Read maps merged section by section, the later time winning; nullopt when
+// either side is not an object of numbers.
+std::optional<std::string> mergeReadMaps(const std::string &ours, const std::string &theirs)
+{
+    ojson a = ojson::parse(ours, nullptr, false);
+    const ojson b = ojson::parse(theirs, nullptr, false);
+    auto numbers = [](const ojson &j) {
+        return j.is_object() && std::all_of(j.begin(), j.end(), [](const ojson &v) { return v.is_number(); });
+    };
+    if (!numbers(a) || !numbers(b))
+        return std::nullopt;
+    for (const auto &[k, v] : b.items()) {
+        auto it = a.find(k);
+        if (it == a.end() || it->get<double>() < v.get<double>())
+            a[k] = v;
+    }
+    return a.dump();
+}
+
+} // namespace
+
+void FakeServer::enableSyncStore(const QByteArray &token)
+{
+    m_syncStore = true;
+    m_syncToken = token;
+}
+
+ojson FakeServer::syncStoreValue(const QString &key) const
+{
+    for (const auto &[k, item] : m_syncItems)
+        if (k == key.toStdString())
+            return item.value;
+    return nullptr;
+}
+
+void FakeServer::syncStorePut(const ojson &entries)
+{
+    if (!entries.is_array())
+        return;
+    for (const ojson &e : entries) {
+        if (!e.is_object() || !e.contains("key") || !e["key"].is_string() || !e.contains("value"))
+            continue;
+        const std::string key = e["key"].get<std::string>();
+        ojson value = e["value"];
+        auto it = std::find_if(m_syncItems.begin(), m_syncItems.end(), [&](const auto &p) { return p.first == key; });
+        if (it == m_syncItems.end()) {
+            m_syncItems.push_back({key, SyncItem{std::move(value), ++m_syncSeq}});
+            continue;
+        }
+        if (key == "read_map" && it->second.value.is_string() && value.is_string()) {
+            if (auto merged = mergeReadMaps(it->second.value.get<std::string>(), value.get<std::string>()))
+                value = *merged;
+        }
+        if (value != it->second.value) {
+            it->second.value = std::move(value);
+            it->second.seq = ++m_syncSeq;
+        }
+    }
+}
+
+FakeServer::Answer FakeServer::syncStoreAnswer(const Request &rec)
+{
+    if (rec.header("Authorization") != "Bearer " + m_syncToken)
+        return Answer::code(401);
+    const QString path = rec.pathOnly();
+    qint64 since = 0;
+    if (path == QLatin1String("/api/v1/sync/pull")) {
+        const QString s = QUrlQuery(QUrl(rec.path)).queryItemValue(QStringLiteral("since"), QUrl::FullyDecoded);
+        if (s.startsWith(QLatin1String("seq:")))
+            since = s.mid(4).toLongLong();
+    } else if (path == QLatin1String("/api/v1/sync/merge") || path == QLatin1String("/api/v1/sync/push")) {
+        if (rec.method != "POST")
+            return Answer::code(405);
+        const ojson body = ojson::parse(rec.body.constBegin(), rec.body.constEnd(), nullptr, false);
+        if (!body.is_object() || !body.contains("entries"))
+            return Answer::code(400);
+        syncStorePut(body["entries"]);
+        if (path.endsWith(QLatin1String("push")))
+            return Answer::json(R"({"ok":true})");
+    } else {
+        return Answer::code(404);
+    }
+    ojson out = ojson::object();
+    out["entries"] = ojson::array();
+    for (const auto &[k, item] : m_syncItems)
+        if (item.seq > since)
+            out["entries"].push_back(ojson{{"key", k}, {"value", item.value}});
+    out["server_time"] = "seq:" + std::to_string(m_syncSeq);
+    const std::string text = out.dump();
+    return Answer::json(QByteArray(text.data(), qsizetype(text.size())));
 }
 
 } // namespace pw::test

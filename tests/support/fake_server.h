@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 class QHttpServerResponder;
@@ -48,12 +49,15 @@ public:
         bool announceLength = true; // Content-Length; otherwise chunked transfer coding
         bool stallAfterChunks = false; // send the pieces, then never finish the body
                                        // (an announced length is one byte more than sent)
+        bool drop = false;          // close the connection without any answer
+
 
         static Answer json(const QByteArray &body, int status = 200);
         static Answer code(int status, const QByteArray &body = {});
         static Answer noAnswer();
         static Answer delayed(int delayMs, Answer answer);
         static Answer streamed(QList<QByteArray> chunks, int chunkDelayMs, bool announceLength = true);
+        static Answer dropped();
     };
 
     struct Request {
@@ -85,6 +89,16 @@ public:
     // Answer for paths without a script (404 with an empty body unless changed).
     void setFallback(Answer answer) { m_fallback = std::move(answer); }
 
+    // A server-side sync store behind "/api/v1/sync/merge", "/push" and "/pull"
+    // (a script set for one of these paths still wins). It keeps the last value
+    // of every key, except "read_map", whose sections are merged by key keeping
+    // the later time. "server_time" is "seq:N", N counting changes; a pull with
+    // "since" returns the entries changed after it, merge returns them all.
+    // Requests without "Authorization: Bearer <token>" get 401.
+    void enableSyncStore(const QByteArray &token);
+    // The stored value of a key (null when absent).
+    nlohmann::ordered_json syncStoreValue(const QString &key) const;
+
     const QList<Request> &requests() const { return m_requests; }
     QList<Request> requestsTo(const QString &pathOnly) const;
     void clearRequests() { m_requests.clear(); }
@@ -102,6 +116,8 @@ protected:
 private:
     struct Held;
     Answer nextAnswer(const QString &pathWithQuery, const QString &pathOnly);
+    Answer syncStoreAnswer(const Request &rec);
+    void syncStorePut(const nlohmann::ordered_json &entries);
     void send(const std::shared_ptr<Held> &held);
     void sendChunk(const std::shared_ptr<Held> &held, int index);
     void release(const std::shared_ptr<Held> &held);
@@ -112,6 +128,15 @@ private:
     Answer m_fallback;
     QList<Request> m_requests;
     std::vector<std::shared_ptr<Held>> m_held;
+
+    struct SyncItem {
+        nlohmann::ordered_json value;
+        qint64 seq = 0;
+    };
+    bool m_syncStore = false;
+    QByteArray m_syncToken;
+    qint64 m_syncSeq = 0;
+    std::vector<std::pair<std::string, SyncItem>> m_syncItems; // in order of first arrival
 };
 
 } // namespace pw::test

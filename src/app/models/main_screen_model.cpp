@@ -51,15 +51,16 @@ void MainScreenModel::start()
 void MainScreenModel::_checkForUpdate()
 {
     [](QPointer<MainScreenModel> self) -> QCoro::Task<void> {
-        const UpdateInfo info = co_await UpdateService::checkForUpdate(false);
-        if (!info.available || !self)
+        const UpdateCheck check = co_await UpdateService::checkForUpdate(false);
+        if (!check.available() || !self)
             co_return;
+        const UpdateInfo &info = check.info();
         Q_EMIT self->showUpdateDialog({
-            {QStringLiteral("versionName"), info.versionName},
-            {QStringLiteral("versionCode"), info.versionCode},
-            {QStringLiteral("downloadUrl"), info.downloadUrl},
-            {QStringLiteral("notes"), info.notes},
-            {QStringLiteral("force"), info.force},
+            {QStringLiteral("info"), QVariant::fromValue(info)},
+            {QStringLiteral("versionName"), info.versionName()},
+            {QStringLiteral("downloadUrl"), info.downloadUrl()},
+            {QStringLiteral("notes"), info.releaseNotes()},
+            {QStringLiteral("force"), info.force()},
         });
     }(QPointer<MainScreenModel>(this));
 }

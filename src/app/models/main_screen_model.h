@@ -32,7 +32,8 @@ public:
 
 Q_SIGNALS:
     void currentIndexChanged();
-    // An update is available and the screen is still here.
+    // An update is available and the screen is still here. "info" holds the
+    // UpdateInfo for the update dialogs.
     void showUpdateDialog(const QVariantMap &info);
 
 private:

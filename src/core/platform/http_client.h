@@ -23,6 +23,7 @@ struct HttpSettings {
     int updateCheckMs = 10000;    // GET /api/v1/update/check
     int downloadStartMs = 900000; // package download, until the response begins
     int syncMs = 0;               // the three sync calls have none
+    int accountDeleteMs = 10000;  // POST /api/v1/account/delete
     // The largest answer body read into memory; a larger one is a transport
     // error. The package download is streamed and has no cap.
     qint64 answerMaxBytes = 1 << 20;      // login, report, update check

@@ -1,32 +1,90 @@
 #pragma once
 
+#include "platform/result.h"
+
+#include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 namespace pw {
 
-// Synchronises stored progress with the operator's server. One shared
-// instance, created on first use and loaded once per start.
+class Clock;
+class PreferencesStore;
+
+// Copies selected preference entries ("read_map*", "bookmark*", "settings*")
+// to the operator's server and applies what it sends back, so reading
+// progress follows the reader across installations.
+//
+// One shared instance, created on first use and loaded by `init` once per
+// start; the splash gate's start sequence is its only user. The three server
+// calls have no time-out: a request that never completes leaves its operation
+// pending and nothing else waits for it. Failures are never shown; they end
+// the operation and are written to the "pathwend.sync" log.
 class SyncService : public QObject {
     Q_OBJECT
 public:
     static SyncService &instance();
 
-    // Loads what the service needs from the stores.
+    // Loads base URL ("api_base_url" only: no default), token (secure store
+    // "auth_token"), sync device id (preferences "device_id", created as the
+    // current milliseconds when absent or empty) and last sync time.
     QCoro::Task<void> init();
-    // Two-way merge with the server; true when it completed normally.
-    QCoro::Task<bool> fullMerge();
-    QCoro::Task<void> sync();
 
-    // Start-up sequence of the splash gate: init, then fullMerge, then sync
-    // only when fullMerge completed normally. Failures are not shown.
+    // POST /api/v1/sync/merge with every selected entry, then applies the
+    // answer. nullopt when idle (no base URL or token) or on a status other
+    // than 200; a failure on a transport error or an answer that is not the
+    // expected JSON (entries applied before the fault stay applied).
+    using MergeResult = Result<std::optional<nlohmann::ordered_json>>;
+    QCoro::Task<MergeResult> fullMerge();
+
+    // Push (only when there are entries; its answer is ignored), then pull
+    // ("?since=" the last server time once there is one) and apply. A failure
+    // only for a pull that went wrong in transport or JSON.
+    QCoro::Task<Status> sync();
+
+    // The splash gate's sequence: init, fullMerge, and sync unless the merge
+    // failed (a non-200 merge is not a failure).
     QCoro::Task<void> runStartupSequence();
 
-    int initCount() const { return m_initCount; }
+    const QString &baseUrl() const { return m_baseUrl; }
+    const QString &syncDeviceId() const { return m_deviceId; }
+    const QString &lastSyncTime() const { return m_lastSyncTime; }
+    bool hasToken() const { return !m_token.isEmpty(); }
+
+    // ---- the wire format, public for tests ----
+
+    // Whether a preference key travels with the sync.
+    static bool isSelectedKey(const QString &key);
+    // Local wall-clock time without zone: 2024-03-01T08:05:09.042, with three
+    // more digits when the microseconds are not zero.
+    static QString updatedAtText(const Clock &clock, qint64 usSinceEpoch);
+    // {"device_id": ..., "entries": [{"key","value","updated_at"}...]} with the
+    // selected keys in the store's order and their values in their own types.
+    static nlohmann::ordered_json outgoingBody(const PreferencesStore &prefs, const Clock &clock,
+                                               const QString &deviceId);
 
 private:
     SyncService() = default;
-    int m_initCount = 0;
+
+    struct Session {
+        QString baseUrl;
+        QByteArray authorization;
+    };
+    std::optional<Session> session() const;
+
+    // Applies "entries" and takes "server_time" of a decoded answer. Local
+    // read marks later than `collectedAtMs` survive a pulled "read_map".
+    Status applyIncoming(PreferencesStore &prefs, const nlohmann::ordered_json &answer, qint64 collectedAtMs);
+    static bool storeValue(PreferencesStore &prefs, const QString &key, const nlohmann::ordered_json &value,
+                           qint64 collectedAtMs);
+
+    QString m_baseUrl;
+    QString m_token;
+    QString m_deviceId;
+    QString m_lastSyncTime;
 };
 
 } // namespace pw

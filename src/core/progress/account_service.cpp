@@ -1,0 +1,68 @@
+#include "account_service.h"
+
+#include "platform/app_context.h"
+#include "platform/logging.h"
+#include "progress/access_service.h"
+
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+namespace pw {
+
+namespace {
+const QString kDeletePath = QStringLiteral("/api/v1/account/delete");
+const QString kTokenKey = QStringLiteral("auth_token");
+} // namespace
+
+Status AccountService::logOut()
+{
+    if (!AppContext::current().prefs->clear())
+        return Status::failure(QStringLiteral("the cleared preferences could not be saved"));
+    return Status::success();
+}
+
+QCoro::Task<AccountService::ServerAnswer> AccountService::_requestServerDeletion()
+{
+    // The same server every other call of the program uses (the default one
+    // when no address was stored); the empty text is offline.
+    const QString base = co_await AccessService::getApiBase();
+    if (base.isEmpty())
+        co_return ServerAnswer::NotAsked;
+    std::shared_ptr<SecureStore> secure = AppContext::current().secure;
+    const QString token = (co_await secure->read(kTokenKey)).value_or(QString());
+    if (token.isEmpty())
+        co_return ServerAnswer::NotAsked;
+
+    QString deviceId;
+    try {
+        deviceId = co_await AccessService::getDeviceId();
+    } catch (const SecureStoreError &e) {
+        qCDebug(lcProgress) << "Account deletion not sent:" << e.what();
+        co_return ServerAnswer::NotConfirmed;
+    }
+    nlohmann::ordered_json body;
+    body["deviceId"] = deviceId.toStdString();
+    const std::string text = body.dump();
+    const HttpHeaders headers{{QByteArray("Authorization"), "Bearer " + token.toUtf8()}};
+
+    AppContext &ctx = AppContext::current();
+    std::shared_ptr<HttpClient> http = ctx.http;
+    const HttpResponse r = co_await http->postJson(QUrl(base + kDeletePath), QByteArray::fromStdString(text),
+                                                   headers, ctx.httpSettings.accountDeleteMs);
+    if (r.isOk200())
+        co_return ServerAnswer::Confirmed;
+    qCDebug(lcProgress).noquote() << "Account deletion not confirmed by the server:"
+                                  << (r.transportOk() ? QString::number(r.status) : r.error);
+    co_return ServerAnswer::NotConfirmed;
+}
+
+QCoro::Task<Result<AccountService::ServerAnswer>> AccountService::deleteAccount()
+{
+    const ServerAnswer answer = co_await _requestServerDeletion();
+    const Status cleared = logOut();
+    if (!cleared)
+        co_return Result<ServerAnswer>::failure(cleared.error());
+    co_return Result<ServerAnswer>::success(answer);
+}
+
+} // namespace pw

@@ -1,0 +1,551 @@
+#include "fake_server.h"
+#include "platform/app_context.h"
+#include "progress/access_service.h"
+#include "sync/sync_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace pw;
+using pw::test::FakeServer;
+using Answer = FakeServer::Answer;
+using ojson = nlohmann::ordered_json;
+
+Q_DECLARE_METATYPE(FakeServer::Answer)
+
+namespace {
+
+const QString kMerge = QStringLiteral("/api/v1/sync/merge");
+const QString kPush = QStringLiteral("/api/v1/sync/push");
+const QString kPull = QStringLiteral("/api/v1/sync/pull");
+const QByteArray kToken = "tok-123";
+
+// 2025-12-15 10:00:00.000 in Shanghai (UTC+8).
+const qint64 kT0 = 1765764000000;
+
+ojson parse(const QByteArray &b) { return ojson::parse(b.constBegin(), b.constEnd(), nullptr, false); }
+
+QByteArray answerWith(const QByteArray &entries, const QByteArray &serverTime = "\"st-1\"")
+{
+    return "{\"entries\":" + entries + ",\"server_time\":" + serverTime + "}";
+}
+
+const Answer kEmptyOk = Answer::json(answerWith("[]"));
+
+// QCoro::waitFor wants a default-constructible result; Result has none.
+template <typename T>
+T await(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    auto run = [&]() -> QCoro::Task<void> { out.emplace(co_await std::move(task)); };
+    QCoro::waitFor(run());
+    return std::move(*out);
+}
+
+} // namespace
+
+class TestSyncService : public QObject {
+    Q_OBJECT
+private:
+    std::shared_ptr<AppContext> m_ctx;
+    std::shared_ptr<TestClock> m_clock;
+    std::unique_ptr<FakeServer> m_server;
+
+    SyncService &svc() { return SyncService::instance(); }
+    PreferencesStore &prefs() { return *m_ctx->prefs; }
+    MemorySecureStore &secure() { return static_cast<MemorySecureStore &>(*m_ctx->secure); }
+
+    std::shared_ptr<AppContext> makeContext(const QString &dataDir = {})
+    {
+        auto ctx = AppContext::makeLocal(dataDir);
+        auto clock = std::make_shared<TestClock>(kT0, QTimeZone("Asia/Shanghai"));
+        ctx->clock = clock;
+        static_cast<MemorySecureStore &>(*ctx->secure).values.insert("auth_token", QString::fromUtf8(kToken));
+        ctx->prefs->setString("api_base_url", m_server->baseUrl());
+        return ctx;
+    }
+    void startup() { QCoro::waitFor(svc().runStartupSequence()); }
+    Status syncNow()
+    {
+        QCoro::waitFor(svc().init());
+        return await(svc().sync());
+    }
+    void setReadMap(const QByteArray &json) { prefs().setUtf8("read_map", json); }
+    QByteArray readMap() { return prefs().getUtf8("read_map").value_or(QByteArray()); }
+    static QString text(PreferencesStore &p, const QString &key) { return p.getString(key).value_or("<absent>"); }
+    QString text(const QString &key) { return text(prefs(), key); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = std::make_unique<FakeServer>();
+        QVERIFY(m_server->start());
+        m_ctx = makeContext();
+        m_clock = std::static_pointer_cast<TestClock>(m_ctx->clock);
+        AppContext::install(m_ctx);
+    }
+    void cleanup() { m_server.reset(); }
+
+    // The service runs only with an address stored on purpose and a token.
+    // The sync device id is created either way.
+    void idle_data()
+    {
+        QTest::addColumn<int>("base"); // 0 key absent, 1 empty text, 2 the server
+        QTest::addColumn<bool>("token");
+        QTest::newRow("no address key (the default server is not used)") << 0 << true;
+        QTest::newRow("empty address (offline)") << 1 << true;
+        QTest::newRow("address but no token") << 2 << false;
+        QTest::newRow("neither") << 0 << false;
+    }
+    void idle()
+    {
+        QFETCH(int, base);
+        QFETCH(bool, token);
+        if (base == 0)
+            prefs().remove("api_base_url");
+        else if (base == 1)
+            prefs().setString("api_base_url", "");
+        if (!token)
+            secure().values.remove("auth_token");
+        setReadMap(R"({"stage_01.1.1":1})");
+        m_server->setFallback(kEmptyOk);
+        QVERIFY(!AccessService::defaultApiBase().isEmpty());
+
+        startup();
+        QTest::qWait(50);
+        QCOMPARE(m_server->requests().size(), 0);
+        QCOMPARE(text("device_id"), QString::number(kT0));
+        const auto merged = await(svc().fullMerge());
+        QVERIFY(merged.ok());
+        QVERIFY(!merged.value().has_value());
+        QVERIFY(await(svc().sync()).ok());
+        QCOMPARE(m_server->requests().size(), 0);
+    }
+
+    // Selected keys in the store's order, values in their own JSON types,
+    // the time of building as local time without zone.
+    void outgoingEntries()
+    {
+        prefs().setBool("settings_dark", true);
+        prefs().setString("devotional_date", "2026-12-15");
+        setReadMap(R"({"stage_01.1.1":1700000000000,"stage_01.1.2":1700000000001})");
+        prefs().setInt("bookmark_stage", 7);
+        prefs().setDouble("bookmark_ratio", 3.0);
+        prefs().setString("Read_map_old", "not selected: case differs");
+        prefs().setString("my_settings", "not selected: prefix only");
+        prefs().setString("bookmark", "");
+        prefs().setDouble("settings_scale", 1.25);
+        m_clock->setNowUs(kT0 * 1000 + 42123);
+        m_server->setAnswer(kMerge, kEmptyOk);
+        m_server->setAnswer(kPull, kEmptyOk);
+
+        startup();
+        const auto merges = m_server->requestsTo(kMerge);
+        QCOMPARE(merges.size(), 1);
+        QCOMPARE(merges[0].method, QByteArray("POST"));
+        QCOMPARE(merges[0].header("Authorization"), "Bearer " + kToken);
+        QCOMPARE(merges[0].header("Content-Type"), QByteArray("application/json"));
+        const QByteArray expected =
+            R"({"device_id":"1765764000042","entries":[)"
+            R"({"key":"settings_dark","value":true,"updated_at":"2025-12-15T10:00:00.042123"},)"
+            "{\"key\":\"read_map\",\"value\":\"{\\\"stage_01.1.1\\\":1700000000000,\\\"stage_01.1.2\\\":1700000000001}\","
+            "\"updated_at\":\"2025-12-15T10:00:00.042123\"},"
+            R"({"key":"bookmark_stage","value":7,"updated_at":"2025-12-15T10:00:00.042123"},)"
+            R"({"key":"bookmark_ratio","value":3.0,"updated_at":"2025-12-15T10:00:00.042123"},)"
+            R"({"key":"bookmark","value":"","updated_at":"2025-12-15T10:00:00.042123"},)"
+            R"({"key":"settings_scale","value":1.25,"updated_at":"2025-12-15T10:00:00.042123"}]})";
+        QCOMPARE(merges[0].body, expected);
+
+        // The push carries the same entries, built again at its own moment.
+        const auto pushes = m_server->requestsTo(kPush);
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(pushes[0].header("Authorization"), "Bearer " + kToken);
+        QCOMPARE(pushes[0].header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(pushes[0].body, expected);
+        const auto pulls = m_server->requestsTo(kPull);
+        QCOMPARE(pulls.size(), 1);
+        QCOMPARE(pulls[0].method, QByteArray("GET"));
+        QCOMPARE(pulls[0].header("Authorization"), "Bearer " + kToken);
+        QVERIFY(!pulls[0].hasHeader("Content-Type"));
+    }
+
+    void updatedAt_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<qint64>("us");
+        QTest::addColumn<QString>("expected");
+        const QTimeZone sh("Asia/Shanghai");
+        const qint64 ms = QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9, 42), sh).toMSecsSinceEpoch();
+        QTest::newRow("milliseconds only") << QByteArray("Asia/Shanghai") << ms * 1000 << "2024-03-01T08:05:09.042";
+        QTest::newRow("with microseconds") << QByteArray("Asia/Shanghai") << ms * 1000 + 123 << "2024-03-01T08:05:09.042123";
+        QTest::newRow("microseconds padded") << QByteArray("Asia/Shanghai") << ms * 1000 + 5 << "2024-03-01T08:05:09.042005";
+        QTest::newRow("whole second") << QByteArray("Asia/Shanghai") << (ms - 42) * 1000 << "2024-03-01T08:05:09.000";
+        QTest::newRow("local time of another zone") << QByteArray("UTC") << ms * 1000 << "2024-03-01T00:05:09.042";
+        QTest::newRow("local time, date before") << QByteArray("America/New_York") << ms * 1000 + 900 << "2024-02-29T19:05:09.042900";
+    }
+    void updatedAt()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(qint64, us);
+        QFETCH(QString, expected);
+        const TestClock clock(0, QTimeZone(zone));
+        QCOMPARE(SyncService::updatedAtText(clock, us), expected);
+    }
+
+    // No selected key: the merge still sends an empty array, the sync only pulls.
+    void noEntries()
+    {
+        prefs().setString("update_frequency", "daily");
+        prefs().setString("device_id", ""); // empty counts as absent
+        m_server->setAnswer(kMerge, kEmptyOk);
+        m_server->setAnswer(kPull, kEmptyOk);
+        startup();
+        const auto merges = m_server->requestsTo(kMerge);
+        QCOMPARE(merges.size(), 1);
+        const ojson body = parse(merges[0].body);
+        QCOMPARE(body.dump(), ojson::parse(R"({"device_id":"1765764000000","entries":[]})").dump());
+        QCOMPARE(m_server->requestsTo(kPush).size(), 0);
+        QCOMPARE(m_server->requestsTo(kPull).size(), 1);
+        QCOMPARE(m_server->requests().size(), 2);
+    }
+
+    // The first pull carries no "since"; later ones the server time as a URI component.
+    void since_data()
+    {
+        QTest::addColumn<QString>("serverTime");
+        QTest::addColumn<QString>("expectedPath");
+        QTest::newRow("time with colons") << "2026-12-15T08:00:00.000Z" << "/api/v1/sync/pull?since=2026-12-15T08%3A00%3A00.000Z";
+        QTest::newRow("reserved characters") << "a+b c&d/e=f?#" << "/api/v1/sync/pull?since=a%2Bb%20c%26d%2Fe%3Df%3F%23";
+        QTest::newRow("non-ASCII") << QStringLiteral("时间~1") << "/api/v1/sync/pull?since=%E6%97%B6%E9%97%B4~1";
+    }
+    void since()
+    {
+        QFETCH(QString, serverTime);
+        QFETCH(QString, expectedPath);
+        m_server->setAnswer(kMerge, Answer::code(500));
+        const QByteArray st = QByteArray::fromStdString(ojson(serverTime.toStdString()).dump());
+        m_server->setAnswer(kPull, Answer::json(answerWith("[]", st)));
+        startup();
+        QCOMPARE(m_server->requestsTo(kPull).size(), 1);
+        QCOMPARE(m_server->requestsTo(kPull)[0].path, kPull);
+        QCOMPARE(text("last_sync_time"), serverTime);
+
+        m_server->clearRequests();
+        startup(); // the next start
+        QCOMPARE(m_server->requestsTo(kPull).size(), 1);
+        QCOMPARE(m_server->requestsTo(kPull)[0].path, expectedPath);
+    }
+
+    // Pulled values are stored with the type of their JSON value.
+    void incomingTypes_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QVariant>("expected"); // "before": skipped
+        QTest::newRow("integer") << QByteArray("3") << QVariant(qint64(3));
+        QTest::newRow("negative integer") << QByteArray("-7") << QVariant(qint64(-7));
+        QTest::newRow("real") << QByteArray("3.5") << QVariant(3.5);
+        QTest::newRow("real written with .0") << QByteArray("3.0") << QVariant(3.0);
+        QTest::newRow("real with exponent") << QByteArray("1e2") << QVariant(100.0);
+        QTest::newRow("text") << QByteArray("\"3\"") << QVariant(QStringLiteral("3"));
+        QTest::newRow("true") << QByteArray("true") << QVariant(true);
+        QTest::newRow("false") << QByteArray("false") << QVariant(false);
+        QTest::newRow("null skipped") << QByteArray("null") << QVariant(QStringLiteral("before"));
+        QTest::newRow("array skipped") << QByteArray(R"(["a","b"])") << QVariant(QStringLiteral("before"));
+        QTest::newRow("object skipped") << QByteArray(R"({"a":1})") << QVariant(QStringLiteral("before"));
+    }
+    void incomingTypes()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QVariant, expected);
+        prefs().setString("settings_probe", "before");
+        m_server->setAnswer(kPull, Answer::json(answerWith(R"([{"key":"settings_probe","value":)" + value + "}]")));
+        QVERIFY(syncNow().ok());
+        const QVariant got = prefs().value("settings_probe");
+        QCOMPARE(got.typeId(), expected.typeId());
+        QCOMPARE(got, expected);
+        QCOMPARE(text("last_sync_time"), QStringLiteral("st-1"));
+    }
+
+    // Any key is written, other keys of an entry are ignored, the last of a key wins.
+    void incomingAnyKeyLastWins()
+    {
+        prefs().setString("update_frequency", "daily");
+        m_server->setAnswer(kPull, Answer::json(answerWith(
+            R"([{"key":"update_frequency","value":"weekly","updated_at":"x"},)"
+            R"({"key":"settings_a","value":1},{"key":"devotional_days","value":12},{"key":"settings_a","value":"two"},)"
+            R"({"key":"no_value"}])")));
+        QVERIFY(syncNow().ok());
+        QCOMPARE(text("update_frequency"), QStringLiteral("weekly"));
+        QCOMPARE(prefs().getInt("devotional_days").value_or(0), 12);
+        QCOMPARE(prefs().value("settings_a"), QVariant(QStringLiteral("two")));
+        QVERIFY(!prefs().contains("no_value"));
+    }
+
+    // A pull that goes wrong keeps what was applied before the fault and the
+    // old last sync time.
+    void pullFailures_data()
+    {
+        QTest::addColumn<Answer>("pull");
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<bool>("failure"); // sync() reports a failure
+        const QByteArray good = R"([{"key":"settings_probe","value":"new"}])";
+        QTest::newRow("status 500") << Answer::json(answerWith(good), 500) << false << false;
+        QTest::newRow("status 204") << Answer::code(204) << false << false;
+        QTest::newRow("not JSON") << Answer::json("<html>") << false << true;
+        QTest::newRow("JSON array") << Answer::json("[1]") << false << true;
+        QTest::newRow("no entries") << Answer::json(R"({"server_time":"st-1"})") << false << true;
+        QTest::newRow("entries not an array") << Answer::json(R"({"entries":{},"server_time":"st-1"})") << false << true;
+        QTest::newRow("no server_time") << Answer::json(R"({"entries":)" + good + "}") << true << true;
+        QTest::newRow("server_time a number") << Answer::json(answerWith(good, "17")) << true << true;
+        QTest::newRow("server_time null") << Answer::json(answerWith(good, "null")) << true << true;
+        QTest::newRow("entry without a key after a good one")
+            << Answer::json(answerWith(R"([{"key":"settings_probe","value":"new"},{"value":1}])")) << true << true;
+        QTest::newRow("connection dropped") << Answer::dropped() << false << true;
+    }
+    void pullFailures()
+    {
+        QFETCH(Answer, pull);
+        QFETCH(bool, applied);
+        QFETCH(bool, failure);
+        prefs().setString("last_sync_time", "old");
+        prefs().setString("settings_probe", "before");
+        m_server->setAnswer(kPull, pull);
+        const Status s = syncNow();
+        QCOMPARE(!s.ok(), failure);
+        QVERIFY(!m_server->requestsTo(kPull).isEmpty()); // a dropped one may be resent
+        QCOMPARE(m_server->requestsTo(kPull)[0].path, kPull + "?since=old");
+        QCOMPARE(text("settings_probe"), applied ? QStringLiteral("new") : QStringLiteral("before"));
+        QCOMPARE(text("last_sync_time"), QStringLiteral("old"));
+        QCOMPARE(svc().lastSyncTime(), QStringLiteral("old"));
+    }
+
+    // A push that fails or is refused does not stop the pull.
+    void pushIgnored_data()
+    {
+        QTest::addColumn<Answer>("push");
+        QTest::newRow("200") << Answer::json("{}");
+        QTest::newRow("500") << Answer::code(500);
+        QTest::newRow("401") << Answer::code(401);
+        QTest::newRow("dropped") << Answer::dropped();
+    }
+    void pushIgnored()
+    {
+        QFETCH(Answer, push);
+        setReadMap(R"({"stage_01.1.1":1})");
+        m_server->setAnswer(kPush, push);
+        m_server->setAnswer(kPull, Answer::json(answerWith(R"([{"key":"settings_probe","value":1}])")));
+        QVERIFY(syncNow().ok());
+        // The network layer may resend a request whose connection was closed.
+        QVERIFY(!m_server->requestsTo(kPush).isEmpty());
+        QCOMPARE(m_server->requestsTo(kPull).size(), 1);
+        QCOMPARE(prefs().getInt("settings_probe").value_or(0), 1);
+    }
+
+    // At start, the incremental sync follows a merge that answered (whatever
+    // its status) but not one that failed.
+    void startSequence_data()
+    {
+        QTest::addColumn<Answer>("merge");
+        QTest::addColumn<bool>("pulled");
+        QTest::addColumn<bool>("mergeApplied");
+        QTest::addColumn<QString>("lastSync");
+        const QByteArray entry = R"([{"key":"settings_merged","value":true}])";
+        QTest::newRow("merge 200") << Answer::json(answerWith(entry, "\"m-1\"")) << true << true << "p-1";
+        QTest::newRow("merge 500") << Answer::json(answerWith(entry, "\"m-1\""), 500) << true << false << "p-1";
+        QTest::newRow("merge 404") << Answer::code(404) << true << false << "p-1";
+        QTest::newRow("merge not JSON") << Answer::json("oops") << false << false << "";
+        QTest::newRow("merge without entries") << Answer::json(R"({"server_time":"m-1"})") << false << false << "";
+        QTest::newRow("merge without server_time") << Answer::json(R"({"entries":)" + entry + "}") << false << true << "";
+        QTest::newRow("merge connection dropped") << Answer::dropped() << false << false << "";
+    }
+    void startSequence()
+    {
+        QFETCH(Answer, merge);
+        QFETCH(bool, pulled);
+        QFETCH(bool, mergeApplied);
+        QFETCH(QString, lastSync);
+        m_server->setAnswer(kMerge, merge);
+        m_server->setAnswer(kPull, Answer::json(answerWith("[]", "\"p-1\"")));
+        startup();
+        QVERIFY(!m_server->requestsTo(kMerge).isEmpty()); // a dropped one may be resent
+        QCOMPARE(m_server->requestsTo(kPull).size(), pulled ? 1 : 0);
+        QCOMPARE(prefs().getBool("settings_merged").value_or(false), mergeApplied);
+        QCOMPARE(prefs().getString("last_sync_time").value_or(QString()), lastSync);
+    }
+
+    void fullMergeResult()
+    {
+        m_server->setAnswer(kMerge, Answer::json(answerWith(R"([{"key":"settings_x","value":1}])", "\"m-9\"")));
+        QCoro::waitFor(svc().init());
+        const auto merged = await(svc().fullMerge());
+        QVERIFY(merged.ok());
+        QVERIFY(merged.value().has_value());
+        QCOMPARE(QString::fromStdString((*merged.value())["server_time"].dump()), QStringLiteral("\"m-9\""));
+        QCOMPARE(svc().lastSyncTime(), QStringLiteral("m-9"));
+    }
+
+    // Log-out clears the preferences store: the next start makes a new sync
+    // device id, stays idle until an address is stored again, then pulls everything.
+    void afterLogOut()
+    {
+        // The later merges answer 500, so the pull is the first to carry what is stored.
+        m_server->setAnswers(kMerge, {Answer::json(answerWith("[]", "\"m-1\"")), Answer::code(500)});
+        m_server->setAnswer(kPull, Answer::json(answerWith("[]", "\"p-1\"")));
+        startup();
+        QCOMPARE(text("device_id"), QString::number(kT0));
+        QCOMPARE(text("last_sync_time"), QStringLiteral("p-1"));
+
+        QVERIFY(prefs().clear()); // "退出登录"
+        QVERIFY(!prefs().contains("last_sync_time"));
+        m_clock->advanceMs(86400000);
+        m_server->clearRequests();
+        startup();
+        QCOMPARE(m_server->requests().size(), 0);
+        const QString newId = QString::number(kT0 + 86400000);
+        QCOMPARE(text("device_id"), newId);
+
+        prefs().setString("api_base_url", m_server->baseUrl());
+        m_clock->advanceMs(1000);
+        startup();
+        QCOMPARE(QString::fromStdString(parse(m_server->requestsTo(kMerge).value(0).body)["device_id"].get<std::string>()),
+                 newId);
+        QCOMPARE(m_server->requestsTo(kPull).size(), 1);
+        QCOMPARE(m_server->requestsTo(kPull)[0].path, kPull);
+    }
+
+    // A read map pulled long after the entries were collected replaces the
+    // local one, except for marks the reader made in the meantime.
+    void lateAnswerKeepsNewMarks_data()
+    {
+        QTest::addColumn<bool>("viaMerge");
+        QTest::newRow("pull") << false;
+        QTest::newRow("merge") << true;
+    }
+    void lateAnswerKeepsNewMarks()
+    {
+        QFETCH(bool, viaMerge);
+        auto at = [&](qint64 delta) { return QByteArray::number(kT0 + delta); };
+        setReadMap("{\"stage_01.1.1\":" + at(-5000) + ",\"stage_09.9.1\":" + at(-4000) + "}");
+        const QByteArray server = "{\"stage_01.1.1\":" + at(-5000) + ",\"stage_02.2.1\":" + at(-3000)
+            + ",\"stage_06.6.1\":" + at(90000) + "}";
+        const QByteArray quoted = QByteArray::fromStdString(ojson(server.toStdString()).dump());
+        const Answer late = Answer::delayed(600, Answer::json(answerWith(R"([{"key":"read_map","value":)" + quoted + "}]")));
+        m_server->setAnswer(viaMerge ? kMerge : kPull, late);
+        m_server->setAnswer(viaMerge ? kPull : kMerge, Answer::code(500));
+
+        QCoro::waitFor(svc().init());
+        const QString path = viaMerge ? kMerge : kPull;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            if (viaMerge) {
+                const auto r = co_await svc().fullMerge();
+                Q_UNUSED(r);
+            } else {
+                const Status s = co_await svc().sync();
+                Q_UNUSED(s);
+            }
+            done = true;
+        };
+        auto task = run();
+        QTRY_COMPARE(m_server->requestsTo(path).size(), 1);
+        QVERIFY(!done);
+
+        // The reader marks sections while the answer is on its way.
+        m_clock->advanceMs(60000);
+        QCoro::waitFor(AccessService::_markReadLocal("stage_01", "1.1"));
+        QCoro::waitFor(AccessService::_markReadLocal("stage_04", "4.1"));
+        QCoro::waitFor(AccessService::_markReadLocal("stage_06", "6.1"));
+        QTRY_VERIFY(done);
+
+        // The server's value, plus the new marks (the later time winning);
+        // an old local mark the server did not return is not kept.
+        const QByteArray expected = "{\"stage_01.1.1\":" + at(60000) + ",\"stage_02.2.1\":" + at(-3000)
+            + ",\"stage_06.6.1\":" + at(90000) + ",\"stage_04.4.1\":" + at(60000) + "}";
+        QCOMPARE(readMap(), expected);
+        QCOMPARE(text("last_sync_time"), QStringLiteral("st-1"));
+    }
+
+    // Without marks made in the meantime the pulled map is stored as sent.
+    void pulledReadMapAsSent()
+    {
+        setReadMap(R"({"stage_09.9.1":1})");
+        const QByteArray server = R"({"stage_02.2.1": 2.9, "stage_01.1.1":1})";
+        const QByteArray quoted = QByteArray::fromStdString(ojson(server.toStdString()).dump());
+        m_server->setAnswer(kPull, Answer::json(answerWith(R"([{"key":"read_map","value":)" + quoted + "}]")));
+        QVERIFY(syncNow().ok());
+        QCOMPARE(readMap(), server);
+    }
+
+    // A merge that never answers leaves the rest of the program running.
+    void unansweredMergeDoesNotBlock()
+    {
+        m_server->setAnswer(kMerge, Answer::noAnswer());
+        bool finished = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await svc().runStartupSequence();
+            finished = true;
+        };
+        auto task = run();
+        QVERIFY(!finished);
+        bool timerFired = false;
+        QTimer::singleShot(20, [&] { timerFired = true; });
+        QTRY_VERIFY(timerFired);
+        QTRY_COMPARE(m_server->heldCount(), 1);
+        QCoro::waitFor(AccessService::_markReadLocal("stage_01", "1.1"));
+        QVERIFY(readMap().contains("stage_01.1.1"));
+        QTest::qWait(300);
+        QVERIFY(!finished);
+        QCOMPARE(m_server->requestsTo(kPull).size(), 0);
+        // Closing the server ends the request as a transport failure: no sync follows.
+        m_server.reset();
+        QTRY_VERIFY(finished);
+    }
+
+    // Two installations (their own data folders) carry a read mark from one
+    // to the other through one server: merge, push, pull.
+    void twoInstallations()
+    {
+        m_server->enableSyncStore(kToken);
+        QTemporaryDir dirA, dirB;
+        QVERIFY(dirA.isValid() && dirB.isValid());
+
+        auto ctxA = makeContext(dirA.path());
+        AppContext::install(ctxA);
+        QCoro::waitFor(AccessService::_markReadLocal("stage_01", "1.1"));
+        startup();
+        QCOMPARE(m_server->requestsTo(kMerge).size(), 1);
+        QCOMPARE(m_server->requestsTo(kPush).size(), 1);
+        QCOMPARE(m_server->requestsTo(kPull).size(), 1);
+        const QString deviceA = text(*ctxA->prefs, "device_id");
+
+        // B, started a minute later, marks a section of its own.
+        auto ctxB = makeContext(dirB.path());
+        static_cast<TestClock &>(*ctxB->clock).setNowMs(kT0 + 60000);
+        AppContext::install(ctxB);
+        QCoro::waitFor(AccessService::_markReadLocal("stage_02", "2.1"));
+        startup();
+        QCOMPARE(ctxB->prefs->getUtf8("read_map").value_or(""),
+                 QByteArray("{\"stage_01.1.1\":") + QByteArray::number(kT0) + ",\"stage_02.2.1\":"
+                     + QByteArray::number(kT0 + 60000) + "}");
+        QVERIFY(text(*ctxB->prefs, "device_id") != deviceA);
+
+        // A starts again from its folder, and pulls B's mark.
+        ctxA.reset();
+        auto ctxA2 = makeContext(dirA.path());
+        static_cast<TestClock &>(*ctxA2->clock).setNowMs(kT0 + 120000);
+        AppContext::install(ctxA2);
+        QCOMPARE(text(*ctxA2->prefs, "device_id"), deviceA);
+        m_server->clearRequests();
+        startup();
+        QCOMPARE(m_server->requestsTo(kPull).value(0).path, QStringLiteral("/api/v1/sync/pull?since=seq%3A2"));
+        const auto readA = QCoro::waitFor(AccessService::readEverSections("stage_02"));
+        QCOMPARE(readA, QSet<QString>{"2.1"});
+        QCOMPARE(QCoro::waitFor(AccessService::readEverSections("stage_01")), QSet<QString>{"1.1"});
+        QCOMPARE(ctxA2->prefs->getUtf8("read_map").value_or("A"), ctxB->prefs->getUtf8("read_map").value_or("B"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncService)
+#include "tst_sync_service.moc"
