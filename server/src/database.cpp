@@ -157,7 +157,9 @@ int Database::schemaVersion() {
 bool Database::migrate(QString *error) {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations"
+  // Probed first: PostgreSQL reports IF NOT EXISTS on an existing table as a notice.
+  if (!q.exec(QStringLiteral("SELECT 1 FROM schema_migrations WHERE version = 0")) &&
+      !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations"
                              " (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)"))) {
     *error = q.lastError().text();
     return false;
