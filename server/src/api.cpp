@@ -176,10 +176,10 @@ HttpResponse Api::contentRead(const HttpRequest &r, const Session &s) {
   return ok({{"ok", true}});
 }
 
-HttpResponse Api::entriesAnswer(const QString &accountId, qint64 since) {
+HttpResponse Api::entriesAnswer(const QString &accountId, qint64 since, qint64 knownSeq) {
   std::vector<StoredEntry> entries;
   qint64 seq = 0;
-  if (!store_.entriesSince(accountId, since, &entries, &seq)) return unavailable();
+  if (!store_.entriesSince(accountId, since, knownSeq, &entries, &seq)) return unavailable();
   // Stored values are JSON texts already: written into the answer as they are.
   std::string out = "{\"entries\":[";
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -195,14 +195,16 @@ HttpResponse Api::syncWrite(const HttpRequest &r, const Session &s, bool wholeSe
   if (!body.error.empty()) return HttpResponse::error(400, body.error);
   const std::optional<qint64> seq = store_.applyEntries(s.accountId, body.entries, nowMs());
   if (!seq) return unavailable();
-  if (wholeSet) return entriesAnswer(s.accountId, 0);
+  if (wholeSet) return entriesAnswer(s.accountId, 0, -1);
   return ok({{"ok", true}, {"server_time", changeMarker(s.accountId, *seq).toStdString()}});
 }
 
 HttpResponse Api::syncPull(const HttpRequest &r, const Session &s) {
   const QUrlQuery query(QString::fromLatin1(r.query));
   const QString since = query.queryItemValue(QStringLiteral("since"), QUrl::FullyDecoded);
-  return entriesAnswer(s.accountId, since.isEmpty() ? 0 : sinceFromMarker(s.accountId, since));
+  // The counter came with the token check, before the entries are read.
+  return entriesAnswer(s.accountId, since.isEmpty() ? 0 : sinceFromMarker(s.accountId, since),
+                       s.changeSeq);
 }
 
 HttpResponse Api::updateCheck(const HttpRequest &r) {

@@ -36,7 +36,7 @@ class Api {
   [[nodiscard]] HttpResponse accountDelete(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse pairCode(const Session &s);
   [[nodiscard]] HttpResponse pair(const HttpRequest &r, const Session &s);
-  [[nodiscard]] HttpResponse entriesAnswer(const QString &accountId, qint64 since);
+  [[nodiscard]] HttpResponse entriesAnswer(const QString &accountId, qint64 since, qint64 knownSeq);
 
   // The session of the bearer token, or the 401/503 answer to send instead.
   [[nodiscard]] std::optional<Session> session(const HttpRequest &r, HttpResponse *refusal);

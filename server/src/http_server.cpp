@@ -6,6 +6,11 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kChunkBytes = 64 * 1024;
@@ -364,6 +369,38 @@ void HttpServer::incomingConnection(qintptr descriptor) {
   }
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   connections_.insert(new HttpConnection(this, socket));
+}
+
+bool HttpServer::listenOn(const QHostAddress &address, quint16 port, bool reusePort) {
+  if (!reusePort) return listen(address, port);
+  const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
+  const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const int one = 1;
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  if (v6) {
+    auto *a = reinterpret_cast<sockaddr_in6 *>(&storage);
+    a->sin6_family = AF_INET6;
+    a->sin6_port = htons(port);
+    const Q_IPV6ADDR ip = address.toIPv6Address();
+    memcpy(&a->sin6_addr, &ip, sizeof ip);
+    length = sizeof *a;
+  } else {
+    auto *a = reinterpret_cast<sockaddr_in *>(&storage);
+    a->sin_family = AF_INET;
+    a->sin_port = htons(port);
+    a->sin_addr.s_addr = htonl(address.toIPv4Address());
+    length = sizeof *a;
+  }
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0 ||
+      ::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 || ::listen(fd, 1024) != 0 ||
+      !setSocketDescriptor(fd)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
 }
 
 void HttpServer::sweepIdle() {

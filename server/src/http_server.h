@@ -64,6 +64,9 @@ class HttpServer : public QTcpServer {
   HttpServer(HttpLimits limits, Handler handler, Logger logger, QObject *parent = nullptr);
   ~HttpServer() override;
   void setTls(const QSslConfiguration &configuration) { tls_ = configuration; }
+  // Like listen(); with `reusePort` several processes can listen on one port
+  // (SO_REUSEPORT) and the kernel spreads new connections over them.
+  [[nodiscard]] bool listenOn(const QHostAddress &address, quint16 port, bool reusePort);
 
  protected:
   void incomingConnection(qintptr descriptor) override;

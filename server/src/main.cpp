@@ -135,6 +135,7 @@ int serve(const QStringList &args) {
   p.addOption({"token-days", "Days a session token stays valid (default 30).", "days", "30"});
   p.addOption({"max-body", "Largest request body in bytes (default 1048576).", "bytes", "1048576"});
   p.addOption({"log", "Access log: - (standard output), off, or a file.", "target", "-"});
+  p.addOption({"reuse-port", "Let several server processes listen on the same port (SO_REUSEPORT)."});
   if (!parse(p, args, "serve")) return 2;
 
   std::unique_ptr<Database> db = openDatabase(p);
@@ -195,7 +196,7 @@ int serve(const QStringList &args) {
   }
 
   const QHostAddress address(p.value("address"));
-  if (address.isNull() || !server.listen(address, static_cast<quint16>(port))) {
+  if (address.isNull() || !server.listenOn(address, static_cast<quint16>(port), p.isSet("reuse-port"))) {
     err() << "pathwend-server serve: cannot listen on " << p.value("address") << ':' << port
           << ": " << server.errorString() << Qt::endl;
     return 1;

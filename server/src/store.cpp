@@ -88,8 +88,9 @@ std::optional<Session> Store::authenticate(const QString &token, qint64 now, boo
     return std::nullopt;
   }
   QSqlQuery &find = db_.query(
-      "SELECT d.account_id, t.device_hash, t.expires_at FROM tokens t"
-      " JOIN devices d ON d.device_hash = t.device_hash WHERE t.token_hash = ?");
+      "SELECT d.account_id, t.device_hash, t.expires_at, a.change_seq FROM tokens t"
+      " JOIN devices d ON d.device_hash = t.device_hash"
+      " JOIN accounts a ON a.id = d.account_id WHERE t.token_hash = ?");
   find.addBindValue(sha256Hex(token.toLatin1()));
   if (!db_.exec(find)) {
     *failed = true;
@@ -97,7 +98,7 @@ std::optional<Session> Store::authenticate(const QString &token, qint64 now, boo
   }
   std::optional<Session> s;
   if (find.next() && find.value(2).toLongLong() > now)
-    s = Session{find.value(0).toString(), find.value(1).toString()};
+    s = Session{find.value(0).toString(), find.value(1).toString(), find.value(3).toLongLong()};
   find.finish();
   return s;
 }
@@ -190,16 +191,20 @@ std::optional<qint64> Store::applyEntries(const QString &accountId,
   return *seq;
 }
 
-bool Store::entriesSince(const QString &accountId, qint64 since, std::vector<StoredEntry> *out,
-                         qint64 *seq) {
+bool Store::entriesSince(const QString &accountId, qint64 since, qint64 knownSeq,
+                         std::vector<StoredEntry> *out, qint64 *seq) {
   if (!db_.ensureOpen()) return false;
   // The counter first: an entry committed between the two reads is sent now
   // and again next time, never skipped.
-  QSqlQuery &counter = db_.query("SELECT change_seq FROM accounts WHERE id = ?");
-  counter.addBindValue(accountId);
-  if (!db_.exec(counter) || !counter.next()) return false;
-  *seq = counter.value(0).toLongLong();
-  counter.finish();
+  if (knownSeq >= 0) {
+    *seq = knownSeq;
+  } else {
+    QSqlQuery &counter = db_.query("SELECT change_seq FROM accounts WHERE id = ?");
+    counter.addBindValue(accountId);
+    if (!db_.exec(counter) || !counter.next()) return false;
+    *seq = counter.value(0).toLongLong();
+    counter.finish();
+  }
   if (since > *seq) since = 0;  // a marker from before a restore: send everything
   QSqlQuery &rows = db_.query(
       "SELECT entry_key, entry_value FROM entries WHERE account_id = ? AND seq > ?"

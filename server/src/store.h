@@ -16,6 +16,7 @@
 struct Session {
   QString accountId;
   QString deviceHash;
+  qint64 changeSeq = 0;  // the account's change counter when the token was checked
 };
 
 struct StoredEntry {
@@ -77,7 +78,8 @@ class Store {
                                                    const std::vector<IncomingEntry> &entries,
                                                    qint64 now);
   // Entries changed after `since` (0: all), and the counter to send back.
-  [[nodiscard]] bool entriesSince(const QString &accountId, qint64 since,
+  // `knownSeq`: the counter as read before this call (-1: read it now).
+  [[nodiscard]] bool entriesSince(const QString &accountId, qint64 since, qint64 knownSeq,
                                   std::vector<StoredEntry> *out, qint64 *seq);
 
   // Removes everything of the account and keeps one deletion record per device.
