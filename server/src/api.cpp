@@ -48,10 +48,10 @@ struct ByteRange {
 ByteRange parseRange(const QByteArray &header, qint64 size) {
   ByteRange r;
   if (!header.startsWith("bytes=") || header.contains(',')) return r;
-  const QByteArray spec = header.mid(6).trimmed();
-  const qsizetype dash = spec.indexOf('-');
+  const QByteArray ranges = header.mid(6).trimmed();
+  const qsizetype dash = ranges.indexOf('-');
   if (dash < 0) return r;
-  const QByteArray a = spec.left(dash).trimmed(), b = spec.mid(dash + 1).trimmed();
+  const QByteArray a = ranges.left(dash).trimmed(), b = ranges.mid(dash + 1).trimmed();
   bool okA = false, okB = false;
   const qint64 first = a.toLongLong(&okA), last = b.toLongLong(&okB);
   if (a.isEmpty()) {  // the last n bytes

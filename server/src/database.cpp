@@ -61,11 +61,11 @@ Database::~Database() {
   }
 }
 
-std::unique_ptr<Database> Database::open(const QString &spec, QString *error) {
+std::unique_ptr<Database> Database::open(const QString &location, QString *error) {
   std::unique_ptr<Database> db(new Database);
   db->name_ = QStringLiteral("pathwend-%1").arg(++connectionCounter);
-  if (spec.startsWith(QLatin1String("postgresql://")) || spec.startsWith(QLatin1String("postgres://"))) {
-    const QUrl url(spec);
+  if (location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"))) {
+    const QUrl url(location);
     if (!url.isValid() || url.host().isEmpty()) {
       *error = QStringLiteral("not a valid postgresql:// address");
       return nullptr;
@@ -81,7 +81,7 @@ std::unique_ptr<Database> Database::open(const QString &spec, QString *error) {
     for (const auto &[k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) options << k + '=' + v;
     db->options_ = options.join(';');
   } else {
-    db->path_ = spec.startsWith(QLatin1String("sqlite:")) ? spec.mid(7) : spec;
+    db->path_ = location.startsWith(QLatin1String("sqlite:")) ? location.mid(7) : location;
     if (db->path_.isEmpty()) {
       *error = QStringLiteral("empty database path");
       return nullptr;

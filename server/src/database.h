@@ -16,8 +16,8 @@ class Database {
   Database(const Database &) = delete;
   Database &operator=(const Database &) = delete;
 
-  // `spec` is a postgresql:// URL or a SQLite file path (optionally "sqlite:PATH").
-  [[nodiscard]] static std::unique_ptr<Database> open(const QString &spec, QString *error);
+  // `location` is a postgresql:// URL or a SQLite file path (optionally "sqlite:PATH").
+  [[nodiscard]] static std::unique_ptr<Database> open(const QString &location, QString *error);
 
   [[nodiscard]] bool isPostgres() const { return postgres_; }
   [[nodiscard]] int schemaVersion();

@@ -130,6 +130,11 @@ class HttpConnection : public QObject {
     }
     if (state_ == State::Closed) return;
     buffer_ += socket_->readAll();
+    // Requests pipelined behind a file being streamed wait here: keep that bounded.
+    if (buffer_.size() > server_->limits_.maxHeadBytes + server_->limits_.maxBodyBytes) {
+      abort();
+      return;
+    }
     process();
   }
 

@@ -60,7 +60,7 @@ void addCommonOptions(QCommandLineParser &p) {
   p.addHelpOption();
 }
 
-QString databaseSpec(const QCommandLineParser &p) {
+QString databaseLocation(const QCommandLineParser &p) {
   if (p.isSet("database")) return p.value("database");
   const QString env = qEnvironmentVariable("PATHWEND_DATABASE");
   return env.isEmpty() ? kDefaultDatabase : env;
@@ -68,7 +68,7 @@ QString databaseSpec(const QCommandLineParser &p) {
 
 std::unique_ptr<Database> openDatabase(const QCommandLineParser &p) {
   QString error;
-  std::unique_ptr<Database> db = Database::open(databaseSpec(p), &error);
+  std::unique_ptr<Database> db = Database::open(databaseLocation(p), &error);
   if (!db) err() << "pathwend-server: cannot open the database: " << error << Qt::endl;
   return db;
 }

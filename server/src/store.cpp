@@ -406,7 +406,7 @@ bool Store::addRelease(const Release &r, bool replace, QString *error) {
     ins.addBindValue(r.platform);
     ins.addBindValue(r.versionCode);
     ins.addBindValue(r.versionName);
-    ins.addBindValue(r.notes);
+    ins.addBindValue(r.notes.isNull() ? QString("") : r.notes);  // no notes: empty, not NULL
     ins.addBindValue(r.fileName.isEmpty() ? QVariant() : QVariant(r.fileName));
     ins.addBindValue(r.url.isEmpty() ? QVariant() : QVariant(r.url));
     ins.addBindValue(r.sizeBytes);

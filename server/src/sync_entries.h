@@ -36,8 +36,7 @@ inline constexpr const char *kReadMapKey = "read_map";
 [[nodiscard]] std::optional<std::string> mergeReadMap(const std::string &existing,
                                                       const std::string &incoming);
 
-// Entries from another account joined into this one: "read_map" merges; any
-// other key keeps the value written later.
+// `text` as a JSON string literal.
 [[nodiscard]] std::string jsonString(const std::string &text);
 
 // The change marker sent as "server_time": opaque to the app, monotonic per

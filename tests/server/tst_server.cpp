@@ -591,21 +591,57 @@ class ServerTest : public QObject {
     QVERIFY(files.contains(QCryptographicHash::hash(device.toUtf8(), QCryptographicHash::Sha256).toHex()));
   }
 
+  // HTTPS, and a package larger than what is written at once, streamed over TLS.
   void tls() {
+    const QString file = dir_.filePath("pathwend-tls-40.zip");
+    QByteArray package(700 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < package.size(); ++i) package[i] = char(i * 31 % 251);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(package);
+    f.close();
+    QCOMPARE(runTool({"release", "add", file, "--platform", "tls-test", "--version-code", "40",
+                      "--version-name", "1.0.40"}), 0);
     QProcess secure;
     int port = 0;
     QVERIFY(startServer({"--tls-cert", PATHWEND_CERTS_DIR "/server.pem", "--tls-key",
                          PATHWEND_CERTS_DIR "/server.key"}, &secure, &port));
-    QNetworkRequest req(QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1/update/check?platform=windows&version_code=29").arg(port)));
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
     conf.setCaCertificates(QSslCertificate::fromPath(PATHWEND_CERTS_DIR "/ca.pem"));
-    req.setSslConfiguration(conf);
-    QNetworkReply *reply = net_.get(req);
-    QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
-    QCOMPARE(reply->error(), QNetworkReply::NoError);
-    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    reply->deleteLater();
+    auto get = [&](const QString &path) {
+      QNetworkRequest req(QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path)));
+      req.setSslConfiguration(conf);
+      QNetworkReply *reply = net_.get(req);
+      if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 15000)) reply->abort();
+      reply->deleteLater();
+      return reply;
+    };
+    QNetworkReply *check = get("/api/v1/update/check?platform=tls-test&version_code=29");
+    QCOMPARE(check->error(), QNetworkReply::NoError);
+    const json j = json::parse(check->readAll().toStdString());
+    QNetworkReply *download = get(QString::fromStdString(j["latest"]["download_url"].get<std::string>()));
+    QCOMPARE(download->error(), QNetworkReply::NoError);
+    QCOMPARE(download->readAll(), package);
     stopServer(secure);
+  }
+
+  // A "read_map" value that is not a map of times is not stored; the pull
+  // gives back the map the server has.
+  void readMapThatIsNoMapIsNotStored_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("text, not json") << QByteArray("\"not json\"");
+    QTest::newRow("array text") << QByteArray("\"[1]\"");
+    QTest::newRow("a time as text") << QByteArray("\"{\\\"stage_01.1.2\\\":\\\"x\\\"}\"");
+    QTest::newRow("a number") << QByteArray("5");
+  }
+  void readMapThatIsNoMapIsNotStored() {
+    QFETCH(QByteArray, value);
+    const QString token = login(newDevice());
+    const std::string good = json(json{{"stage_01.1.1", 5}}.dump()).dump();
+    QCOMPARE(call("POST", "/api/v1/sync/push", syncBody({{"read_map", good}}), token).status, 200);
+    const Reply r = call("POST", "/api/v1/sync/merge", syncBody({{"read_map", value.toStdString()}}), token);
+    QCOMPARE(r.status, 200);
+    QCOMPARE(entriesOf(r).at("read_map"), good);
   }
 
   // kill -9 while sync requests stream in: every answered write is there after a restart.
