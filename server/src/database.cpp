@@ -201,9 +201,9 @@ QSqlQuery &Database::query(const char *sql) {
     QSqlQuery q(QSqlDatabase::database(name_, false));
     q.setForwardOnly(true);
     if (!q.prepare(QString::fromUtf8(sql))) lastError_ = q.lastError().text();
-    it = queries_.insert(sql, std::move(q));
+    it = queries_.emplace(sql, std::move(q)).first;
   }
-  return *it;
+  return it->second;
 }
 
 bool Database::exec(QSqlQuery &q) {

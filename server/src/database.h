@@ -3,12 +3,12 @@
 // (postgresql://user:password@host:port/name). Both get the same schema and
 // the same statements; numbered migrations are applied when it opens.
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 
 class Database {
  public:
@@ -47,7 +47,8 @@ class Database {
   QString host_, user_, password_, dbName_, options_;
   int port_ = 5432;
   bool open_ = false;
-  QHash<const char *, QSqlQuery> queries_;
+  // Node-based: a reference handed out stays valid while more statements are added.
+  std::unordered_map<const char *, QSqlQuery> queries_;
   QString lastError_;
 };
 

@@ -674,6 +674,7 @@ class ServerTest : public QObject {
     for (int i = 0; i < 6; ++i) sendNext();  // six requests in flight at any time
     QVERIFY(QTest::qWaitFor([&] { return killed; }, 60000));
     server_.waitForFinished(5000);
+    QVERIFY(sent > answered.size());  // requests were still in flight when it died
     QVERIFY(startServer());
     const std::map<std::string, std::string> after = entriesOf(pull(token));
     const json readMap = json::parse(json::parse(after.at("read_map")).get<std::string>());
