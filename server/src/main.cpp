@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -201,6 +202,16 @@ int serve(const QStringList &args) {
           << ": " << server.errorString() << Qt::endl;
     return 1;
   }
+  QTimer prune;
+  const auto pruneNow = [&store] {
+    if (!store.pruneExpired(QDateTime::currentMSecsSinceEpoch()))
+      err() << "pathwend-server serve: pruning expired tokens failed: " << store.db().lastError()
+            << Qt::endl;
+  };
+  pruneNow();
+  QObject::connect(&prune, &QTimer::timeout, pruneNow);
+  prune.start(3600 * 1000);
+
   // One machine-readable line, so scripts and tests learn the port.
   err() << QJsonDocument(QJsonObject{{"event", "listening"},
                                      {"address", server.serverAddress().toString()},

@@ -103,6 +103,18 @@ std::optional<Session> Store::authenticate(const QString &token, qint64 now, boo
   return s;
 }
 
+bool Store::pruneExpired(qint64 now) {
+  return inTransaction(db_, [&] {
+    for (const char *sql : {"DELETE FROM tokens WHERE expires_at <= ?",
+                            "DELETE FROM pair_codes WHERE expires_at <= ?"}) {
+      QSqlQuery &del = db_.query(sql);
+      del.addBindValue(now);
+      if (!db_.exec(del)) return false;
+    }
+    return true;
+  });
+}
+
 bool Store::addReport(const QString &accountId, const QString &stage, const QString &section,
                       qint64 now) {
   if (!db_.ensureOpen()) return false;
@@ -500,15 +512,19 @@ bool Store::stats(qint64 weekStart, Stats *out) {
   if (!db_.exec(readers) || !readers.next()) return false;
   out->readers = readers.value(0).toLongLong();
   readers.finish();
+  // A section reported twice by one reader counts once.
   QSqlQuery &week = db_.query(
-      "SELECT COUNT(DISTINCT account_id), COUNT(*) FROM reports WHERE read_at >= ?");
+      "SELECT COUNT(DISTINCT account_id), COUNT(*) FROM"
+      " (SELECT DISTINCT account_id, stage, section FROM reports WHERE read_at >= ?) w");
   week.addBindValue(weekStart);
   if (!db_.exec(week) || !week.next()) return false;
   out->activeReadersWeek = week.value(0).toLongLong();
   out->sectionsWeek = week.value(1).toLongLong();
   week.finish();
   QSqlQuery &stages = db_.query(
-      "SELECT stage, COUNT(*) FROM reports WHERE read_at >= ? GROUP BY stage ORDER BY stage");
+      "SELECT stage, COUNT(*) FROM"
+      " (SELECT DISTINCT account_id, stage, section FROM reports WHERE read_at >= ?) w"
+      " GROUP BY stage ORDER BY stage");
   stages.addBindValue(weekStart);
   if (!db_.exec(stages)) return false;
   while (stages.next()) out->perStage.append({stages.value(0).toString(), stages.value(1).toLongLong()});

@@ -69,6 +69,9 @@ class Store {
   // nullopt: unknown, expired or revoked token. `failed` is set on a storage error.
   [[nodiscard]] std::optional<Session> authenticate(const QString &token, qint64 now, bool *failed);
 
+  // Drops expired tokens and pairing codes.
+  [[nodiscard]] bool pruneExpired(qint64 now);
+
   [[nodiscard]] bool addReport(const QString &accountId, const QString &stage,
                                const QString &section, qint64 now);
 
