@@ -450,6 +450,24 @@ class ServerTest : public QObject {
     QCOMPARE(call("GET", "/healthz").status, 200);  // the server is still there
   }
 
+  // Several requests in one write on a kept-alive connection: answered in order,
+  // the last one's "Connection: close" honoured.
+  void pipelinedRequests() {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
+    QVERIFY(s.waitForConnected(3000));
+    s.write("GET /healthz HTTP/1.1\r\n\r\n"
+            "POST /api/v1/auth/dev-login HTTP/1.1\r\nContent-Length: 16\r\n\r\n{\"deviceId\":\"p\"}"
+            "GET /api/v1/none HTTP/1.1\r\nConnection: close\r\n\r\n");
+    QByteArray all;
+    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(3000)) all += s.readAll();
+    all += s.readAll();
+    QCOMPARE(all.count("HTTP/1.1 "), 3);
+    const qsizetype ok1 = all.indexOf("HTTP/1.1 200"), token = all.indexOf("\"token\""),
+                    missing = all.indexOf("HTTP/1.1 404");
+    QVERIFY(ok1 == 0 && token > ok1 && missing > token);
+  }
+
   void updateCheck_data() {
     QTest::addColumn<QList<int>>("codes");    // releases published, in this order
     QTest::addColumn<QList<int>>("forced");   // which of them are forced
