@@ -116,26 +116,25 @@ HttpResponse Api::handle(const HttpRequest &r) {
     return ok({{"ok", true}, {"schema", store_.db().schemaVersion()}});
   }
 
-  const struct {
+  // Calls that need the bearer token.
+  using Handler = HttpResponse (Api::*)(const HttpRequest &, const Session &);
+  static const struct {
     const char *path;
     bool isPost;
-  } routes[] = {{"/api/v1/content/read", true}, {"/api/v1/sync/push", true},
-                {"/api/v1/sync/merge", true},   {"/api/v1/sync/pull", false},
-                {"/api/v1/account/delete", true}, {"/api/v1/account/pair-code", true},
-                {"/api/v1/account/pair", true}};
+    Handler handler;
+  } routes[] = {{"/api/v1/content/read", true, &Api::contentRead},
+                {"/api/v1/sync/push", true, &Api::syncPush},
+                {"/api/v1/sync/merge", true, &Api::syncMerge},
+                {"/api/v1/sync/pull", false, &Api::syncPull},
+                {"/api/v1/account/delete", true, &Api::accountDelete},
+                {"/api/v1/account/pair-code", true, &Api::pairCode},
+                {"/api/v1/account/pair", true, &Api::pair}};
   for (const auto &route : routes) {
     if (p != route.path) continue;
     if (route.isPost ? !post : !get) return wrongMethod();
     HttpResponse refusal;
     const std::optional<Session> s = session(r, &refusal);
-    if (!s) return refusal;
-    if (p == "/api/v1/content/read") return contentRead(r, *s);
-    if (p == "/api/v1/sync/push") return syncWrite(r, *s, false);
-    if (p == "/api/v1/sync/merge") return syncWrite(r, *s, true);
-    if (p == "/api/v1/sync/pull") return syncPull(r, *s);
-    if (p == "/api/v1/account/delete") return accountDelete(r, *s);
-    if (p == "/api/v1/account/pair-code") return pairCode(*s);
-    return pair(r, *s);
+    return s ? (this->*route.handler)(r, *s) : refusal;
   }
   return HttpResponse::error(404, "not_found");
 }
@@ -198,6 +197,10 @@ HttpResponse Api::syncWrite(const HttpRequest &r, const Session &s, bool wholeSe
   if (wholeSet) return entriesAnswer(s.accountId, 0, -1);
   return ok({{"ok", true}, {"server_time", changeMarker(s.accountId, *seq).toStdString()}});
 }
+
+HttpResponse Api::syncPush(const HttpRequest &r, const Session &s) { return syncWrite(r, s, false); }
+
+HttpResponse Api::syncMerge(const HttpRequest &r, const Session &s) { return syncWrite(r, s, true); }
 
 HttpResponse Api::syncPull(const HttpRequest &r, const Session &s) {
   const QUrlQuery query(QString::fromLatin1(r.query));
@@ -291,7 +294,7 @@ HttpResponse Api::accountDelete(const HttpRequest &r, const Session &s) {
   return ok({{"deleted", true}});
 }
 
-HttpResponse Api::pairCode(const Session &s) {
+HttpResponse Api::pairCode(const HttpRequest &, const Session &s) {
   const std::optional<QString> code =
       store_.createPairCode(s.accountId, nowMs(), options_.pairCodeTtlMs);
   if (!code) return unavailable();

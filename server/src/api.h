@@ -30,11 +30,13 @@ class Api {
   [[nodiscard]] HttpResponse login(const HttpRequest &r);
   [[nodiscard]] HttpResponse contentRead(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse syncWrite(const HttpRequest &r, const Session &s, bool wholeSet);
+  [[nodiscard]] HttpResponse syncPush(const HttpRequest &r, const Session &s);
+  [[nodiscard]] HttpResponse syncMerge(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse syncPull(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse updateCheck(const HttpRequest &r);
   [[nodiscard]] HttpResponse package(const HttpRequest &r, const QString &name);
   [[nodiscard]] HttpResponse accountDelete(const HttpRequest &r, const Session &s);
-  [[nodiscard]] HttpResponse pairCode(const Session &s);
+  [[nodiscard]] HttpResponse pairCode(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse pair(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse entriesAnswer(const QString &accountId, qint64 since, qint64 knownSeq);
 
