@@ -111,6 +111,7 @@ HttpResponse Api::handle(const HttpRequest &r) {
     if (!get) return wrongMethod();
     return package(r, QUrl::fromPercentEncoding(p.mid(sizeof(kPackagePrefix) - 1)));
   }
+  if (p == "/api/v1/sync/pull") return get ? syncPull(r) : wrongMethod();
   if (p == "/healthz") {
     if (!store_.db().ensureOpen()) return unavailable();
     return ok({{"ok", true}, {"schema", store_.db().schemaVersion()}});
@@ -125,7 +126,6 @@ HttpResponse Api::handle(const HttpRequest &r) {
   } routes[] = {{"/api/v1/content/read", true, &Api::contentRead},
                 {"/api/v1/sync/push", true, &Api::syncPush},
                 {"/api/v1/sync/merge", true, &Api::syncMerge},
-                {"/api/v1/sync/pull", false, &Api::syncPull},
                 {"/api/v1/account/delete", true, &Api::accountDelete},
                 {"/api/v1/account/pair-code", true, &Api::pairCode},
                 {"/api/v1/account/pair", true, &Api::pair}};
@@ -139,16 +139,23 @@ HttpResponse Api::handle(const HttpRequest &r) {
   return HttpResponse::error(404, "not_found");
 }
 
-std::optional<Session> Api::session(const HttpRequest &r, HttpResponse *refusal) {
+std::optional<QByteArray> Api::bearer(const HttpRequest &r) {
   const QByteArray auth = r.header("authorization");
   const QByteArray token = auth.mid(7).trimmed();
   if (auth.size() < 8 || auth.left(7).compare("Bearer ", Qt::CaseInsensitive) != 0 ||
-      token.isEmpty() || token.size() > 256) {
+      token.isEmpty() || token.size() > 256)
+    return std::nullopt;
+  return token;
+}
+
+std::optional<Session> Api::session(const HttpRequest &r, HttpResponse *refusal) {
+  const std::optional<QByteArray> token = bearer(r);
+  if (!token) {
     *refusal = HttpResponse::error(401, "token_missing");
     return std::nullopt;
   }
   bool failed = false;
-  std::optional<Session> s = store_.authenticate(QString::fromLatin1(token), nowMs(), &failed);
+  std::optional<Session> s = store_.authenticate(QString::fromLatin1(*token), nowMs(), &failed);
   if (failed) *refusal = unavailable();
   else if (!s) *refusal = HttpResponse::error(401, "token_invalid");
   return s;
@@ -175,10 +182,15 @@ HttpResponse Api::contentRead(const HttpRequest &r, const Session &s) {
   return ok({{"ok", true}});
 }
 
-HttpResponse Api::entriesAnswer(const QString &accountId, qint64 since, qint64 knownSeq) {
+HttpResponse Api::entriesAnswer(const QString &accountId) {
   std::vector<StoredEntry> entries;
   qint64 seq = 0;
-  if (!store_.entriesSince(accountId, since, knownSeq, &entries, &seq)) return unavailable();
+  if (!store_.entriesSince(accountId, 0, &entries, &seq)) return unavailable();
+  return entriesJson(accountId, entries, seq);
+}
+
+HttpResponse Api::entriesJson(const QString &accountId, const std::vector<StoredEntry> &entries,
+                              qint64 seq) {
   // Stored values are JSON texts already: written into the answer as they are.
   std::string out = "{\"entries\":[";
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -194,7 +206,7 @@ HttpResponse Api::syncWrite(const HttpRequest &r, const Session &s, bool wholeSe
   if (!body.error.empty()) return HttpResponse::error(400, body.error);
   const std::optional<qint64> seq = store_.applyEntries(s.accountId, body.entries, nowMs());
   if (!seq) return unavailable();
-  if (wholeSet) return entriesAnswer(s.accountId, 0, -1);
+  if (wholeSet) return entriesAnswer(s.accountId);
   return ok({{"ok", true}, {"server_time", changeMarker(s.accountId, *seq).toStdString()}});
 }
 
@@ -202,12 +214,20 @@ HttpResponse Api::syncPush(const HttpRequest &r, const Session &s) { return sync
 
 HttpResponse Api::syncMerge(const HttpRequest &r, const Session &s) { return syncWrite(r, s, true); }
 
-HttpResponse Api::syncPull(const HttpRequest &r, const Session &s) {
+HttpResponse Api::syncPull(const HttpRequest &r) {
+  const std::optional<QByteArray> token = bearer(r);
+  if (!token) return HttpResponse::error(401, "token_missing");
   const QUrlQuery query(QString::fromLatin1(r.query));
   const QString since = query.queryItemValue(QStringLiteral("since"), QUrl::FullyDecoded);
-  // The counter came with the token check, before the entries are read.
-  return entriesAnswer(s.accountId, since.isEmpty() ? 0 : sinceFromMarker(s.accountId, since),
-                       s.changeSeq);
+  QString account;
+  std::vector<StoredEntry> entries;
+  qint64 seq = 0;
+  switch (store_.pull(QString::fromLatin1(*token), nowMs(), since, &account, &entries, &seq)) {
+    case Store::PullResult::Ok: return entriesJson(account, entries, seq);
+    case Store::PullResult::Unauthorized: return HttpResponse::error(401, "token_invalid");
+    case Store::PullResult::Failed: break;
+  }
+  return unavailable();
 }
 
 HttpResponse Api::updateCheck(const HttpRequest &r) {

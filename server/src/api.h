@@ -32,13 +32,17 @@ class Api {
   [[nodiscard]] HttpResponse syncWrite(const HttpRequest &r, const Session &s, bool wholeSet);
   [[nodiscard]] HttpResponse syncPush(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse syncMerge(const HttpRequest &r, const Session &s);
-  [[nodiscard]] HttpResponse syncPull(const HttpRequest &r, const Session &s);
+  [[nodiscard]] HttpResponse syncPull(const HttpRequest &r);
   [[nodiscard]] HttpResponse updateCheck(const HttpRequest &r);
   [[nodiscard]] HttpResponse package(const HttpRequest &r, const QString &name);
   [[nodiscard]] HttpResponse accountDelete(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse pairCode(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse pair(const HttpRequest &r, const Session &s);
-  [[nodiscard]] HttpResponse entriesAnswer(const QString &accountId, qint64 since, qint64 knownSeq);
+  // The account's whole set.
+  [[nodiscard]] HttpResponse entriesAnswer(const QString &accountId);
+  [[nodiscard]] HttpResponse entriesJson(const QString &accountId,
+                                         const std::vector<StoredEntry> &entries, qint64 seq);
+  [[nodiscard]] static std::optional<QByteArray> bearer(const HttpRequest &r);
 
   // The session of the bearer token, or the 401/503 answer to send instead.
   [[nodiscard]] std::optional<Session> session(const HttpRequest &r, HttpResponse *refusal);

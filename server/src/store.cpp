@@ -88,9 +88,8 @@ std::optional<Session> Store::authenticate(const QString &token, qint64 now, boo
     return std::nullopt;
   }
   QSqlQuery &find = db_.query(
-      "SELECT d.account_id, t.device_hash, t.expires_at, a.change_seq FROM tokens t"
-      " JOIN devices d ON d.device_hash = t.device_hash"
-      " JOIN accounts a ON a.id = d.account_id WHERE t.token_hash = ?");
+      "SELECT d.account_id, t.device_hash, t.expires_at FROM tokens t"
+      " JOIN devices d ON d.device_hash = t.device_hash WHERE t.token_hash = ?");
   find.addBindValue(sha256Hex(token.toLatin1()));
   if (!db_.exec(find)) {
     *failed = true;
@@ -98,7 +97,7 @@ std::optional<Session> Store::authenticate(const QString &token, qint64 now, boo
   }
   std::optional<Session> s;
   if (find.next() && find.value(2).toLongLong() > now)
-    s = Session{find.value(0).toString(), find.value(1).toString(), find.value(3).toLongLong()};
+    s = Session{find.value(0).toString(), find.value(1).toString()};
   find.finish();
   return s;
 }
@@ -203,20 +202,16 @@ std::optional<qint64> Store::applyEntries(const QString &accountId,
   return *seq;
 }
 
-bool Store::entriesSince(const QString &accountId, qint64 since, qint64 knownSeq,
-                         std::vector<StoredEntry> *out, qint64 *seq) {
+bool Store::entriesSince(const QString &accountId, qint64 since, std::vector<StoredEntry> *out,
+                         qint64 *seq) {
   if (!db_.ensureOpen()) return false;
   // The counter first: an entry committed between the two reads is sent now
   // and again next time, never skipped.
-  if (knownSeq >= 0) {
-    *seq = knownSeq;
-  } else {
-    QSqlQuery &counter = db_.query("SELECT change_seq FROM accounts WHERE id = ?");
-    counter.addBindValue(accountId);
-    if (!db_.exec(counter) || !counter.next()) return false;
-    *seq = counter.value(0).toLongLong();
-    counter.finish();
-  }
+  QSqlQuery &counter = db_.query("SELECT change_seq FROM accounts WHERE id = ?");
+  counter.addBindValue(accountId);
+  if (!db_.exec(counter) || !counter.next()) return false;
+  *seq = counter.value(0).toLongLong();
+  counter.finish();
   if (since > *seq) since = 0;  // a marker from before a restore: send everything
   QSqlQuery &rows = db_.query(
       "SELECT entry_key, entry_value FROM entries WHERE account_id = ? AND seq > ?"
@@ -228,6 +223,41 @@ bool Store::entriesSince(const QString &accountId, qint64 since, qint64 knownSeq
     out->push_back({rows.value(0).toString().toStdString(), rows.value(1).toString().toStdString()});
   rows.finish();
   return true;
+}
+
+Store::PullResult Store::pull(const QString &token, qint64 now, const QString &marker,
+                              QString *accountId, std::vector<StoredEntry> *out, qint64 *seq) {
+  if (!db_.ensureOpen()) return PullResult::Failed;
+  QString prefix;
+  qint64 since = 0;
+  splitMarker(marker, &prefix, &since);
+  // One statement sees one snapshot: the counter and the entries agree. A
+  // marker of another account, or one ahead of the counter, means everything.
+  QSqlQuery &q = db_.query(
+      "SELECT a.id, t.expires_at, a.change_seq, e.entry_key, e.entry_value FROM tokens t"
+      " JOIN devices d ON d.device_hash = t.device_hash"
+      " JOIN accounts a ON a.id = d.account_id"
+      " LEFT JOIN entries e ON e.account_id = a.id AND e.seq >"
+      "   (CASE WHEN substr(a.id, 1, 8) = ? AND ? <= a.change_seq THEN ? ELSE 0 END)"
+      " WHERE t.token_hash = ? ORDER BY e.seq, e.entry_key");
+  q.addBindValue(prefix);
+  q.addBindValue(since);
+  q.addBindValue(since);
+  q.addBindValue(sha256Hex(token.toLatin1()));
+  if (!db_.exec(q)) return PullResult::Failed;
+  PullResult result = PullResult::Unauthorized;
+  while (q.next()) {
+    if (result == PullResult::Unauthorized) {
+      if (q.value(1).toLongLong() <= now) break;
+      result = PullResult::Ok;
+      *accountId = q.value(0).toString();
+      *seq = q.value(2).toLongLong();
+    }
+    if (!q.isNull(3))
+      out->push_back({q.value(3).toString().toStdString(), q.value(4).toString().toStdString()});
+  }
+  q.finish();
+  return result;
 }
 
 bool Store::deleteAccount(const QString &accountId, qint64 now) {

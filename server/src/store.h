@@ -16,7 +16,6 @@
 struct Session {
   QString accountId;
   QString deviceHash;
-  qint64 changeSeq = 0;  // the account's change counter when the token was checked
 };
 
 struct StoredEntry {
@@ -81,9 +80,14 @@ class Store {
                                                    const std::vector<IncomingEntry> &entries,
                                                    qint64 now);
   // Entries changed after `since` (0: all), and the counter to send back.
-  // `knownSeq`: the counter as read before this call (-1: read it now).
-  [[nodiscard]] bool entriesSince(const QString &accountId, qint64 since, qint64 knownSeq,
+  [[nodiscard]] bool entriesSince(const QString &accountId, qint64 since,
                                   std::vector<StoredEntry> *out, qint64 *seq);
+
+  enum class PullResult { Ok, Unauthorized, Failed };
+  // The token check and the changed entries in one statement (one round trip
+  // to the database for the most frequent call). `marker`: the "since" sent, or empty.
+  [[nodiscard]] PullResult pull(const QString &token, qint64 now, const QString &marker,
+                                QString *accountId, std::vector<StoredEntry> *out, qint64 *seq);
 
   // Removes everything of the account and keeps one deletion record per device.
   [[nodiscard]] bool deleteAccount(const QString &accountId, qint64 now);

@@ -102,10 +102,10 @@ QString changeMarker(const QString &accountId, qint64 seq) {
   return QString::number(seq) + '-' + accountId.left(8);
 }
 
-qint64 sinceFromMarker(const QString &accountId, const QString &marker) {
+void splitMarker(const QString &marker, QString *accountPrefix, qint64 *seq) {
   const qsizetype dash = marker.indexOf('-');
-  if (dash <= 0 || marker.mid(dash + 1) != accountId.left(8)) return 0;
   bool ok = false;
-  const qint64 seq = marker.left(dash).toLongLong(&ok);
-  return ok && seq > 0 ? seq : 0;
+  *seq = dash > 0 ? marker.left(dash).toLongLong(&ok) : 0;
+  if (!ok || *seq < 0) *seq = 0;
+  *accountPrefix = dash > 0 ? marker.mid(dash + 1) : QString();
 }

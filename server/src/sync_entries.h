@@ -42,4 +42,5 @@ inline constexpr const char *kReadMapKey = "read_map";
 // The change marker sent as "server_time": opaque to the app, monotonic per
 // account, tied to the account so a marker of another account means "everything".
 [[nodiscard]] QString changeMarker(const QString &accountId, qint64 seq);
-[[nodiscard]] qint64 sinceFromMarker(const QString &accountId, const QString &marker);
+// The parts of a marker: the account prefix and the counter (0 when unreadable).
+void splitMarker(const QString &marker, QString *accountPrefix, qint64 *seq);
