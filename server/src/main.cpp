@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -165,6 +166,15 @@ int serve(const QStringList &args) {
   }
   HttpLimits limits;
   limits.maxBodyBytes = maxBody;
+  // Room for many keep-alive connections, and never more than the descriptors allow.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    files.rlim_cur = files.rlim_max;
+    (void)::setrlimit(RLIMIT_NOFILE, &files);
+    (void)::getrlimit(RLIMIT_NOFILE, &files);
+    limits.maxConnections = static_cast<int>(
+        std::min<rlim_t>(limits.maxConnections, files.rlim_cur > 128 ? files.rlim_cur - 64 : 64));
+  }
   HttpServer server(
       limits, [&](const HttpRequest &r) { return api.handle(r); },
       [&](const HttpRequest &r, const HttpResponse &resp, qint64 bytes, double ms) {
