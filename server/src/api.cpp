@@ -99,6 +99,15 @@ HttpResponse Api::unavailable() {
 }
 
 HttpResponse Api::handle(const HttpRequest &r) {
+  // A storage failure drops the connection (unavailable()); one more try on a
+  // fresh one rides over a restarted database. Nothing was committed by the
+  // failed try, and the writes are idempotent apart from a report counted twice.
+  HttpResponse first = handleOnce(r);
+  if (first.status != 503) return first;
+  return handleOnce(r);
+}
+
+HttpResponse Api::handleOnce(const HttpRequest &r) {
   const QByteArray &p = r.path;
   const bool get = r.method == "GET" || r.method == "HEAD";
   const bool post = r.method == "POST";

@@ -27,6 +27,7 @@ class Api {
   [[nodiscard]] static QString packagePath(const QString &fileName);
 
  private:
+  [[nodiscard]] HttpResponse handleOnce(const HttpRequest &request);
   [[nodiscard]] HttpResponse login(const HttpRequest &r);
   [[nodiscard]] HttpResponse contentRead(const HttpRequest &r, const Session &s);
   [[nodiscard]] HttpResponse syncWrite(const HttpRequest &r, const Session &s, bool wholeSet);

@@ -79,6 +79,9 @@ std::unique_ptr<Database> Database::open(const QString &location, QString *error
     // libpq connection options given as query items (sslmode=require, ...).
     QStringList options;
     for (const auto &[k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) options << k + '=' + v;
+    // A database that does not answer fails the request instead of hanging the server.
+    if (!QUrlQuery(url).hasQueryItem(QStringLiteral("connect_timeout")))
+      options << QStringLiteral("connect_timeout=5");
     db->options_ = options.join(';');
   } else {
     db->path_ = location.startsWith(QLatin1String("sqlite:")) ? location.mid(7) : location;

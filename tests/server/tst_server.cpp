@@ -46,6 +46,7 @@ class ServerTest : public QObject {
   QTemporaryDir dir_;
   QString database_;
   QString pgDir_;
+  QString pgPort_;
   QProcess server_;
   int port_ = 0;
   QNetworkAccessManager net_;
@@ -209,8 +210,8 @@ class ServerTest : public QObject {
       pg.setAutoRemove(false);
       pgDir_ = pg.path();
       QProcess script;
-      script.start("bash", {PATHWEND_SOURCE_DIR "/scripts/server-postgres.sh", "start", pgDir_,
-                            QString::number(freePort())});
+      pgPort_ = QString::number(freePort());
+      script.start("bash", {PATHWEND_SOURCE_DIR "/scripts/server-postgres.sh", "start", pgDir_, pgPort_});
       script.waitForFinished(90000);
       if (script.exitCode() == 77)
         QSKIP(qPrintable("PostgreSQL group skipped, a local PostgreSQL 15 cannot be started here: " +
@@ -660,6 +661,20 @@ class ServerTest : public QObject {
     const Reply r = call("POST", "/api/v1/sync/merge", syncBody({{"read_map", value.toStdString()}}), token);
     QCOMPARE(r.status, 200);
     QCOMPARE(entriesOf(r).at("read_map"), good);
+  }
+
+  // A restarted PostgreSQL costs no failed request: the server reconnects and retries.
+  void databaseRestart() {
+    if (pgDir_.isEmpty()) QSKIP("PostgreSQL only");
+    const QString token = login(newDevice());
+    QCOMPARE(call("POST", "/api/v1/sync/push", syncBody({{"a", "1"}}), token).status, 200);
+    const QString script = PATHWEND_SOURCE_DIR "/scripts/server-postgres.sh";
+    QCOMPARE(QProcess::execute("bash", {script, "stop", pgDir_}), 0);
+    QCOMPARE(pull(token).status, 503);  // down: answered at once, not hung
+    QProcess start;
+    start.start("bash", {script, "start", pgDir_, pgPort_});
+    QVERIFY(start.waitForFinished(60000) && start.exitCode() == 0);
+    QCOMPARE(entriesOf(pull(token)).at("a"), std::string("1"));
   }
 
   // kill -9 while sync requests stream in: every answered write is there after a restart.
