@@ -245,6 +245,7 @@ class HttpConnection : public QObject {
   void fail(int status, QByteArrayView code) {
     closeAfter_ = true;
     if (request_.method.isEmpty()) request_.method = "-";
+    if (!timer_.isValid()) timer_.start();
     respond(HttpResponse::error(status, code));
     state_ = State::Draining;
     drainTarget_ = 0;
