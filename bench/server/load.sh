@@ -32,6 +32,8 @@ trap cleanup EXIT
 if [ "$db" = postgresql ]; then
   pgdir=$(mktemp -d /tmp/pathwend-loadpg.XXXXXX)
   database=$(bash scripts/server-postgres.sh start "$pgdir" $((port + 1)))
+  # e.g. PATHWEND_PG_QUERY='options=-c%20synchronous_commit%3Doff' to see what commit flushes cost
+  [ -n "${PATHWEND_PG_QUERY:-}" ] && database="$database?$PATHWEND_PG_QUERY"
 else
   database=$work/load.sqlite
 fi

@@ -78,7 +78,12 @@ std::unique_ptr<Database> Database::open(const QString &location, QString *error
     db->dbName_ = url.path(QUrl::FullyDecoded).mid(1);
     // libpq connection options given as query items (sslmode=require, ...).
     QStringList options;
-    for (const auto &[k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) options << k + '=' + v;
+    for (const auto &[k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+      QString value = v;
+      if (value.contains(' ') || value.contains('\'') || value.contains('\\'))
+        value = '\'' + value.replace('\\', "\\\\").replace('\'', "\\'") + '\'';
+      options << k + '=' + value;
+    }
     // A database that does not answer fails the request instead of hanging the server.
     if (!QUrlQuery(url).hasQueryItem(QStringLiteral("connect_timeout")))
       options << QStringLiteral("connect_timeout=5");
