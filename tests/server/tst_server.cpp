@@ -556,6 +556,30 @@ class ServerTest : public QObject {
     QCOMPARE(call("GET", url, {}, {}, 0, {{"Range", "bytes=999999-"}}).status, 416);
   }
 
+  // --public-url: sent as "server_api_base" and the base of served packages;
+  // a release published with --url keeps its external address.
+  void publicUrlAndExternalPackages() {
+    const QString file = dir_.filePath("pathwend-pub-50.zip");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("PK external");
+    f.close();
+    QCOMPARE(runTool({"release", "add", file, "--platform", "pub", "--version-code", "50",
+                      "--version-name", "1.0.50"}), 0);
+    QCOMPARE(runTool({"release", "add", file, "--platform", "ext", "--version-code", "50",
+                      "--version-name", "1.0.50", "--url", "https://cdn.example/p.zip"}), 0);
+    QProcess pub;
+    int port = 0;
+    QVERIFY(startServer({"--public-url", "https://updates.example/"}, &pub, &port));
+    const json served = call("GET", "/api/v1/update/check?platform=pub&version_code=29", {}, {}, port).doc();
+    QCOMPARE(served["server_api_base"].get<std::string>(), std::string("https://updates.example"));
+    QCOMPARE(served["latest"]["download_url"].get<std::string>(),
+             std::string("https://updates.example/api/v1/update/package/pathwend-pub-50.zip"));
+    const json external = call("GET", "/api/v1/update/check?platform=ext&version_code=29", {}, {}, port).doc();
+    QCOMPARE(external["latest"]["download_url"].get<std::string>(), std::string("https://cdn.example/p.zip"));
+    stopServer(pub);
+  }
+
   void updateCheckRefusesBadQueriesAndUnknownFiles_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");
