@@ -1,0 +1,239 @@
+#include "database.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVariant>
+
+namespace {
+
+struct Migration {
+  int version;
+  std::initializer_list<const char *> statements;
+};
+
+// Numbered migrations, applied in order, each in its own transaction. Only
+// append: a shipped migration is never edited. Every statement must read the
+// same on SQLite and PostgreSQL.
+const Migration kMigrations[] = {
+    {1,
+     {
+         "CREATE TABLE accounts (id TEXT PRIMARY KEY, created_at BIGINT NOT NULL,"
+         " change_seq BIGINT NOT NULL DEFAULT 0)",
+         "CREATE TABLE devices (device_hash TEXT PRIMARY KEY,"
+         " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+         " created_at BIGINT NOT NULL, last_seen_at BIGINT NOT NULL)",
+         "CREATE INDEX devices_account ON devices(account_id)",
+         "CREATE TABLE tokens (token_hash TEXT PRIMARY KEY,"
+         " device_hash TEXT NOT NULL REFERENCES devices(device_hash) ON DELETE CASCADE,"
+         " created_at BIGINT NOT NULL, expires_at BIGINT NOT NULL)",
+         "CREATE INDEX tokens_device ON tokens(device_hash)",
+         "CREATE TABLE entries (account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+         " entry_key TEXT NOT NULL, entry_value TEXT NOT NULL, seq BIGINT NOT NULL,"
+         " updated_at BIGINT NOT NULL, PRIMARY KEY (account_id, entry_key))",
+         "CREATE INDEX entries_seq ON entries(account_id, seq)",
+         "CREATE TABLE reports (account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+         " stage TEXT NOT NULL, section TEXT NOT NULL, read_at BIGINT NOT NULL)",
+         "CREATE INDEX reports_account ON reports(account_id)",
+         "CREATE INDEX reports_time ON reports(read_at)",
+         "CREATE TABLE releases (platform TEXT NOT NULL, version_code BIGINT NOT NULL,"
+         " version_name TEXT NOT NULL, notes TEXT NOT NULL, file_name TEXT, url TEXT,"
+         " size_bytes BIGINT NOT NULL, sha256 TEXT NOT NULL, signature TEXT,"
+         " forced INTEGER NOT NULL, created_at BIGINT NOT NULL,"
+         " PRIMARY KEY (platform, version_code))",
+         "CREATE TABLE deletions (device_hash TEXT NOT NULL, deleted_at BIGINT NOT NULL)",
+         "CREATE TABLE pair_codes (code_hash TEXT PRIMARY KEY,"
+         " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+         " expires_at BIGINT NOT NULL)",
+     }},
+};
+
+int connectionCounter = 0;
+
+}  // namespace
+
+Database::~Database() {
+  queries_.clear();
+  if (!name_.isEmpty()) {
+    QSqlDatabase::database(name_, false).close();
+    QSqlDatabase::removeDatabase(name_);
+  }
+}
+
+std::unique_ptr<Database> Database::open(const QString &location, QString *error) {
+  std::unique_ptr<Database> db(new Database);
+  db->name_ = QStringLiteral("pathwend-%1").arg(++connectionCounter);
+  if (location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"))) {
+    const QUrl url(location);
+    if (!url.isValid() || url.host().isEmpty()) {
+      *error = QStringLiteral("not a valid postgresql:// address");
+      return nullptr;
+    }
+    db->postgres_ = true;
+    db->host_ = url.host();
+    db->port_ = url.port(5432);
+    db->user_ = url.userName(QUrl::FullyDecoded);
+    db->password_ = url.password(QUrl::FullyDecoded);
+    db->dbName_ = url.path(QUrl::FullyDecoded).mid(1);
+    // libpq connection options given as query items (sslmode=require, ...).
+    QStringList options;
+    for (const auto &[k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+      QString value = v;
+      if (value.contains(' ') || value.contains('\'') || value.contains('\\'))
+        value = '\'' + value.replace('\\', "\\\\").replace('\'', "\\'") + '\'';
+      options << k + '=' + value;
+    }
+    // A database that does not answer fails the request instead of hanging the server.
+    if (!QUrlQuery(url).hasQueryItem(QStringLiteral("connect_timeout")))
+      options << QStringLiteral("connect_timeout=5");
+    db->options_ = options.join(';');
+  } else {
+    db->path_ = location.startsWith(QLatin1String("sqlite:")) ? location.mid(7) : location;
+    if (db->path_.isEmpty()) {
+      *error = QStringLiteral("empty database path");
+      return nullptr;
+    }
+  }
+  if (!db->connect(error) || !db->migrate(error)) return nullptr;
+  return db;
+}
+
+bool Database::connect(QString *error) {
+  QSqlDatabase db = QSqlDatabase::contains(name_)
+                        ? QSqlDatabase::database(name_, false)
+                        : QSqlDatabase::addDatabase(postgres_ ? "QPSQL" : "QSQLITE", name_);
+  if (!db.isValid()) {
+    *error = QStringLiteral("the Qt SQL driver for %1 is not installed")
+                 .arg(postgres_ ? "PostgreSQL (libqt6sql6-psql)" : "SQLite (libqt6sql6-sqlite)");
+    return false;
+  }
+  if (postgres_) {
+    db.setHostName(host_);
+    db.setPort(port_);
+    db.setUserName(user_);
+    db.setPassword(password_);
+    db.setDatabaseName(dbName_);
+    db.setConnectOptions(options_);
+  } else {
+    db.setDatabaseName(path_);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  }
+  if (!db.open()) {
+    *error = db.lastError().text();
+    return false;
+  }
+  if (!postgres_) {
+    // WAL: readers never block the writer. NORMAL: a commit is in the WAL file
+    // before it is answered, so a killed process loses nothing it answered; only
+    // a power cut can lose the last commits.
+    QSqlQuery q(db);
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                               "PRAGMA foreign_keys=ON"}) {
+      if (!q.exec(QString::fromLatin1(pragma))) {
+        *error = q.lastError().text();
+        return false;
+      }
+    }
+  }
+  open_ = true;
+  return true;
+}
+
+bool Database::ensureOpen() {
+  if (open_) return true;
+  QString error;
+  if (!connect(&error)) {
+    lastError_ = error;
+    return false;
+  }
+  return true;
+}
+
+void Database::reset() {
+  queries_.clear();
+  QSqlDatabase::database(name_, false).close();
+  open_ = false;
+}
+
+int Database::schemaVersion() {
+  QSqlQuery q(QSqlDatabase::database(name_, false));
+  if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_migrations")) || !q.next()) return 0;
+  return q.value(0).toInt();
+}
+
+bool Database::migrate(QString *error) {
+  QSqlDatabase db = QSqlDatabase::database(name_, false);
+  QSqlQuery q(db);
+  // Probed first: PostgreSQL reports IF NOT EXISTS on an existing table as a notice.
+  if (!q.exec(QStringLiteral("SELECT 1 FROM schema_migrations WHERE version = 0")) &&
+      !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations"
+                             " (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)"))) {
+    *error = q.lastError().text();
+    return false;
+  }
+  const int current = schemaVersion();
+  for (const Migration &m : kMigrations) {
+    if (m.version <= current) continue;
+    if (!db.transaction()) {
+      *error = db.lastError().text();
+      return false;
+    }
+    bool ok = true;
+    for (const char *sql : m.statements) {
+      if (!q.exec(QString::fromUtf8(sql))) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) {
+      q.prepare(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"));
+      q.addBindValue(m.version);
+      q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+      ok = q.exec();
+    }
+    if (!ok || !db.commit()) {
+      *error = QStringLiteral("migration %1: %2").arg(m.version).arg(q.lastError().text());
+      db.rollback();
+      // Another instance may have applied it at the same moment.
+      if (schemaVersion() >= m.version) continue;
+      return false;
+    }
+  }
+  return true;
+}
+
+QSqlQuery &Database::query(const char *sql) {
+  auto it = queries_.find(sql);
+  if (it == queries_.end()) {
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(QString::fromUtf8(sql))) lastError_ = q.lastError().text();
+    it = queries_.emplace(sql, std::move(q)).first;
+  }
+  return it->second;
+}
+
+bool Database::exec(QSqlQuery &q) {
+  if (q.exec()) return true;
+  lastError_ = q.lastError().text();
+  return false;
+}
+
+bool Database::begin() {
+  if (!ensureOpen()) return false;
+  QSqlDatabase db = QSqlDatabase::database(name_, false);
+  if (db.transaction()) return true;
+  lastError_ = db.lastError().text();
+  return false;
+}
+
+bool Database::commit() {
+  QSqlDatabase db = QSqlDatabase::database(name_, false);
+  if (db.commit()) return true;
+  lastError_ = db.lastError().text();
+  db.rollback();
+  return false;
+}
+
+void Database::rollback() { QSqlDatabase::database(name_, false).rollback(); }

@@ -1,0 +1,64 @@
+#pragma once
+// The server's one database connection: SQLite (a file, WAL) or PostgreSQL
+// (postgresql://user:password@host:port/name). Both get the same schema and
+// the same statements; numbered migrations are applied when it opens.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+
+class Database {
+ public:
+  ~Database();
+  Database(const Database &) = delete;
+  Database &operator=(const Database &) = delete;
+
+  // `location` is a postgresql:// URL or a SQLite file path (optionally "sqlite:PATH").
+  [[nodiscard]] static std::unique_ptr<Database> open(const QString &location, QString *error);
+
+  [[nodiscard]] bool isPostgres() const { return postgres_; }
+  [[nodiscard]] int schemaVersion();
+
+  // A prepared statement, kept for reuse; values are bound by position.
+  [[nodiscard]] QSqlQuery &query(const char *sql);
+  [[nodiscard]] bool exec(QSqlQuery &q);
+
+  [[nodiscard]] bool begin();
+  [[nodiscard]] bool commit();
+  void rollback();
+
+  // After a failed statement: drops the connection so the next use reconnects
+  // (a restarted PostgreSQL is picked up without restarting the server).
+  void reset();
+  [[nodiscard]] bool ensureOpen();
+  [[nodiscard]] QString lastError() const { return lastError_; }
+
+ private:
+  Database() = default;
+  [[nodiscard]] bool connect(QString *error);
+  [[nodiscard]] bool migrate(QString *error);
+
+  QString name_;
+  bool postgres_ = false;
+  QString path_;
+  QString host_, user_, password_, dbName_, options_;
+  int port_ = 5432;
+  bool open_ = false;
+  // Node-based: a reference handed out stays valid while more statements are added.
+  std::unordered_map<const char *, QSqlQuery> queries_;
+  QString lastError_;
+};
+
+// Runs `fn` inside a transaction; rolls back unless it returns true and the commit succeeds.
+template <typename Fn>
+[[nodiscard]] bool inTransaction(Database &db, Fn &&fn) {
+  if (!db.begin()) return false;
+  if (!fn()) {
+    db.rollback();
+    return false;
+  }
+  return db.commit();
+}
