@@ -2,6 +2,7 @@
 #include "prayer/prayer_service.h"
 #include "wait_for.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +125,20 @@ private Q_SLOTS:
         QCOMPARE(prefs().value(kept.first()), stored);
         restart();
         QCOMPARE(titles(load()).last(), QStringLiteral("平安"));
+    }
+
+    // A save that fails is reported and leaves the list as it was, so trying
+    // again cannot add the prayer twice.
+    void failedSaveChangesNothing()
+    {
+        QTemporaryDir dir;
+        m_ctx = AppContext::makeLocal(dir.path());
+        AppContext::install(m_ctx);
+        QVERIFY(QDir().mkpath(dir.filePath("preferences.json"))); // a folder: every save fails
+        const auto r = add("平安");
+        QVERIFY(!r.ok());
+        QCOMPARE(load().size(), 3);
+        QVERIFY(!prefs().contains(PrayerService::storeKey()));
     }
 
     void codecRoundTrip()

@@ -136,8 +136,16 @@ QCoro::Task<Result<std::optional<Prayer>>> PrayerService::add(QString title, QSt
     Prayer prayer(QString::number(nextId(all)), title, content.trimmed(), QString(), QStringLiteral("active"),
                   ctx.clock->toLocal(nowMs).date().toString(QStringLiteral("yyyy-MM-dd")));
     stored.append(prayer);
+    const QVariant previous = prefs.value(kKey);
     if (!prefs.setUtf8(kKey, encode(stored))) {
-        qCWarning(lcPrayer) << "Prayer list not saved; the new prayer is kept for this run";
+        // The store keeps a change it could not save in memory; put the old
+        // value back so that the failure leaves the list as it was and a
+        // second try does not add the prayer twice.
+        if (previous.isValid())
+            (void)prefs.setValue(kKey, previous);
+        else
+            (void)prefs.remove(kKey);
+        qCWarning(lcPrayer) << "Prayer list not saved; the prayer was not added";
         co_return R::failure(QStringLiteral("the prayer list could not be saved"));
     }
     co_return R::success(std::move(prayer));

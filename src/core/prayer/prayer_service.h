@@ -27,8 +27,8 @@ public:
 
     // Adds an active prayer dated today (local date) with the next id at the
     // end of the list. `title` and `content` are trimmed; an empty title adds
-    // nothing (nullopt, no write). A failed save is reported; the prayer is
-    // then kept in memory for this run only.
+    // nothing (nullopt, no write). A failed save is reported and leaves the
+    // list as it was.
     static QCoro::Task<Result<std::optional<Prayer>>> add(QString title, QString content);
 
     static const QList<Prayer> &fixedPrayers();
