@@ -31,7 +31,7 @@ QVariant PrayerListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PrayerListModel::roleNames() const
 {
-    return {{PrayerIdRole, "prayerId"}, {TitleRole, "title"},           {ContentRole, "content"},
+    return {{PrayerIdRole, "prayerId"}, {TitleRole, "title"},           {ContentRole, "description"},
             {CategoryRole, "category"}, {HasCategoryRole, "hasCategory"}, {DateRole, "date"}};
 }
 

@@ -81,7 +81,7 @@ QVariant ProfileMenuModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ProfileMenuModel::roleNames() const
 {
-    return {{IconRole, "icon"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {ScreenRole, "screen"}};
+    return {{IconRole, "iconName"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {ScreenRole, "screen"}};
 }
 
 ProfilePageModel::ProfilePageModel(QObject *parent) : QObject(parent) { }

@@ -1,0 +1,87 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pathwend
+
+// "我的祷告": the status pills, one card per prayer still prayed for, and a
+// sheet to add a prayer.
+Page {
+    id: screen
+    objectName: "PrayerScreen"
+    readonly property alias model: prayerModel
+    readonly property alias sheet: addSheet
+    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
+
+    function close() {
+        const nav = screen.StackView.view
+            || (ApplicationWindow.window ? ApplicationWindow.window.navigator : null)
+        if (nav)
+            nav.pop()
+    }
+    function showAddPrayerDialog() {
+        prayerModel.clearError()
+        addSheet.open()
+    }
+
+    PrayerScreenModel {
+        id: prayerModel
+        onCloseSheet: addSheet.close()
+    }
+    Component.onCompleted: prayerModel.start()
+
+    background: Rectangle { color: screen.theme.background }
+    header: TitleBar {
+        title: "我的祷告"
+        showBack: true
+        onBackClicked: screen.close()
+    }
+
+    ListView {
+        id: list
+        objectName: "prayerList"
+        anchors.fill: parent
+        topMargin: 16
+        bottomMargin: 16 + 72
+        spacing: 12
+        model: prayerModel.prayers
+        boundsBehavior: Flickable.StopAtBounds
+        header: Row {
+            x: 16
+            spacing: 12
+            bottomPadding: 16 - list.spacing
+            Repeater {
+                model: prayerModel.pills
+                delegate: StatusPill { }
+            }
+        }
+        delegate: PrayerCard {
+            required property int index
+            objectName: "prayerCard" + index
+            x: 16
+            width: list.width - 32
+        }
+    }
+
+    RoundButton {
+        objectName: "addPrayerButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        highlighted: true
+        Material.accent: screen.theme.primary
+        contentItem: MaterialIcon { name: "add"; color: screen.theme.buttonText }
+        onClicked: screen.showAddPrayerDialog()
+    }
+
+    AddPrayerSheet {
+        id: addSheet
+        parent: Overlay.overlay
+        errorText: prayerModel.errorText
+        onSubmitted: (title, content) => prayerModel.submit(title, content)
+        onClosed: prayerModel.clearError()
+    }
+}

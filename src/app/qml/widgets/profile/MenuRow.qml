@@ -1,0 +1,36 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pathwend
+
+// One row of a menu card: gold icon, title, optional subtitle, forward arrow.
+ItemDelegate {
+    id: row
+    required property string iconName
+    required property string title
+    required property string subtitle
+    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
+
+    padding: 16
+    contentItem: RowLayout {
+        spacing: 16
+        MaterialIcon { name: row.iconName; size: 24; color: row.theme.primary }
+        Column {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                text: row.title
+                color: row.theme.textLarge
+                font.pixelSize: 16
+            }
+            Text {
+                visible: row.subtitle.length > 0
+                text: row.subtitle
+                color: row.theme.textSmall
+                font.pixelSize: 12
+            }
+        }
+        MaterialIcon { name: "arrow_forward_ios"; size: 16; color: row.theme.textSmall }
+    }
+}
