@@ -38,29 +38,37 @@ Page {
         onBackClicked: screen.close()
     }
 
-    ListView {
-        id: list
+    Flickable {
+        id: scroll
         objectName: "prayerList"
         anchors.fill: parent
-        topMargin: 16
-        bottomMargin: 16 + 72
-        spacing: 12
-        model: prayerModel.prayers
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32 + 72
         boundsBehavior: Flickable.StopAtBounds
-        header: Row {
+
+        Column {
+            id: column
             x: 16
+            y: 16
+            width: scroll.width - 32
             spacing: 12
-            bottomPadding: 16 - list.spacing
-            Repeater {
-                model: prayerModel.pills
-                delegate: StatusPill { }
+            Row {
+                objectName: "pills"
+                spacing: 12
+                bottomPadding: 16 - column.spacing
+                Repeater {
+                    model: prayerModel.pills
+                    delegate: StatusPill { }
+                }
             }
-        }
-        delegate: PrayerCard {
-            required property int index
-            objectName: "prayerCard" + index
-            x: 16
-            width: list.width - 32
+            Repeater {
+                model: prayerModel.prayers
+                delegate: PrayerCard {
+                    required property int index
+                    objectName: "prayerCard" + index
+                    width: column.width
+                }
+            }
         }
     }
 
