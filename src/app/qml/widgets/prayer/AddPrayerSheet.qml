@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Pathwend
 
 // The form for a new prayer, a modal sheet at the bottom of the window whose
 // fields stay above the on-screen keyboard.
@@ -18,7 +19,8 @@ Drawer {
     modal: true
     interactive: opened
     width: parent ? parent.width : 0
-    height: Math.min(form.implicitHeight + 20 + 20 + Qt.inputMethod.keyboardRectangle.height,
+    // Padding 20 above the form and below its button, plus the keyboard.
+    height: Math.min(form.implicitHeight + 20 + 20 + KeyboardInset.height,
                      parent ? parent.height : form.implicitHeight)
     onAboutToShow: {
         titleField.text = ""
