@@ -166,6 +166,29 @@ private Q_SLOTS:
         QCOMPARE(m.buttonText(), QStringLiteral("完成今日亮光"));
     }
 
+    // Opened by name, the screen asks for today's entry itself: the same
+    // lamp the page showed, and the pointer does not move again.
+    void detailLoadsToday()
+    {
+        auto page = shownPage();
+        const QString title = page->card().title;
+        DevotionalDetailModel detail;
+        QVERIFY(!detail.canComplete());
+        detail.start();
+        QTRY_COMPARE(detail.load(), DevotionalDetailModel::Load::Shown);
+        QCOMPARE(detail.title(), title);
+        QCOMPARE(m_ctx->prefs->getInt("devotional_ptr"), 1);
+        QVERIFY(detail.canComplete());
+
+        writeAsset("lamps_index.json", "{");
+        DevotionalService::clearCaches();
+        DevotionalDetailModel broken;
+        broken.start();
+        QTRY_COMPARE(broken.load(), DevotionalDetailModel::Load::Failed);
+        broken.complete();
+        QVERIFY(!m_ctx->prefs->contains("devotional_days"));
+    }
+
     // Each screen completes once; two screens on one day count twice; a
     // screen closed before the write still has it written.
     void completing()

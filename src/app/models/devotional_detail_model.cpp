@@ -9,10 +9,33 @@ namespace pw {
 
 void DevotionalDetailModel::setEntry(const DevotionalEntryView &entry)
 {
-    if (entry == m_entry)
+    if (entry == m_entry && m_load == (entry.valid() ? Load::Shown : Load::Loading))
         return;
     m_entry = entry;
+    m_load = entry.valid() ? Load::Shown : Load::Loading;
     Q_EMIT entryChanged();
+    Q_EMIT stateChanged();
+}
+
+void DevotionalDetailModel::start()
+{
+    if (m_started || m_entry.valid())
+        return;
+    m_started = true;
+    [](QPointer<DevotionalDetailModel> self) -> QCoro::Task<void> {
+        const Result<DevotionalEntry> today = co_await DevotionalService::today();
+        if (!self || self->m_entry.valid())
+            co_return;
+        if (today) {
+            self->m_entry = DevotionalEntryView(today.value());
+            self->m_load = Load::Shown;
+        } else {
+            qCDebug(lcApp).noquote() << "Today's devotional failed:" << today.error();
+            self->m_load = Load::Failed;
+        }
+        Q_EMIT self->entryChanged();
+        Q_EMIT self->stateChanged();
+    }(QPointer<DevotionalDetailModel>(this));
 }
 
 QString DevotionalDetailModel::label() const { return m_entry.label(); }
@@ -47,7 +70,7 @@ QString DevotionalDetailModel::buttonText() const
 
 void DevotionalDetailModel::complete()
 {
-    if (m_state != State::Open)
+    if (!canComplete())
         return;
     m_state = State::Completing;
     Q_EMIT stateChanged();

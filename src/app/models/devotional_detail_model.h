@@ -14,7 +14,10 @@ namespace pw {
 class DevotionalDetailModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pw::DevotionalEntryView entry READ entry WRITE setEntry NOTIFY entryChanged REQUIRED)
+    // The entry to show. Left unset, start() asks for today's entry (within a
+    // day the same one the page showed, and nothing moves again).
+    Q_PROPERTY(pw::DevotionalEntryView entry READ entry WRITE setEntry NOTIFY entryChanged)
+    Q_PROPERTY(Load load READ load NOTIFY entryChanged)
     Q_PROPERTY(QString label READ label NOTIFY entryChanged)
     Q_PROPERTY(QString title READ title NOTIFY entryChanged)
     // The verse between Chinese quotation marks.
@@ -30,11 +33,17 @@ public:
     // Completing: the counter is being written; a second tap meanwhile is ignored.
     enum class State { Open, Completing, Completed };
     Q_ENUM(State)
+    enum class Load { Loading, Shown, Failed };
+    Q_ENUM(Load)
 
     using QObject::QObject;
 
     DevotionalEntryView entry() const { return m_entry; }
     void setEntry(const DevotionalEntryView &entry);
+    Load load() const { return m_load; }
+
+    // Start-up hook: loads today's entry unless one was given. Runs once.
+    Q_INVOKABLE void start();
 
     QString label() const;
     QString title() const;
@@ -46,7 +55,7 @@ public:
 
     State state() const { return m_state; }
     QString buttonText() const;
-    bool canComplete() const { return m_state == State::Open; }
+    bool canComplete() const { return m_state == State::Open && m_load == Load::Shown; }
 
     // The button: writes the counter (also when the screen closes meanwhile),
     // then shows the screen completed if it is still open.
@@ -58,6 +67,8 @@ Q_SIGNALS:
 
 private:
     DevotionalEntryView m_entry;
+    Load m_load = Load::Loading;
+    bool m_started = false;
     State m_state = State::Open;
 };
 

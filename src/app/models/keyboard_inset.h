@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QObject>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {

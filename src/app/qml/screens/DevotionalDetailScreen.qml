@@ -10,7 +10,6 @@ import Pathwend
 Page {
     id: screen
     objectName: "DevotionalDetailScreen"
-    required property devotionalEntry entry
     readonly property alias model: detailModel
     readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
 
@@ -21,7 +20,9 @@ Page {
             nav.pop()
     }
 
-    DevotionalDetailModel { id: detailModel; entry: screen.entry }
+    // Today's entry: within a day the one the page showed.
+    DevotionalDetailModel { id: detailModel }
+    Component.onCompleted: detailModel.start()
 
     background: Rectangle { color: screen.theme.background }
     header: TitleBar {

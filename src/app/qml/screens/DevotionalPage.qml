@@ -16,7 +16,7 @@ Page {
     function openToday() {
         const nav = ApplicationWindow.window ? ApplicationWindow.window.navigator : null
         if (nav && pageModel.entry.valid)
-            nav.push(detailComponent, { entry: pageModel.entry })
+            nav.push(detailComponent)
     }
 
     DevotionalPageModel { id: pageModel }
