@@ -11,24 +11,16 @@ Page {
     id: screen
     objectName: "DevotionalDetailScreen"
     readonly property alias model: detailModel
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
-
-    function close() {
-        const nav = screen.StackView.view
-            || (ApplicationWindow.window ? ApplicationWindow.window.navigator : null)
-        if (nav)
-            nav.pop()
-    }
 
     // Today's entry: within a day the one the page showed.
     DevotionalDetailModel { id: detailModel }
     Component.onCompleted: detailModel.start()
 
-    background: Rectangle { color: screen.theme.background }
+    background: Rectangle { color: Theme.background }
     header: TitleBar {
         title: "今日亮光"
         showBack: true
-        onBackClicked: screen.close()
+        onBackClicked: Navigation.back()
     }
 
     Flickable {
@@ -53,14 +45,14 @@ Page {
                 Layout.preferredWidth: labelText.implicitWidth + 24
                 Layout.preferredHeight: labelText.implicitHeight + 10
                 radius: height / 2
-                color: Qt.rgba(screen.theme.primary.r, screen.theme.primary.g, screen.theme.primary.b, 0.10)
+                color: Theme.alpha(Theme.primary, 0.10)
                 Text {
                     id: labelText
                     objectName: "labelText"
                     anchors.centerIn: parent
                     text: detailModel.label
-                    color: screen.theme.primary
-                    font.pixelSize: 12
+                    color: Theme.primary
+                    font.pixelSize: Theme.sizeCaption
                 }
             }
 
@@ -68,8 +60,8 @@ Page {
                 objectName: "detailTitle"
                 Layout.fillWidth: true
                 text: detailModel.title
-                color: screen.theme.textLarge
-                font.pixelSize: 24
+                color: Theme.textLarge
+                font.pixelSize: Theme.sizeDisplaySmall
                 font.bold: true
                 wrapMode: Text.Wrap
             }
@@ -79,9 +71,9 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: verseColumn.implicitHeight + 40
                 radius: 12
-                color: screen.theme.dark ? screen.theme.surface : "#FDF8F3"
+                color: Theme.paper
                 border.width: 1
-                border.color: Qt.rgba(screen.theme.primary.r, screen.theme.primary.g, screen.theme.primary.b, 0.30)
+                border.color: Theme.alpha(Theme.primary, 0.30)
                 ColumnLayout {
                     id: verseColumn
                     x: 20
@@ -92,8 +84,8 @@ Page {
                         objectName: "verseText"
                         Layout.fillWidth: true
                         text: detailModel.quotedText
-                        color: screen.theme.textLarge
-                        font.pixelSize: 17
+                        color: Theme.ink
+                        font.pixelSize: Theme.sizeTitle
                         font.italic: true
                         lineHeight: 1.6
                         wrapMode: Text.Wrap
@@ -104,8 +96,8 @@ Page {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight
                         text: detailModel.reference
-                        color: screen.theme.textSmall
-                        font.pixelSize: 13
+                        color: Theme.quietInk
+                        font.pixelSize: Theme.sizeSmall
                     }
                 }
             }
@@ -114,16 +106,16 @@ Page {
                 objectName: "noteHeading"
                 Layout.topMargin: 8
                 text: detailModel.noteHeading
-                color: screen.theme.textLarge
-                font.pixelSize: 18
+                color: Theme.textLarge
+                font.pixelSize: Theme.sizeTitleLarge
                 font.bold: true
             }
             Text {
                 objectName: "noteBody"
                 Layout.fillWidth: true
                 text: detailModel.noteText
-                color: screen.theme.textMedium
-                font.pixelSize: 15
+                color: Theme.textMedium
+                font.pixelSize: Theme.sizeBodyLarge
                 lineHeight: 1.8
                 wrapMode: Text.Wrap
             }
@@ -132,8 +124,8 @@ Page {
                 objectName: "thoughtsHeading"
                 Layout.topMargin: 8
                 text: "我的心得"
-                color: screen.theme.textLarge
-                font.pixelSize: 18
+                color: Theme.textLarge
+                font.pixelSize: Theme.sizeTitleLarge
                 font.bold: true
             }
             // What is typed here lives only while the screen is open.
@@ -146,9 +138,9 @@ Page {
                                         + thoughts.topPadding + thoughts.bottomPadding
                 background: Rectangle {
                     radius: 8
-                    color: screen.theme.card
+                    color: Theme.card
                     border.width: 1
-                    border.color: thoughts.activeFocus ? screen.theme.primary : screen.theme.textSmall
+                    border.color: thoughts.activeFocus ? Theme.primary : Theme.textSmall
                 }
                 TextArea {
                     id: thoughts
@@ -156,8 +148,8 @@ Page {
                     placeholderText: "记录你的感动..."
                     padding: 12
                     wrapMode: TextEdit.Wrap
-                    font.pixelSize: 15
-                    color: screen.theme.textLarge
+                    font.pixelSize: Theme.sizeBodyLarge
+                    color: Theme.textLarge
                     background: null
                 }
             }
@@ -170,7 +162,7 @@ Page {
                 highlighted: true
                 text: detailModel.buttonText
                 enabled: detailModel.canComplete
-                font.pixelSize: 16
+                font.pixelSize: Theme.sizeTitleSmall
                 onClicked: detailModel.complete()
             }
         }

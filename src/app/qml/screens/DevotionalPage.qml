@@ -7,23 +7,15 @@ import Pathwend
 
 // Tab "路灯": today's verse on a card that opens its detail screen, and a
 // card saying where the verses come from.
-Page {
+TabPage {
     id: page
     objectName: "DevotionalPage"
     readonly property alias model: pageModel
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
-
-    function openToday() {
-        const nav = ApplicationWindow.window ? ApplicationWindow.window.navigator : null
-        if (nav && pageModel.entry.valid)
-            nav.push(detailComponent)
-    }
 
     DevotionalPageModel { id: pageModel }
     Component.onCompleted: pageModel.start()
-    Component { id: detailComponent; DevotionalDetailScreen { } }
 
-    background: Rectangle { color: page.theme.background }
+    background: Rectangle { color: Theme.background }
     header: TitleBar { title: "路灯" }
 
     BusyIndicator {
@@ -54,8 +46,8 @@ Page {
                 id: todayCard
                 objectName: pageModel.state === DevotionalPageModel.Failed ? "failureCard" : "todayCard"
                 width: parent.width
-                color: page.theme.card
-                borderColor: pageModel.state === DevotionalPageModel.Failed ? "transparent" : page.theme.primary
+                color: Theme.card
+                borderColor: pageModel.state === DevotionalPageModel.Failed ? "transparent" : Theme.primary
                 radius: 16
                 padding: 20
 
@@ -63,10 +55,9 @@ Page {
                     objectName: "failureText"
                     visible: pageModel.state === DevotionalPageModel.Failed
                     width: parent.width
-                    height: visible ? implicitHeight : 0
                     text: pageModel.failureText
-                    color: page.theme.textMedium
-                    font.pixelSize: 15
+                    color: Theme.textMedium
+                    font.pixelSize: Theme.sizeBodyLarge
                 }
 
                 ColumnLayout {
@@ -81,8 +72,8 @@ Page {
                         Text {
                             objectName: "todayHeader"
                             text: pageModel.card.header
-                            color: page.theme.textLarge
-                            font.pixelSize: 17
+                            color: Theme.textLarge
+                            font.pixelSize: Theme.sizeTitle
                             font.bold: true
                         }
                     }
@@ -90,8 +81,8 @@ Page {
                         objectName: "todayTitle"
                         Layout.fillWidth: true
                         text: pageModel.card.title
-                        color: page.theme.primary
-                        font.pixelSize: 16
+                        color: Theme.primary
+                        font.pixelSize: Theme.sizeTitleSmall
                         font.weight: Font.DemiBold
                         wrapMode: Text.Wrap
                     }
@@ -99,8 +90,8 @@ Page {
                         objectName: "todayExcerpt"
                         Layout.fillWidth: true
                         text: pageModel.card.excerpt
-                        color: page.theme.textLarge
-                        font.pixelSize: 15
+                        color: Theme.textLarge
+                        font.pixelSize: Theme.sizeBodyLarge
                         lineHeight: 1.4
                         wrapMode: Text.Wrap
                         maximumLineCount: 3
@@ -113,24 +104,24 @@ Page {
                             objectName: "todayLabel"
                             Layout.fillWidth: true
                             text: pageModel.card.label
-                            color: page.theme.textSmall
-                            font.pixelSize: 12
+                            color: Theme.textSmall
+                            font.pixelSize: Theme.sizeCaption
                             elide: Text.ElideRight
                         }
-                        MaterialIcon { name: "arrow_forward_ios"; size: 14; color: page.theme.textSmall }
+                        MaterialIcon { name: "arrow_forward_ios"; size: 14; color: Theme.textSmall }
                     }
                 }
 
                 TapHandler {
                     enabled: pageModel.state === DevotionalPageModel.Shown
-                    onTapped: page.openToday()
+                    onTapped: Navigation.open("devotional")
                 }
             }
 
             PaperCard {
                 objectName: "noteCard"
                 width: parent.width
-                color: page.theme.card
+                color: Theme.card
                 radius: 16
                 padding: 20
                 ColumnLayout {
@@ -142,8 +133,8 @@ Page {
                         Text {
                             objectName: "noteTitle"
                             text: pageModel.noteTitle
-                            color: page.theme.textLarge
-                            font.pixelSize: 17
+                            color: Theme.textLarge
+                            font.pixelSize: Theme.sizeTitle
                             font.bold: true
                         }
                     }
@@ -151,8 +142,8 @@ Page {
                         objectName: "noteText"
                         Layout.fillWidth: true
                         text: pageModel.noteText
-                        color: page.theme.textMedium
-                        font.pixelSize: 13
+                        color: Theme.textMedium
+                        font.pixelSize: Theme.sizeSmall
                         lineHeight: 1.5
                         wrapMode: Text.Wrap
                     }

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Pathwend
 
 // "我的祷告": the status pills, one card per prayer still prayed for, and a
@@ -12,14 +11,7 @@ Page {
     objectName: "PrayerScreen"
     readonly property alias model: prayerModel
     readonly property alias sheet: addSheet
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
 
-    function close() {
-        const nav = screen.StackView.view
-            || (ApplicationWindow.window ? ApplicationWindow.window.navigator : null)
-        if (nav)
-            nav.pop()
-    }
     function showAddPrayerDialog() {
         prayerModel.clearError()
         addSheet.open()
@@ -31,11 +23,11 @@ Page {
     }
     Component.onCompleted: prayerModel.start()
 
-    background: Rectangle { color: screen.theme.background }
+    background: Rectangle { color: Theme.background }
     header: TitleBar {
         title: "我的祷告"
         showBack: true
-        onBackClicked: screen.close()
+        onBackClicked: Navigation.back()
     }
 
     Flickable {
@@ -80,8 +72,8 @@ Page {
         width: 56
         height: 56
         highlighted: true
-        Material.accent: screen.theme.primary
-        contentItem: MaterialIcon { name: "add"; color: screen.theme.buttonText }
+        Material.accent: Theme.primary
+        contentItem: MaterialIcon { name: "add"; color: Theme.onColour }
         onClicked: screen.showAddPrayerDialog()
     }
 

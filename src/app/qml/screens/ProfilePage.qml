@@ -7,32 +7,23 @@ import Pathwend
 
 // Tab "我的": the reader's card with this week's count, and the way to the
 // prayer list; the gear in the title bar opens the settings.
-Page {
+TabPage {
     id: page
     objectName: "ProfilePage"
     readonly property alias model: profileModel
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
-
-    function open(component) {
-        const nav = ApplicationWindow.window ? ApplicationWindow.window.navigator : null
-        if (nav)
-            nav.push(component)
-    }
 
     ProfilePageModel { id: profileModel }
     Component.onCompleted: profileModel.start()
-    Component { id: prayerComponent; PrayerScreen { } }
-    Component { id: settingsComponent; SettingsPlaceholderScreen { } }
 
-    background: Rectangle { color: page.theme.background }
+    background: Rectangle { color: Theme.background }
     header: TitleBar {
         title: "我的"
         ToolButton {
             objectName: "settingsButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            contentItem: MaterialIcon { name: "settings"; color: page.theme.appBarText }
-            onClicked: page.open(settingsComponent)
+            contentItem: MaterialIcon { name: "settings"; color: Theme.appBarText }
+            onClicked: Navigation.open("settings")
         }
     }
 
@@ -53,7 +44,7 @@ Page {
             PaperCard {
                 objectName: "profileCard"
                 width: parent.width
-                color: page.theme.card
+                color: Theme.card
                 radius: 12
                 padding: 20
                 ColumnLayout {
@@ -65,16 +56,16 @@ Page {
                         implicitWidth: 80
                         implicitHeight: 80
                         radius: 40
-                        color: page.theme.primary
-                        MaterialIcon { anchors.centerIn: parent; name: "person"; size: 40; color: page.theme.buttonText }
+                        color: Theme.primary
+                        MaterialIcon { anchors.centerIn: parent; name: "person"; size: 40; color: Theme.onColour }
                     }
                     Text {
                         objectName: "profileName"
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 12
                         text: profileModel.name
-                        color: page.theme.textLarge
-                        font.pixelSize: 20
+                        color: Theme.textLarge
+                        font.pixelSize: Theme.sizeBarTitle
                         font.bold: true
                     }
                     RowLayout {
@@ -108,20 +99,20 @@ Page {
                         Layout.topMargin: 16
                         implicitHeight: weeklyRow.implicitHeight + 24
                         radius: 8
-                        color: Qt.rgba(page.theme.primary.r, page.theme.primary.g, page.theme.primary.b, 0.08)
+                        color: Theme.alpha(Theme.primary, 0.08)
                         RowLayout {
                             id: weeklyRow
                             x: 12
                             y: 12
                             width: parent.width - 24
                             spacing: 8
-                            MaterialIcon { name: "calendar_today"; size: 16; color: page.theme.primary }
+                            MaterialIcon { name: "calendar_today"; size: 16; color: Theme.primary }
                             Text {
                                 objectName: "weeklyText"
                                 Layout.fillWidth: true
                                 text: profileModel.weeklyText
-                                color: page.theme.primary
-                                font.pixelSize: 12
+                                color: Theme.primary
+                                font.pixelSize: Theme.sizeCaption
                             }
                         }
                     }
@@ -131,7 +122,7 @@ Page {
             PaperCard {
                 objectName: "menuCard"
                 width: parent.width
-                color: page.theme.card
+                color: Theme.card
                 radius: 12
                 padding: 0
                 Column {
@@ -143,10 +134,7 @@ Page {
                             required property string screen
                             objectName: "menu_" + screen
                             width: parent ? parent.width : 0
-                            onClicked: {
-                                if (menuRow.screen === "prayer")
-                                    page.open(prayerComponent)
-                            }
+                            onClicked: Navigation.open(menuRow.screen)
                         }
                     }
                 }

@@ -8,26 +8,18 @@ import Pathwend
 Page {
     id: screen
     objectName: "SettingsPlaceholderScreen"
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
 
-    function close() {
-        const nav = screen.StackView.view
-            || (ApplicationWindow.window ? ApplicationWindow.window.navigator : null)
-        if (nav)
-            nav.pop()
-    }
-
-    background: Rectangle { color: screen.theme.background }
+    background: Rectangle { color: Theme.background }
     header: TitleBar {
         title: "设置"
         showBack: true
-        onBackClicked: screen.close()
+        onBackClicked: Navigation.back()
     }
     Text {
         objectName: "placeholderText"
         anchors.centerIn: parent
         text: "设置即将推出"
-        color: screen.theme.textSmall
-        font.pixelSize: 15
+        color: Theme.textSmall
+        font.pixelSize: Theme.sizeBodyLarge
     }
 }

@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Pathwend
 
 // Welcome stand-in: a night-coloured page that hands over once, on a tap or
 // after the display duration (unless told to stay until a tap).
@@ -18,8 +20,8 @@ Rectangle {
     }
 
     gradient: Gradient {
-        GradientStop { position: 0.0; color: "#0B1026" }
-        GradientStop { position: 1.0; color: "#1C2541" }
+        GradientStop { position: 0.0; color: Theme.nightFrom }
+        GradientStop { position: 1.0; color: Theme.nightTo }
     }
 
     Column {
@@ -28,15 +30,15 @@ Rectangle {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Pathwend"
-            color: "#F5E6C8"
-            font.pixelSize: 34
+            color: Theme.nightTitle
+            font.pixelSize: Theme.sizeWelcome
             font.bold: true
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "一程一程，走在光中"
-            color: "#C9B99A"
-            font.pixelSize: 16
+            color: Theme.nightLine
+            font.pixelSize: Theme.sizeTitleSmall
         }
     }
 

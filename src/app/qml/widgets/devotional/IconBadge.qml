@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pathwend
 
 // A round badge in the accent gold holding one white icon.
@@ -8,17 +7,16 @@ Rectangle {
     id: badge
     required property string icon
     property int iconSize: 20
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
 
     implicitWidth: 40
     implicitHeight: 40
     radius: width / 2
-    color: badge.theme.primary
+    color: Theme.primary
     MaterialIcon {
         objectName: "badgeIcon"
         anchors.centerIn: parent
         name: badge.icon
         size: badge.iconSize
-        color: badge.theme.buttonText
+        color: Theme.onColour
     }
 }

@@ -13,7 +13,6 @@ Drawer {
     // The model's message when the prayer could not be kept; empty otherwise.
     property string errorText
     signal submitted(string title, string content)
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
 
     edge: Qt.BottomEdge
     modal: true
@@ -28,7 +27,7 @@ Drawer {
     }
 
     background: Rectangle {
-        color: sheet.theme.card
+        color: Theme.card
         radius: 16
         Rectangle { // square lower corners
             anchors.bottom: parent.bottom
@@ -46,9 +45,9 @@ Drawer {
         spacing: 0
         Label {
             text: "添加祷告"
-            font.pixelSize: 18
+            font.pixelSize: Theme.sizeTitleLarge
             font.bold: true
-            color: sheet.theme.textLarge
+            color: Theme.textLarge
         }
         TextField {
             id: titleField
@@ -64,7 +63,7 @@ Drawer {
                 radius: 12
                 color: "transparent"
                 border.width: titleField.activeFocus ? 2 : 1
-                border.color: titleField.activeFocus ? sheet.theme.primary : sheet.theme.textSmall
+                border.color: titleField.activeFocus ? Theme.primary : Theme.textSmall
             }
         }
         ScrollView {
@@ -76,7 +75,7 @@ Drawer {
                 radius: 12
                 color: "transparent"
                 border.width: detailField.activeFocus ? 2 : 1
-                border.color: detailField.activeFocus ? sheet.theme.primary : sheet.theme.textSmall
+                border.color: detailField.activeFocus ? Theme.primary : Theme.textSmall
             }
             TextArea {
                 id: detailField
@@ -94,7 +93,7 @@ Drawer {
             visible: sheet.errorText.length > 0
             Layout.topMargin: 8
             text: sheet.errorText
-            color: sheet.theme.error !== undefined ? sheet.theme.error : Material.color(Material.Red)
+            color: Theme.errorRed
         }
         Button {
             objectName: "submitPrayerButton"

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Pathwend
 
@@ -12,9 +11,8 @@ PaperCard {
     required property string category
     required property bool hasCategory
     required property string date
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
 
-    color: theme.card
+    color: Theme.card
     radius: 12
     padding: 16
     ColumnLayout {
@@ -28,21 +26,21 @@ PaperCard {
                 implicitWidth: chipText.implicitWidth + 16
                 implicitHeight: chipText.implicitHeight + 8
                 radius: 12
-                color: Qt.rgba(card.theme.primary.r, card.theme.primary.g, card.theme.primary.b, 0.10)
+                color: Theme.alpha(Theme.primary, 0.10)
                 Text {
                     id: chipText
                     anchors.centerIn: parent
                     text: card.category
-                    color: card.theme.primary
-                    font.pixelSize: 12
+                    color: Theme.primary
+                    font.pixelSize: Theme.sizeCaption
                 }
             }
             Item { Layout.fillWidth: true }
             Text {
                 objectName: "prayerDate"
                 text: card.date
-                color: card.theme.textSmall
-                font.pixelSize: 12
+                color: Theme.textSmall
+                font.pixelSize: Theme.sizeCaption
             }
         }
         Text {
@@ -50,8 +48,8 @@ PaperCard {
             Layout.fillWidth: true
             Layout.topMargin: 12
             text: card.title
-            color: card.theme.textLarge
-            font.pixelSize: 16
+            color: Theme.textLarge
+            font.pixelSize: Theme.sizeTitleSmall
             font.bold: true
             wrapMode: Text.Wrap
         }
@@ -61,8 +59,8 @@ PaperCard {
             Layout.topMargin: 4
             Layout.bottomMargin: 12
             text: card.description
-            color: card.theme.textSmall
-            font.pixelSize: 14
+            color: Theme.textSmall
+            font.pixelSize: Theme.sizeBody
             wrapMode: Text.Wrap
         }
     }

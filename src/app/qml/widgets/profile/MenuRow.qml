@@ -10,27 +10,26 @@ ItemDelegate {
     required property string iconName
     required property string title
     required property string subtitle
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
 
     padding: 16
     contentItem: RowLayout {
         spacing: 16
-        MaterialIcon { name: row.iconName; size: 24; color: row.theme.primary }
+        MaterialIcon { name: row.iconName; size: 24; color: Theme.primary }
         Column {
             Layout.fillWidth: true
             spacing: 2
             Text {
                 text: row.title
-                color: row.theme.textLarge
-                font.pixelSize: 16
+                color: Theme.textLarge
+                font.pixelSize: Theme.sizeTitleSmall
             }
             Text {
                 visible: row.subtitle.length > 0
                 text: row.subtitle
-                color: row.theme.textSmall
-                font.pixelSize: 12
+                color: Theme.textSmall
+                font.pixelSize: Theme.sizeCaption
             }
         }
-        MaterialIcon { name: "arrow_forward_ios"; size: 16; color: row.theme.textSmall }
+        MaterialIcon { name: "arrow_forward_ios"; size: 16; color: Theme.textSmall }
     }
 }
