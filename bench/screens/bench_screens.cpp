@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(PathwendPlugin)
@@ -54,20 +55,35 @@ ApplicationWindow {
     width: 1000
     height: 800
     visible: true
-    readonly property var theme: rootState.theme
     property StackView navigator: stack
     property string stageId
     property var stageEntry: ({})
+    // Off once the main screen's window (which carries out Navigation's
+    // requests itself) is up.
+    property bool listening: true
     Material.theme: Material.Light
-    Material.primary: theme.primary
-    Material.accent: theme.primary
-    Material.background: theme.background
-    font.family: theme.fontFamily
-    color: theme.background
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    font.family: Theme.fontFamily
+    color: Theme.background
 
     AppRootModel { id: rootState; initialDarkMode: false }
     function popImmediate() { stack.pop(stack.get(stack.depth - 2), StackView.Immediate) }
     Component { id: stageComponent; StageDetailScreenNew { } }
+    Component { id: sectionComponent; SectionDetailScreen { } }
+
+    // The stage screen asks for a section, and for back, through Navigation.
+    Connections {
+        target: Navigation
+        enabled: win.listening
+        function onOpenRequested(name: string, id: string) {
+            const slash = id.indexOf("/")
+            if (name === "section" && slash > 0)
+                stack.push(sectionComponent, { stageId: id.slice(0, slash), sectionId: id.slice(slash + 1) })
+        }
+        function onBackRequested() { stack.pop() }
+    }
 
     StackView {
         id: stack
@@ -103,18 +119,17 @@ ApplicationWindow {
     width: 1000
     height: 800
     visible: true
-    readonly property var theme: rootState.theme
-    property StackView navigator: null
+    readonly property StackView navigator: main.navigator
     Material.theme: Material.Light
-    Material.primary: theme.primary
-    Material.accent: theme.primary
-    Material.background: theme.background
-    font.family: theme.fontFamily
-    color: theme.background
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    font.family: Theme.fontFamily
+    color: Theme.background
 
     AppRootModel { id: rootState; initialDarkMode: false }
     function popImmediate() { navigator.pop(navigator.get(navigator.depth - 2), StackView.Immediate) }
-    MainScreen { anchors.fill: parent }
+    MainScreen { id: main; anchors.fill: parent }
 }
 )QML";
 
@@ -402,13 +417,24 @@ private:
 };
 
 Harness *g_harness = nullptr;
-TabsHarness *g_tabs = nullptr;
+std::unique_ptr<TabsHarness> g_tabs;
+
+// The main screen's window, made on first use: its stack answers Navigation,
+// so the reading screens' window stops listening from then on.
+TabsHarness &tabs()
+{
+    if (!g_tabs) {
+        g_harness->window()->setProperty("listening", false);
+        g_tabs = std::make_unique<TabsHarness>();
+    }
+    return *g_tabs;
+}
 
 // From a tap on a tab to the first frame of its loaded page; the home tab is
 // selected again between taps, so every tap builds the page afresh.
 void tapTab(benchmark::State &state, int index, bool (TabsHarness::*ready)() const)
 {
-    TabsHarness &h = *g_tabs;
+    TabsHarness &h = tabs();
     h.popTo(1);
     for (auto _ : state) {
         h.selectTab(0);
@@ -435,7 +461,7 @@ void BM_TapProfileTabToFirstFrame(benchmark::State &state)
 
 void BM_TapTodayCardToFirstFrame(benchmark::State &state)
 {
-    TabsHarness &h = *g_tabs;
+    TabsHarness &h = tabs();
     h.popTo(1);
     h.selectTab(1);
     for (auto _ : state) {
@@ -563,10 +589,11 @@ void BM_ScrollLongSectionAllCardsOpen(benchmark::State &state)
 
 BENCHMARK(BM_TapStageCardToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TapSectionCardToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ScrollLongSectionAllCardsOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+// After the reading screens: from here on the main screen's window answers Navigation.
 BENCHMARK(BM_TapDevotionalTabToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TapProfileTabToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TapTodayCardToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_ScrollLongSectionAllCardsOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 int main(int argc, char **argv)
 {
@@ -586,15 +613,13 @@ int main(int argc, char **argv)
 
     Harness harness;
     g_harness = &harness;
-    TabsHarness tabs;
-    g_tabs = &tabs;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_tabs.reset();
     g_harness = nullptr;
-    g_tabs = nullptr;
     return 0;
 }
