@@ -1,7 +1,9 @@
-// Reading screens in a real window: from the tap on a stage card to the first
-// frame of the stage screen, from the tap on a section card to the first frame
-// of the section screen for the longest bundled section, and the frames of a
-// scroll through that section with every card open.
+// Screens in a real window: from the tap on a stage card to the first frame
+// of the stage screen, from the tap on a section card to the first frame of
+// the section screen for the longest bundled section, the frames of a scroll
+// through that section with every card open; and on the main screen, from a
+// tap on the 路灯 or 我的 tab to the first frame of its loaded page and from
+// a tap on today's card to the detail screen's first frame.
 //
 // Run under a display, like the screen tests:
 //   xvfb-run -a -s "-screen 0 1280x900x24" bench_screens
@@ -33,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(PathwendPlugin)
@@ -52,20 +55,35 @@ ApplicationWindow {
     width: 1000
     height: 800
     visible: true
-    readonly property var theme: rootState.theme
     property StackView navigator: stack
     property string stageId
     property var stageEntry: ({})
+    // Off once the main screen's window (which carries out Navigation's
+    // requests itself) is up.
+    property bool listening: true
     Material.theme: Material.Light
-    Material.primary: theme.primary
-    Material.accent: theme.primary
-    Material.background: theme.background
-    font.family: theme.fontFamily
-    color: theme.background
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    font.family: Theme.fontFamily
+    color: Theme.background
 
     AppRootModel { id: rootState; initialDarkMode: false }
     function popImmediate() { stack.pop(stack.get(stack.depth - 2), StackView.Immediate) }
     Component { id: stageComponent; StageDetailScreenNew { } }
+    Component { id: sectionComponent; SectionDetailScreen { } }
+
+    // The stage screen asks for a section, and for back, through Navigation.
+    Connections {
+        target: Navigation
+        enabled: win.listening
+        function onOpenRequested(name: string, id: string) {
+            const slash = id.indexOf("/")
+            if (name === "section" && slash > 0)
+                stack.push(sectionComponent, { stageId: id.slice(0, slash), sectionId: id.slice(slash + 1) })
+        }
+        function onBackRequested() { stack.pop() }
+    }
 
     StackView {
         id: stack
@@ -85,6 +103,33 @@ ApplicationWindow {
             }
         }
     }
+}
+)QML";
+
+// The real main screen with its tab bar, for taps on the tabs and on
+// today's card.
+const char *kTabsHarness = R"QML(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Pathwend
+
+ApplicationWindow {
+    id: win
+    width: 1000
+    height: 800
+    visible: true
+    readonly property StackView navigator: main.navigator
+    Material.theme: Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    font.family: Theme.fontFamily
+    color: Theme.background
+
+    AppRootModel { id: rootState; initialDarkMode: false }
+    function popImmediate() { navigator.pop(navigator.get(navigator.depth - 2), StackView.Immediate) }
+    MainScreen { id: main; anchors.fill: parent }
 }
 )QML";
 
@@ -241,6 +286,105 @@ private:
     Longest m_longest;
 };
 
+// The main screen in its own window: tab taps and the devotional card.
+class TabsHarness {
+public:
+    TabsHarness()
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine.loadData(kTabsHarness);
+        m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0));
+        if (!m_window)
+            qFatal("bench_screens: the tabs window did not load");
+        if (!QTest::qWaitForWindowExposed(m_window))
+            qFatal("bench_screens: the tabs window was never shown");
+        settle();
+    }
+
+    QQuickWindow *window() const { return m_window; }
+    QQuickItem *find(const QString &name) const { return find(m_window->contentItem(), name); }
+    QQuickItem *find(QQuickItem *root, const QString &name) const
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QObject *navigator() const { return m_window->property("navigator").value<QObject *>(); }
+    QQuickItem *currentScreen() const { return navigator()->property("currentItem").value<QQuickItem *>(); }
+
+    double tapUntilFrame(QQuickItem *item, const std::function<bool()> &ready)
+    {
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+        double ms = -1;
+        QEventLoop loop;
+        const auto conn = QObject::connect(m_window, &QQuickWindow::frameSwapped, &loop, [&] {
+            if (ms < 0 && ready()) {
+                ms = timer.nsecsElapsed() / 1e6;
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        m_window->update();
+        loop.exec();
+        QObject::disconnect(conn);
+        return ms;
+    }
+
+    // The tab's page is in place and shows its loaded state.
+    bool devotionalReady() const
+    {
+        QQuickItem *page = find(QStringLiteral("DevotionalPage"));
+        QObject *model = page ? page->property("model").value<QObject *>() : nullptr;
+        return model && model->property("state").toInt() != 0 && find(page, QStringLiteral("todayCard"));
+    }
+    bool profileReady() const
+    {
+        QQuickItem *page = find(QStringLiteral("ProfilePage"));
+        QQuickItem *strip = page ? find(page, QStringLiteral("weeklyStrip")) : nullptr;
+        return strip && strip->isVisible();
+    }
+    bool detailReady() const
+    {
+        QQuickItem *s = currentScreen();
+        return s && s->objectName() == QLatin1String("DevotionalDetailScreen") && find(s, QStringLiteral("completeButton"));
+    }
+
+    void selectTab(int index)
+    {
+        QQuickItem *item = find(QStringLiteral("navItem") + QString::number(index));
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+        settle();
+    }
+    void popTo(int depth)
+    {
+        while (navigator()->property("depth").toInt() > depth)
+            QMetaObject::invokeMethod(m_window, "popImmediate");
+        settle();
+    }
+    void settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (navigator() && navigator()->property("busy").toBool() && t.elapsed() < 5000)
+            QTest::qWait(5);
+        QTest::qWait(30);
+    }
+
+private:
+    QQmlApplicationEngine m_engine;
+    QPointer<QQuickWindow> m_window;
+};
+
 // When the window's next frame began: the update request that renders it,
 // read on the timer of the step being measured.
 class FrameStartWatch : public QObject {
@@ -273,6 +417,69 @@ private:
 };
 
 Harness *g_harness = nullptr;
+std::unique_ptr<TabsHarness> g_tabs;
+
+// The main screen's window, made on first use: its stack answers Navigation,
+// so the reading screens' window stops listening from then on.
+TabsHarness &tabs()
+{
+    if (!g_tabs) {
+        g_harness->window()->setProperty("listening", false);
+        g_tabs = std::make_unique<TabsHarness>();
+    }
+    return *g_tabs;
+}
+
+// From a tap on a tab to the first frame of its loaded page; the home tab is
+// selected again between taps, so every tap builds the page afresh.
+void tapTab(benchmark::State &state, int index, bool (TabsHarness::*ready)() const)
+{
+    TabsHarness &h = tabs();
+    h.popTo(1);
+    for (auto _ : state) {
+        h.selectTab(0);
+        const double ms = h.tapUntilFrame(h.find(QStringLiteral("navItem") + QString::number(index)),
+                                          [&] { return (h.*ready)(); });
+        if (ms < 0) {
+            state.SkipWithError("the tab's page never showed");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+    h.selectTab(0);
+}
+
+void BM_TapDevotionalTabToFirstFrame(benchmark::State &state)
+{
+    tapTab(state, 1, &TabsHarness::devotionalReady);
+}
+
+void BM_TapProfileTabToFirstFrame(benchmark::State &state)
+{
+    tapTab(state, 2, &TabsHarness::profileReady);
+}
+
+void BM_TapTodayCardToFirstFrame(benchmark::State &state)
+{
+    TabsHarness &h = tabs();
+    h.popTo(1);
+    h.selectTab(1);
+    for (auto _ : state) {
+        QQuickItem *card = h.find(QStringLiteral("todayCard"));
+        if (!card) {
+            state.SkipWithError("no card for today");
+            break;
+        }
+        const double ms = h.tapUntilFrame(card, [&] { return h.detailReady(); });
+        if (ms < 0) {
+            state.SkipWithError("the detail screen never showed");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        h.popTo(1);
+    }
+    h.selectTab(0);
+}
 
 void BM_TapStageCardToFirstFrame(benchmark::State &state)
 {
@@ -383,6 +590,10 @@ void BM_ScrollLongSectionAllCardsOpen(benchmark::State &state)
 BENCHMARK(BM_TapStageCardToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TapSectionCardToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_ScrollLongSectionAllCardsOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+// After the reading screens: from here on the main screen's window answers Navigation.
+BENCHMARK(BM_TapDevotionalTabToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_TapProfileTabToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_TapTodayCardToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char **argv)
 {
@@ -409,6 +620,7 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_tabs.reset();
     g_harness = nullptr;
     return 0;
 }

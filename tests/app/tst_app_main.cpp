@@ -1,3 +1,4 @@
+#include "devotional/devotional_service.h"
 #include "models/app_root_model.h"
 #include "models/main_screen_model.h"
 #include "platform/app_context.h"
@@ -28,6 +29,21 @@ public:
         m_dir = std::make_unique<QTemporaryDir>();
         auto ctx = pw::AppContext::makeLocal(m_dir->path(), QStringLiteral(":/assets"));
         pw::AppContext::install(ctx);
+        pw::DevotionalService::clearCaches();
+    }
+    // A new process on the same data folder and asset bundle: the stores are
+    // read again from disk; the clock keeps its time.
+    Q_INVOKABLE void restartContext()
+    {
+        auto old = pw::AppContext::current();
+        auto ctx = pw::AppContext::makeLocal(m_dir->path(), old.assets->root());
+        ctx->clock = old.clock;
+        pw::AppContext::install(ctx);
+        pw::DevotionalService::clearCaches();
+    }
+    Q_INVOKABLE QVariant preference(const QString &key) const
+    {
+        return pw::AppContext::current().prefs->value(key);
     }
     Q_INVOKABLE void setSecureFailWrites(bool fail) { memory()->failWrites = fail; }
     Q_INVOKABLE QString secureValue(const QString &key) { return memory()->values.value(key); }
@@ -59,6 +75,7 @@ public:
                 f.write(it.value().toString().toUtf8());
         }
         pw::AppContext::install(pw::AppContext::makeLocal(m_dir->path(), m_assets->path()));
+        pw::DevotionalService::clearCaches();
     }
 
 private:

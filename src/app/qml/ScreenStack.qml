@@ -5,7 +5,8 @@ import Pathwend
 
 // The stack of screens pushed over the tabs. It carries out Navigation's
 // requests for the pushed screens ("preface", "conclusion", "stage",
-// "section") and "back"; the tab names are the main screen's.
+// "section", "devotional", "prayer", "settings") and "back"; the tab names
+// are the main screen's.
 StackView {
     id: stack
     objectName: "navigator"
@@ -27,6 +28,12 @@ StackView {
                 return null
             return stack.push(sectionComponent, { stageId: id.slice(0, slash), sectionId: id.slice(slash + 1) })
         }
+        case "devotional":
+            return stack.push(devotionalComponent)
+        case "prayer":
+            return stack.push(prayerComponent)
+        case "settings":
+            return stack.push(settingsComponent)
         }
         return null
     }
@@ -45,4 +52,8 @@ StackView {
     Component { id: conclusionComponent; ConclusionScreen { } }
     Component { id: stageComponent; StageDetailScreenNew { } }
     Component { id: sectionComponent; SectionDetailScreen { } }
+    Component { id: devotionalComponent; DevotionalDetailScreen { } }
+    Component { id: prayerComponent; PrayerScreen { } }
+    // Until the settings screen lands.
+    Component { id: settingsComponent; SettingsPlaceholderScreen { } }
 }

@@ -26,6 +26,7 @@ import Pathwend
 //   notes       noteAccent, noteEdge, themeAccent/themeInk/themeFill/themeEdge,
 //               warnAccent, privacyInk/privacyFill/privacyEdge,
 //               noticeInk/noticeFill/noticeEdge, amberFill, amberEdge
+//   pills       pillIdle, pillIdleInk (a status pill that is not selected)
 //   misc        errorRed, snackBar, selection, tableLine, tableHeaderTint,
 //               tableHeaderInk, tableBodyInk, blessingEdge, chip (white chips)
 //   welcome     nightFrom, nightTo, nightTitle, nightLine
@@ -135,6 +136,10 @@ QtObject {
     readonly property color noticeInk: "#6D4C1F"
     readonly property color amberFill: "#FFF8E1"
     readonly property color amberEdge: "#FFD54F"
+
+    // ---- status pills (the prayer list) ----
+    readonly property color pillIdle: mix("#EEEEEE", "#3A3A3A")
+    readonly property color pillIdleInk: mix("#616161", "#BDBDBD")
 
     // ---- misc ----
     readonly property color errorRed: "#E53935"

@@ -27,8 +27,10 @@ const QStringList &Navigation::tabNames()
 
 const QStringList &Navigation::screenNames()
 {
-    static const QStringList names{QStringLiteral("preface"), QStringLiteral("conclusion"), QStringLiteral("stage"),
-                                   QStringLiteral("section")};
+    static const QStringList names{QStringLiteral("preface"),    QStringLiteral("conclusion"),
+                                   QStringLiteral("stage"),      QStringLiteral("section"),
+                                   QStringLiteral("devotional"), QStringLiteral("prayer"),
+                                   QStringLiteral("settings")};
     return names;
 }
 

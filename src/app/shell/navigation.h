@@ -17,7 +17,9 @@ namespace pw {
 //
 // Names: the tabs "home", "lamp", "profile"; the pushed screens "preface",
 // "conclusion", "stage" (id: stage id) and "section" (id: stage id + "/" +
-// section id, e.g. "stage_03/3.2"; "stage_22/驻足" for a stopover).
+// section id, e.g. "stage_03/3.2"; "stage_22/驻足" for a stopover),
+// "devotional" (today's devotional in full), "prayer" (the prayer list) and
+// "settings".
 class Navigation : public QObject {
     Q_OBJECT
     QML_ELEMENT

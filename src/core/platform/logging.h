@@ -12,3 +12,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcDevotional) // "pathwend.devotional"
 Q_DECLARE_LOGGING_CATEGORY(lcSync)       // "pathwend.sync"
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate)     // "pathwend.update"
 Q_DECLARE_LOGGING_CATEGORY(lcApp)        // "pathwend.app": screens and view models
+Q_DECLARE_LOGGING_CATEGORY(lcPrayer)     // "pathwend.prayer": the reader's prayer list

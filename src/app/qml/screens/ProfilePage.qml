@@ -2,24 +2,143 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Pathwend
 
-// Tab page "我的" (placeholder until its screen lands).
+// Tab "我的": the reader's card with this week's count, and the way to the
+// prayer list; the gear in the title bar opens the settings.
 TabPage {
+    id: page
     objectName: "ProfilePage"
-    background: Rectangle { color: Theme.background }
-    header: TitleBar { title: "我的" }
+    readonly property alias model: profileModel
 
-    Card {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 480)
-        padding: 24
-        Label {
-            width: parent.width
-            text: "你的脚步与设置。"
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: Theme.sizeTitleSmall
+    ProfilePageModel { id: profileModel }
+    Component.onCompleted: profileModel.start()
+
+    background: Rectangle { color: Theme.background }
+    header: TitleBar {
+        title: "我的"
+        ToolButton {
+            objectName: "settingsButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: MaterialIcon { name: "settings"; color: Theme.appBarText }
+            onClicked: Navigation.open("settings")
+        }
+    }
+
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            x: Math.max(16, (scroll.width - 720) / 2)
+            y: 16
+            width: scroll.width - 2 * x
+            spacing: 20
+
+            PaperCard {
+                objectName: "profileCard"
+                width: parent.width
+                color: Theme.card
+                radius: 12
+                padding: 20
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 0
+                    Rectangle {
+                        objectName: "avatar"
+                        Layout.alignment: Qt.AlignHCenter
+                        implicitWidth: 80
+                        implicitHeight: 80
+                        radius: 40
+                        color: Theme.primary
+                        MaterialIcon { anchors.centerIn: parent; name: "person"; size: 40; color: Theme.onColour }
+                    }
+                    Text {
+                        objectName: "profileName"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.topMargin: 12
+                        text: profileModel.name
+                        color: Theme.textLarge
+                        font.pixelSize: Theme.sizeBarTitle
+                        font.bold: true
+                    }
+                    RowLayout {
+                        objectName: "stats"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 16
+                        spacing: 0
+                        Repeater {
+                            model: profileModel.stats
+                            delegate: Item {
+                                id: cell
+                                required property string figure
+                                required property string label
+                                required property int index
+                                Layout.fillWidth: true
+                                implicitHeight: figureItem.implicitHeight
+                                StatFigure {
+                                    id: figureItem
+                                    objectName: "stat" + cell.index
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    figure: cell.figure
+                                    label: cell.label
+                                }
+                            }
+                        }
+                    }
+                    Rectangle {
+                        objectName: "weeklyStrip"
+                        visible: profileModel.state === ProfilePageModel.Loaded
+                        Layout.fillWidth: true
+                        Layout.topMargin: 16
+                        implicitHeight: weeklyRow.implicitHeight + 24
+                        radius: 8
+                        color: Theme.alpha(Theme.primary, 0.08)
+                        RowLayout {
+                            id: weeklyRow
+                            x: 12
+                            y: 12
+                            width: parent.width - 24
+                            spacing: 8
+                            MaterialIcon { name: "calendar_today"; size: 16; color: Theme.primary }
+                            Text {
+                                objectName: "weeklyText"
+                                Layout.fillWidth: true
+                                text: profileModel.weeklyText
+                                color: Theme.primary
+                                font.pixelSize: Theme.sizeCaption
+                            }
+                        }
+                    }
+                }
+            }
+
+            PaperCard {
+                objectName: "menuCard"
+                width: parent.width
+                color: Theme.card
+                radius: 12
+                padding: 0
+                Column {
+                    width: parent.width
+                    Repeater {
+                        model: profileModel.menu
+                        delegate: MenuRow {
+                            id: menuRow
+                            required property string screen
+                            objectName: "menu_" + screen
+                            width: parent ? parent.width : 0
+                            onClicked: Navigation.open(menuRow.screen)
+                        }
+                    }
+                }
+            }
         }
     }
 }

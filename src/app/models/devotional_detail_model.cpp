@@ -1,0 +1,91 @@
+#include "devotional_detail_model.h"
+
+#include "devotional/devotional_service.h"
+#include "platform/logging.h"
+
+#include <QPointer>
+
+namespace pw {
+
+void DevotionalDetailModel::setEntry(const DevotionalEntryView &entry)
+{
+    if (entry == m_entry && m_load == (entry.valid() ? Load::Shown : Load::Loading))
+        return;
+    m_entry = entry;
+    m_load = entry.valid() ? Load::Shown : Load::Loading;
+    Q_EMIT entryChanged();
+    Q_EMIT stateChanged();
+}
+
+void DevotionalDetailModel::start()
+{
+    if (m_started || m_entry.valid())
+        return;
+    m_started = true;
+    [](QPointer<DevotionalDetailModel> self) -> QCoro::Task<void> {
+        const Result<DevotionalEntry> today = co_await DevotionalService::today();
+        if (!self || self->m_entry.valid())
+            co_return;
+        if (today) {
+            self->m_entry = DevotionalEntryView(today.value());
+            self->m_load = Load::Shown;
+        } else {
+            qCDebug(lcApp).noquote() << "Today's devotional failed:" << today.error();
+            self->m_load = Load::Failed;
+        }
+        Q_EMIT self->entryChanged();
+        Q_EMIT self->stateChanged();
+    }(QPointer<DevotionalDetailModel>(this));
+}
+
+QString DevotionalDetailModel::label() const { return m_entry.label(); }
+QString DevotionalDetailModel::title() const { return m_entry.title(); }
+
+QString DevotionalDetailModel::quotedText() const
+{
+    const QString text = m_entry.entry() ? m_entry.entry()->verseText() : QString();
+    return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
+QString DevotionalDetailModel::reference() const
+{
+    return m_entry.entry() ? m_entry.entry()->verseRef() : QString();
+}
+
+QString DevotionalDetailModel::noteHeading() const
+{
+    return m_entry.isSunday() ? QStringLiteral("周日提醒") : QStringLiteral("默想与解读");
+}
+
+QString DevotionalDetailModel::noteText() const
+{
+    const QString note = m_entry.entry() ? m_entry.entry()->verseNote() : QString();
+    return note.isEmpty() ? QStringLiteral("（本篇暂无解读）") : note;
+}
+
+QString DevotionalDetailModel::buttonText() const
+{
+    return m_state == State::Completed ? QStringLiteral("今日已完成 ✓") : QStringLiteral("完成今日亮光");
+}
+
+void DevotionalDetailModel::complete()
+{
+    if (!canComplete())
+        return;
+    m_state = State::Completing;
+    Q_EMIT stateChanged();
+    // The write is not tied to this object: it finishes even if the screen
+    // has closed, and only then is the screen (if still there) updated.
+    [](QPointer<DevotionalDetailModel> self) -> QCoro::Task<void> {
+        const Status saved = co_await UserService::incrementDevotionalDays();
+        if (!saved)
+            qCWarning(lcApp).noquote() << "Devotional completed, but the count was not saved:" << saved.error();
+        if (!self)
+            co_return;
+        // A failed save keeps the new count for this run, so the day counts as done.
+        self->m_state = State::Completed;
+        Q_EMIT self->stateChanged();
+    }(QPointer<DevotionalDetailModel>(this));
+}
+
+} // namespace pw

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "devotional_entry_view.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace pw {
+
+// The detail screen of today's devotional: the verse in full, its note, and
+// the completion that adds one to "devotional_days". Completed belongs to
+// this screen only; opening the screen again offers the button again.
+class DevotionalDetailModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The entry to show. Left unset, start() asks for today's entry (within a
+    // day the same one the page showed, and nothing moves again).
+    Q_PROPERTY(pw::DevotionalEntryView entry READ entry WRITE setEntry NOTIFY entryChanged)
+    Q_PROPERTY(Load load READ load NOTIFY entryChanged)
+    Q_PROPERTY(QString label READ label NOTIFY entryChanged)
+    Q_PROPERTY(QString title READ title NOTIFY entryChanged)
+    // The verse between Chinese quotation marks.
+    Q_PROPERTY(QString quotedText READ quotedText NOTIFY entryChanged)
+    Q_PROPERTY(QString reference READ reference NOTIFY entryChanged)
+    Q_PROPERTY(bool showReference READ showReference NOTIFY entryChanged)
+    Q_PROPERTY(QString noteHeading READ noteHeading NOTIFY entryChanged)
+    Q_PROPERTY(QString noteText READ noteText NOTIFY entryChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString buttonText READ buttonText NOTIFY stateChanged)
+    Q_PROPERTY(bool canComplete READ canComplete NOTIFY stateChanged)
+public:
+    // Completing: the counter is being written; a second tap meanwhile is ignored.
+    enum class State { Open, Completing, Completed };
+    Q_ENUM(State)
+    enum class Load { Loading, Shown, Failed };
+    Q_ENUM(Load)
+
+    using QObject::QObject;
+
+    DevotionalEntryView entry() const { return m_entry; }
+    void setEntry(const DevotionalEntryView &entry);
+    Load load() const { return m_load; }
+
+    // Start-up hook: loads today's entry unless one was given. Runs once.
+    Q_INVOKABLE void start();
+
+    QString label() const;
+    QString title() const;
+    QString quotedText() const;
+    QString reference() const;
+    bool showReference() const { return !reference().isEmpty(); }
+    QString noteHeading() const;
+    QString noteText() const;
+
+    State state() const { return m_state; }
+    QString buttonText() const;
+    bool canComplete() const { return m_state == State::Open && m_load == Load::Shown; }
+
+    // The button: writes the counter (also when the screen closes meanwhile),
+    // then shows the screen completed if it is still open.
+    Q_INVOKABLE void complete();
+
+Q_SIGNALS:
+    void entryChanged();
+    void stateChanged();
+
+private:
+    DevotionalEntryView m_entry;
+    Load m_load = Load::Loading;
+    bool m_started = false;
+    State m_state = State::Open;
+};
+
+} // namespace pw

@@ -1,0 +1,127 @@
+#include "prayer_screen_model.h"
+
+#include "platform/logging.h"
+#include "prayer/prayer_service.h"
+
+#include <QPointer>
+
+namespace pw {
+
+int PrayerListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_prayers.size());
+}
+
+QVariant PrayerListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const Prayer &p = m_prayers.at(index.row());
+    switch (role) {
+    case PrayerIdRole: return p.id();
+    case TitleRole: return p.title();
+    case ContentRole: return p.content();
+    case CategoryRole: return p.category();
+    // A prayer the reader added has no topic: its card shows no chip.
+    case HasCategoryRole: return !p.category().isEmpty();
+    case DateRole: return p.date();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> PrayerListModel::roleNames() const
+{
+    return {{PrayerIdRole, "prayerId"}, {TitleRole, "title"},           {ContentRole, "description"},
+            {CategoryRole, "category"}, {HasCategoryRole, "hasCategory"}, {DateRole, "date"}};
+}
+
+void PrayerListModel::reset(const QList<Prayer> &all)
+{
+    beginResetModel();
+    m_prayers.clear();
+    for (const Prayer &p : all)
+        if (p.isActive())
+            m_prayers.append(p);
+    endResetModel();
+}
+
+void PrayerListModel::append(const Prayer &p)
+{
+    if (!p.isActive())
+        return;
+    const int row = int(m_prayers.size());
+    beginInsertRows({}, row, row);
+    m_prayers.append(p);
+    endInsertRows();
+}
+
+int PrayerPillModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant PrayerPillModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const bool first = index.row() == 0;
+    switch (role) {
+    case LabelRole: return first ? QStringLiteral("进行中") : QStringLiteral("已应允");
+    case SelectedRole: return first;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> PrayerPillModel::roleNames() const
+{
+    return {{LabelRole, "label"}, {SelectedRole, "selected"}};
+}
+
+PrayerScreenModel::PrayerScreenModel(QObject *parent) : QObject(parent) { }
+
+void PrayerScreenModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    [](QPointer<PrayerScreenModel> self) -> QCoro::Task<void> {
+        const QList<Prayer> all = co_await PrayerService::load();
+        if (!self)
+            co_return;
+        self->m_prayers.reset(all);
+        self->m_state = State::Ready;
+        Q_EMIT self->stateChanged();
+    }(QPointer<PrayerScreenModel>(this));
+}
+
+void PrayerScreenModel::setError(const QString &text)
+{
+    if (text == m_error)
+        return;
+    m_error = text;
+    Q_EMIT errorTextChanged();
+}
+
+void PrayerScreenModel::clearError() { setError({}); }
+
+void PrayerScreenModel::submit(const QString &title, const QString &content)
+{
+    if (m_submitting)
+        return;
+    m_submitting = true;
+    // The prayer is kept even when the screen closes before the write ends.
+    [](QPointer<PrayerScreenModel> self, QString title, QString content) -> QCoro::Task<void> {
+        const auto added = co_await PrayerService::add(title, content);
+        if (!self)
+            co_return;
+        self->m_submitting = false;
+        if (!added) {
+            qCWarning(lcApp).noquote() << "Prayer not added:" << added.error();
+            self->setError(saveFailedText());
+            co_return;
+        }
+        self->setError({});
+        if (added.value())
+            self->m_prayers.append(*added.value());
+        Q_EMIT self->closeSheet();
+    }(QPointer<PrayerScreenModel>(this), title, content);
+}
+
+} // namespace pw

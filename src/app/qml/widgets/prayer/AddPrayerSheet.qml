@@ -1,0 +1,107 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pathwend
+
+// The form for a new prayer, a modal sheet at the bottom of the window whose
+// fields stay above the on-screen keyboard.
+Drawer {
+    id: sheet
+    objectName: "addPrayerSheet"
+    // The model's message when the prayer could not be kept; empty otherwise.
+    property string errorText
+    signal submitted(string title, string content)
+
+    edge: Qt.BottomEdge
+    modal: true
+    interactive: opened
+    width: parent ? parent.width : 0
+    // Padding 20 above the form and below its button, plus the keyboard.
+    height: Math.min(form.implicitHeight + 20 + 20 + KeyboardInset.height,
+                     parent ? parent.height : form.implicitHeight)
+    onAboutToShow: {
+        titleField.text = ""
+        detailField.text = ""
+    }
+
+    background: Rectangle {
+        color: Theme.card
+        radius: 16
+        Rectangle { // square lower corners
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    ColumnLayout {
+        id: form
+        x: 20
+        y: 20
+        width: sheet.width - 40
+        spacing: 0
+        Label {
+            text: "添加祷告"
+            font.pixelSize: Theme.sizeTitleLarge
+            font.bold: true
+            color: Theme.textLarge
+        }
+        TextField {
+            id: titleField
+            objectName: "prayerTitleField"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            placeholderText: "祷告事项"
+            inputMethodHints: Qt.ImhNone
+            leftPadding: 12
+            rightPadding: 12
+            background: Rectangle {
+                implicitHeight: 48
+                radius: 12
+                color: "transparent"
+                border.width: titleField.activeFocus ? 2 : 1
+                border.color: titleField.activeFocus ? Theme.primary : Theme.textSmall
+            }
+        }
+        ScrollView {
+            id: detailBox
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            Layout.preferredHeight: 3 * detailField.font.pixelSize * 1.5 + detailField.topPadding + detailField.bottomPadding
+            background: Rectangle {
+                radius: 12
+                color: "transparent"
+                border.width: detailField.activeFocus ? 2 : 1
+                border.color: detailField.activeFocus ? Theme.primary : Theme.textSmall
+            }
+            TextArea {
+                id: detailField
+                objectName: "prayerDetailField"
+                placeholderText: "详细说明"
+                wrapMode: TextEdit.Wrap
+                inputMethodHints: Qt.ImhMultiLine
+                leftPadding: 12
+                rightPadding: 12
+                background: null
+            }
+        }
+        Label {
+            objectName: "sheetError"
+            visible: sheet.errorText.length > 0
+            Layout.topMargin: 8
+            text: sheet.errorText
+            color: Theme.errorRed
+        }
+        Button {
+            objectName: "submitPrayerButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            highlighted: true
+            text: "提交祷告"
+            onClicked: sheet.submitted(titleField.text, detailField.text)
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "devotional_entry.h"
+#include "lamp_entry.h"
+#include "platform/result.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QVariantMap>
+#include <array>
+
+namespace pw {
+
+// The choice of today's verse: one lamp of the handbook per weekday on which
+// the devotional is asked for, one of seven fixed verses on Sundays.
+//
+// The lamp list and the stage index are loaded once per process and kept (an
+// empty list too); a failed load keeps nothing, so the next request tries again.
+class DevotionalService {
+public:
+    // Today's entry by the installed clock's local calendar. On a Sunday only
+    // the Sunday pointer moves and no asset is read; on a weekday an empty
+    // lamp list gives the fallback entry and moves nothing. Fails when the
+    // lamp list or the stage index is missing or damaged.
+    static QCoro::Task<Result<DevotionalEntry>> today();
+
+    // Moves the pointer under `pointerKey` by one (modulo `count`) the first
+    // time it is asked on a local day other than the one under `dateKey`,
+    // writing the date first, then the pointer; returns the pointer clamped
+    // to 0 … count − 1. A count below 1 gives 0 and touches nothing.
+    static QCoro::Task<int> _advancePtr(QString pointerKey, QString dateKey, int count, QDateTime now);
+
+    // "第" + stage number + "程 · " + theme + " · " + section. The theme is the
+    // stage's "theme", or its "title" up to the first "｜" when that is empty.
+    static QCoro::Task<Result<QString>> _sourceLabel(LampEntry lamp);
+
+    static QCoro::Task<Result<QList<LampEntry>>> _loadLamps();
+    static QCoro::Task<Result<QMap<QString, QVariantMap>>> _loadStages();
+
+    // The seven Sunday verses, index 0–6.
+    static const std::array<SundayVerse, 7> &sundayVerses();
+
+    // Local date as year-month-day without leading zeros ("2026-1-5").
+    static QString dateText(const QDate &date);
+
+    // Forgets both caches (a new context in tests).
+    static void clearCaches();
+};
+
+class UserService {
+public:
+    // "devotional_days" + 1 (missing counts as 0). A failed save keeps the new
+    // count in memory for this run and reports the failure.
+    static QCoro::Task<Status> incrementDevotionalDays();
+};
+
+} // namespace pw
