@@ -13,7 +13,7 @@ class NightBackground : public CachedTextureItem {
     Q_OBJECT
     QML_ELEMENT
 public:
-    static constexpr QRgb night = 0xFF0E0B07;
+    static constexpr QRgb night = 0xFF0E0B07; // the night of the palette
     static constexpr QRgb top = 0xFF120D08;
     static constexpr QRgb middle = 0xFF171008; // at 40 %
     static constexpr QRgb bottom = 0xFF1A110A;
