@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class QPainter;
 
@@ -12,6 +13,7 @@ namespace pw {
 // past the item's box (shadows, glows), as given by contentRect().
 class CachedTextureItem : public QQuickItem {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
     explicit CachedTextureItem(QQuickItem *parent = nullptr);
 

@@ -10,7 +10,7 @@ namespace pw {
 // A rounded panel filled with a two-colour gradient (diagonal from the
 // top-left to the bottom-right corner, or left to right), an optional round
 // glow clipped to the panel near its top-right corner, and a thin border.
-class GradientPanel : public CachedTextureItem {
+class GradientPanel : public pw::CachedTextureItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY changed)

@@ -29,11 +29,10 @@ void GradientText::paintContent(QPainter &painter) const
 {
     const QRectF box = boundingRect();
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    for (int i = 0; i < m_colors.size(); ++i) {
-        const qreal at = i < m_positions.size() ? m_positions.at(i)
-                                                : (m_colors.size() > 1 ? qreal(i) / (m_colors.size() - 1) : 0);
-        fill.setColorAt(at, m_colors.at(i));
-    }
+    fill.setColorAt(0, m_start);
+    if (m_middle.isValid())
+        fill.setColorAt(m_middleAt, m_middle);
+    fill.setColorAt(1, m_end);
     const QFont f = font();
     const QFontMetricsF fm(f);
     painter.setFont(f);

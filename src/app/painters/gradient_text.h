@@ -8,10 +8,10 @@
 
 namespace pw {
 
-// Centred lines of text filled with a diagonal gradient from the top-left to
+// Centred lines of text filled with a diagonal gradient (two or three stops) from the top-left to
 // the bottom-right corner of the text box (the gradient replaces the colour).
 // Lays out at its text's size; each line is `lineHeight` × the font size tall.
-class GradientText : public CachedTextureItem {
+class GradientText : public pw::CachedTextureItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text MEMBER m_text WRITE setText NOTIFY changed)
@@ -19,8 +19,10 @@ class GradientText : public CachedTextureItem {
     Q_PROPERTY(qreal pixelSize MEMBER m_pixelSize WRITE setPixelSize NOTIFY changed)
     Q_PROPERTY(qreal letterSpacing MEMBER m_letterSpacing WRITE setLetterSpacing NOTIFY changed)
     Q_PROPERTY(qreal lineHeight MEMBER m_lineHeight WRITE setLineHeight NOTIFY changed)
-    Q_PROPERTY(QList<QColor> colors MEMBER m_colors WRITE setColors NOTIFY changed)
-    Q_PROPERTY(QList<qreal> positions MEMBER m_positions WRITE setPositions NOTIFY changed)
+    Q_PROPERTY(QColor startColor MEMBER m_start WRITE setStartColor NOTIFY changed)
+    Q_PROPERTY(QColor middleColor MEMBER m_middle WRITE setMiddleColor NOTIFY changed)
+    Q_PROPERTY(qreal middleAt MEMBER m_middleAt WRITE setMiddleAt NOTIFY changed)
+    Q_PROPERTY(QColor endColor MEMBER m_end WRITE setEndColor NOTIFY changed)
 public:
     using CachedTextureItem::CachedTextureItem;
 
@@ -29,8 +31,10 @@ public:
     void setPixelSize(qreal v) { set(m_pixelSize, v); }
     void setLetterSpacing(qreal v) { set(m_letterSpacing, v); }
     void setLineHeight(qreal v) { set(m_lineHeight, v); }
-    void setColors(const QList<QColor> &v) { set(m_colors, v); }
-    void setPositions(const QList<qreal> &v) { set(m_positions, v); }
+    void setStartColor(const QColor &v) { set(m_start, v); }
+    void setMiddleColor(const QColor &v) { set(m_middle, v); }
+    void setMiddleAt(qreal v) { set(m_middleAt, v); }
+    void setEndColor(const QColor &v) { set(m_end, v); }
 
     [[nodiscard]] QFont font() const;
 
@@ -58,8 +62,10 @@ private:
     qreal m_pixelSize = 16;
     qreal m_letterSpacing = 0;
     qreal m_lineHeight = 1.0;
-    QList<QColor> m_colors;
-    QList<qreal> m_positions;
+    QColor m_start = Qt::white;
+    QColor m_middle; // none when invalid
+    qreal m_middleAt = 0.5;
+    QColor m_end = Qt::white;
 };
 
 } // namespace pw

@@ -9,7 +9,7 @@ namespace pw {
 // The welcome screen's backdrop: the night colour, a vertical gradient over
 // it, and a faint gold glow rising from just below the bottom edge. Painted
 // once per size.
-class NightBackground : public CachedTextureItem {
+class NightBackground : public pw::CachedTextureItem {
     Q_OBJECT
     QML_ELEMENT
 public:

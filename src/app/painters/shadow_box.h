@@ -10,7 +10,7 @@ namespace pw {
 // A soft shadow or glow of the item's rounded box (or circle), laid under a
 // card, a bar or a button. Reaches past the box by the blur; painted once
 // per size and setting.
-class ShadowBox : public CachedTextureItem {
+class ShadowBox : public pw::CachedTextureItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY changed)

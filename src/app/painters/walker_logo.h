@@ -39,7 +39,7 @@ public:
 
 // `WalkerLogo { size: 56; glow: true }`: lays out as a size × size square;
 // painted once per size into a cached texture.
-class WalkerLogo : public CachedTextureItem {
+class WalkerLogo : public pw::CachedTextureItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)

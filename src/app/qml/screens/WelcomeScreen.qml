@@ -25,34 +25,40 @@ Item {
     // _boot: 0 → 1 once over the entrance; _road: the 26.4-s road cycle;
     // _pulse: 0 → 1 → 0 … every 1.8 s. A pinned clock (tests) drives all three.
     property real bootValue: 0
-    property real roadValue: model.clockPinned ? (model.pinnedTime / 26400) % 1 : 0
-    property real pulseValue: {
+    property real roadRunning: 0
+    property real pulseRunning: 0
+    readonly property real roadValue: model.clockPinned ? (model.pinnedTime / 26400) % 1 : roadRunning
+    readonly property real pulseValue: {
         if (!model.clockPinned)
-            return 0
+            return pulseRunning
         const cycle = (model.pinnedTime / 1800) % 2
         return cycle <= 1 ? cycle : 2 - cycle
     }
     // The entrance clock in milliseconds, 0 … 3200.
     readonly property real t: model.clockPinned ? model.pinnedTime : bootValue * model.bootDuration
 
-    NumberAnimation on bootValue {
+    NumberAnimation {
+        target: screen
+        property: "bootValue"
         running: !model.clockPinned
         from: 0
         to: 1
         duration: model.bootDuration
     }
-    NumberAnimation on roadValue {
+    NumberAnimation {
+        target: screen
+        property: "roadRunning"
         running: !model.clockPinned
         from: 0
         to: 1
         duration: 26400
         loops: Animation.Infinite
     }
-    SequentialAnimation on pulseValue {
+    SequentialAnimation {
         running: !model.clockPinned
         loops: Animation.Infinite
-        NumberAnimation { from: 0; to: 1; duration: 1800 }
-        NumberAnimation { from: 1; to: 0; duration: 1800 }
+        NumberAnimation { target: screen; property: "pulseRunning"; from: 0; to: 1; duration: 1800 }
+        NumberAnimation { target: screen; property: "pulseRunning"; from: 1; to: 0; duration: 1800 }
     }
 
     // Entrance helpers (all times in ms): progress p of a step, eased.
@@ -180,8 +186,10 @@ Item {
                                 pixelSize: 22
                                 letterSpacing: 4.8
                                 lineHeight: 1.3
-                                colors: [WelcomePalette.lightGold, WelcomePalette.gold, WelcomePalette.tan]
-                                positions: [0, 0.55, 1]
+                                startColor: WelcomePalette.lightGold
+                                middleColor: WelcomePalette.gold
+                                middleAt: 0.55
+                                endColor: WelcomePalette.tan
                             }
                         }
                         Item { width: 1; height: 8 }

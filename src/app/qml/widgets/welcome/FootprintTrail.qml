@@ -57,7 +57,8 @@ Item {
             width: 30
             height: 30
             source: "qrc:/assets/images/footprint_icon.png"
-            sourceSize: Qt.size(60, 60)
+            sourceSize.width: 60
+            sourceSize.height: 60
             smooth: true
             scale: 0.4 + 0.6 * q
             rotation: 14 * q - 14
