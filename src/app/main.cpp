@@ -1,5 +1,6 @@
-#include "models/app_root_model.h"
 #include "platform/app_context.h"
+#include "platform/settings_service.h"
+#include "shell/navigation.h"
 
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
@@ -27,6 +28,7 @@ struct Options {
     QString screenshot;
     int screenshotDelayMs = 6000;
     bool welcomeStay = false;
+    QString open; // a tab or screen by name, once the main screen is shown
 };
 
 Options parseOptions(const QStringList &args)
@@ -48,6 +50,10 @@ Options parseOptions(const QStringList &args)
             o.screenshotDelayMs = v.toInt();
         } else if (a.startsWith(QLatin1String("--screenshot-delay="))) {
             o.screenshotDelayMs = a.mid(19).toInt();
+        } else if (a == QLatin1String("--open")) {
+            next(o.open);
+        } else if (a.startsWith(QLatin1String("--open="))) {
+            o.open = a.mid(7);
         } else if (a == QLatin1String("--welcome=stay") || a == QLatin1String("welcome=stay")) {
             o.welcomeStay = true;
         } else if (a == QLatin1String("--welcome") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("stay")) {
@@ -93,8 +99,15 @@ int main(int argc, char *argv[])
 
     // The stored theme is read before the first frame, so there is no flash
     // of the other theme.
-    const std::optional<QString> stored = QCoro::waitFor(ctx->secure->read(QStringLiteral("dark_mode")));
-    const bool dark = pw::AppRootModel::darkFlagFromStored(stored ? &*stored : nullptr);
+    const bool dark = QCoro::waitFor(pw::SettingsService::loadDarkMode());
+
+    if (!opts.open.isEmpty()) {
+        if (!pw::Navigation::splitPath(opts.open, nullptr, nullptr)) {
+            qCritical().noquote() << "--open: no screen named" << opts.open;
+            return 2;
+        }
+        pw::Navigation::instance()->setStartPath(opts.open);
+    }
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -29,9 +29,8 @@ TestCase {
             color: theme.background
 
             AppRootModel { id: rootState; initialDarkMode: win.dark }
-            StackView {
+            ScreenStack {
                 id: stack
-                objectName: "navigator"
                 anchors.fill: parent
                 initialItem: Item { objectName: "stageStandIn" }
             }

@@ -123,4 +123,40 @@ TestCase {
         compare(PathwendApp.of(findByName(app.contentItem, "mainScreen")), app.appRoot)
         compare(PathwendApp.of(tc), null)
     }
+
+    // Screens open by name and id through Navigation, whose owner is the main
+    // screen; a tab name closes pushed screens and selects the tab. --open
+    // goes through the same path.
+    function test_navigationByNameAndId_data() {
+        return [
+            { tag: "stage", path: "stage:stage_03", depth: 2, screen: "StageDetailScreenNew", tab: 0 },
+            { tag: "section", path: "section:stage_03/3.2", depth: 2, screen: "SectionDetailScreen", tab: 0,
+              title: "3.2里 忠心的要求" },
+            { tag: "derived stopover", path: "section:stage_22/驻足", depth: 2, screen: "SectionDetailScreen",
+              tab: 0, title: "驻足 转弯处的静默" },
+            { tag: "preface", path: "preface", depth: 2, screen: "PrefaceScreen", tab: 0 },
+            { tag: "conclusion", path: "conclusion", depth: 2, screen: "ConclusionScreen", tab: 0 },
+            { tag: "lamp tab", path: "lamp", depth: 1, screen: "tabsPage", tab: 1 },
+            { tag: "profile tab", path: "profile", depth: 1, screen: "tabsPage", tab: 2 },
+            { tag: "unknown", path: "nowhere:1", depth: 1, screen: "tabsPage", tab: 0, unknown: true }
+        ]
+    }
+    function test_navigationByNameAndId(data) {
+        const app = startApp(false)
+        const main = handOver(app)
+        const nav = app.navigator
+        verify(nav)
+        if (data.unknown)
+            ignoreWarning(new RegExp("No screen named"))
+        compare(Navigation.openPath(data.path), !data.unknown)
+        tryVerify(() => !nav.busy && nav.depth === data.depth)
+        compare(nav.currentItem.objectName, data.screen)
+        compare(main.currentIndex, data.tab)
+        if (data.title)
+            compare(nav.currentItem.displayTitle, data.title)
+        if (data.depth > 1) {
+            Navigation.open("home")
+            tryVerify(() => !nav.busy && nav.depth === 1)
+        }
+    }
 }

@@ -37,7 +37,7 @@ TestCase {
             color: theme.background
 
             AppRootModel { id: rootState; initialDarkMode: win.dark }
-            StackView { id: stack; objectName: "navigator"; anchors.fill: parent }
+            ScreenStack { id: stack; anchors.fill: parent }
         }
     }
     Component { id: stageComponent; StageDetailScreenNew { } }

@@ -1,6 +1,7 @@
 #include "app_root_model.h"
 
-#include "platform/app_context.h"
+#include "platform/settings_service.h"
+#include "shell/theme_mode.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -22,6 +23,7 @@ void AppRootModel::setInitialDarkMode(bool dark)
     if (m_initialised)
         return;
     m_initialised = true;
+    ThemeMode::instance()->set(dark, false);
     if (m_isDarkMode != dark) {
         m_isDarkMode = dark;
         Q_EMIT darkModeChanged();
@@ -30,7 +32,7 @@ void AppRootModel::setInitialDarkMode(bool dark)
 
 bool AppRootModel::darkFlagFromStored(const QString *stored)
 {
-    return stored && *stored == QLatin1String("true");
+    return SettingsService::darkFlagFromStored(stored ? std::optional<QString>(*stored) : std::nullopt);
 }
 
 QVariantMap AppRootModel::lightTheme()
@@ -82,19 +84,15 @@ QVariantMap AppRootModel::darkTheme()
 
 void AppRootModel::toggleDarkMode(bool value)
 {
-    QPointer<AppRootModel> self(this);
-    [](QPointer<AppRootModel> self, bool value) -> QCoro::Task<void> {
-        auto secure = AppContext::current().secure;
-        const bool stored = co_await secure->write(QStringLiteral("dark_mode"),
-                                                   value ? QStringLiteral("true") : QStringLiteral("false"));
-        if (!self)
-            co_return;
-        if (stored && self->m_isDarkMode != value) {
-            self->m_isDarkMode = value;
-            Q_EMIT self->darkModeChanged();
+    // The theme switches only once the choice is stored.
+    QCoro::connect(SettingsService::saveDarkMode(value), this, [this, value](const Status &stored) {
+        if (stored && m_isDarkMode != value) {
+            ThemeMode::instance()->set(value, true);
+            m_isDarkMode = value;
+            Q_EMIT darkModeChanged();
         }
-        Q_EMIT self->toggleFinished(stored);
-    }(self, value);
+        Q_EMIT toggleFinished(stored.ok());
+    });
 }
 
 QObject *PathwendAppLookup::of(QObject *item) const

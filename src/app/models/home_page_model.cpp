@@ -25,12 +25,6 @@ HomePageModel::IndexLoader &indexLoader()
     return loader;
 }
 
-QCoro::Task<QVariantMap> loadIndex()
-{
-    if (indexLoader())
-        co_return co_await indexLoader()();
-    co_return co_await ContentService::loadJsonAsset(kIndexPath);
-}
 
 struct ColorPair {
     quint32 first;
@@ -54,6 +48,30 @@ HomePageModel::HomePageModel(QObject *parent) : QObject(parent) { }
 
 void HomePageModel::setIndexLoader(IndexLoader loader) { indexLoader() = std::move(loader); }
 
+QCoro::Task<QVariantMap> HomePageModel::_loadIndex()
+{
+    if (indexLoader())
+        co_return co_await indexLoader()();
+    co_return co_await ContentService::loadJsonAsset(kIndexPath);
+}
+
+QString HomePageModel::stageIdOf(const QVariantMap &entry, int position)
+{
+    return recordText(entry, QStringLiteral("id"), positionalStageId(position + 1));
+}
+
+QVariantMap HomePageModel::stageEntry(const QVariantMap &index, const QString &stageId)
+{
+    const QVariantList entries = recordList(index, QStringLiteral("stages"));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QVariant &v = entries.at(i);
+        const QVariantMap entry = v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
+        if (stageIdOf(entry, int(i)) == stageId)
+            return entry;
+    }
+    return {};
+}
+
 void HomePageModel::start()
 {
     if (m_started)
@@ -76,7 +94,7 @@ void HomePageModel::_loadIndexData()
         QString error;
         bool ok = true;
         try {
-            index = co_await loadIndex();
+            index = co_await _loadIndex();
         } catch (const std::exception &e) {
             ok = false;
             error = QString::fromUtf8(e.what());
@@ -262,7 +280,7 @@ QVariantMap HomePageModel::stageCard(const QVariant &entry, int position)
     QColor shadow = second;
     shadow.setAlphaF(0.3f);
     return {
-        {QStringLiteral("id"), recordText(record, QStringLiteral("id"), positionalStageId(position + 1))},
+        {QStringLiteral("id"), stageIdOf(record, position)},
         {QStringLiteral("label"), QStringLiteral("第") + number + QStringLiteral("程")},
         {QStringLiteral("title"), recordText(record, QStringLiteral("title"))},
         {QStringLiteral("subtitle"), recordText(record, QStringLiteral("subtitle"))},

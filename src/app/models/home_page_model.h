@@ -110,6 +110,12 @@ public:
     // The index load; tests replace it. A throw ends in the failure view.
     using IndexLoader = std::function<QCoro::Task<QVariantMap>()>;
     static void setIndexLoader(IndexLoader loader);
+    // The table of contents through that loader (the bundled index by default).
+    static QCoro::Task<QVariantMap> _loadIndex();
+    // The id a stage card hands on: the entry's "id", else the positional id.
+    static QString stageIdOf(const QVariantMap &entry, int position);
+    // The entry that opens as `stageId`; empty when there is none.
+    static QVariantMap stageEntry(const QVariantMap &index, const QString &stageId);
 
 Q_SIGNALS:
     void indexChanged();

@@ -5,6 +5,7 @@
 #include "content/content_service.h"
 #include "content/stage_ids.h"
 #include "progress/access_service.h"
+#include "stage_detail_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QDebug>
@@ -103,6 +104,7 @@ void SectionDetailModel::setSection(const QVariant &v)
 {
     // A JavaScript object from QML arrives wrapped.
     m_section = v.metaType() == QMetaType::fromType<QJSValue>() ? v.value<QJSValue>().toVariant() : v;
+    m_sectionGiven = true;
     inputsChanged();
 }
 
@@ -134,9 +136,27 @@ void SectionDetailModel::start()
 
 void SectionDetailModel::_loadSectionData()
 {
-    // The record was handed over by the stage screen: nothing to wait for.
-    m_loading = false;
-    _buildContent();
+    if (m_sectionGiven) {
+        // Handed over with the record: nothing to wait for.
+        m_loading = false;
+        _buildContent();
+        return;
+    }
+    [](QPointer<SectionDetailModel> self, QString stageId, QString sectionId) -> QCoro::Task<void> {
+        const QVariantMap stage = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
+        if (!self)
+            co_return;
+        self->m_loading = false;
+        if (!self->m_sectionGiven) {
+            if (const auto found = StageDetailModel::findSection(stage, sectionId)) {
+                self->m_section = found->record;
+                if (self->m_displayTitle.isEmpty())
+                    self->m_displayTitle = found->displayTitle;
+                Q_EMIT self->inputChanged();
+            }
+        }
+        self->_buildContent();
+    }(QPointer<SectionDetailModel>(this), m_stageId, m_sectionId);
 }
 
 void SectionDetailModel::_buildContent()

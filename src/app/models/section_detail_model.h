@@ -21,6 +21,8 @@ class SectionDetailModel : public QObject {
     Q_PROPERTY(QString sectionId READ sectionId WRITE setSectionId NOTIFY inputChanged)
     Q_PROPERTY(QString displayTitle READ displayTitle WRITE setDisplayTitle NOTIFY inputChanged)
     // The section record as given; anything but an object counts as no record.
+    // When none is given at all, the model finds it in the stage file by the
+    // two ids (and the display title with it when that is not given either).
     Q_PROPERTY(QVariant section READ section WRITE setSection NOTIFY inputChanged)
 
     Q_PROPERTY(bool loading READ loading NOTIFY contentChanged)
@@ -112,6 +114,7 @@ private:
     QString m_sectionId;
     QString m_displayTitle;
     QVariant m_section;
+    bool m_sectionGiven = false;
 
     bool m_started = false;
     bool m_loading = true;

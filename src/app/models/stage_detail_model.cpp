@@ -4,6 +4,7 @@
 #include "content/content_service.h"
 #include "content/section_parser.h"
 #include "content/stage_ids.h"
+#include "home_page_model.h"
 #include "progress/access_service.h"
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
+#include <exception>
 
 namespace pw {
 
@@ -197,6 +199,23 @@ QVariantMap StageDetailModel::_buildStayCard(const QVariantMap &stopover)
     };
 }
 
+std::optional<StageDetailModel::FoundSection> StageDetailModel::findSection(const QVariantMap &stageRecord,
+                                                                           const QString &sectionId)
+{
+    const StageContent content = _buildContent({}, stageRecord);
+    for (int i = 0; i < content.numbered.size(); ++i) {
+        const QVariantMap card = _buildSectionCard(content.numbered.at(i), i, {});
+        if (card.value(QStringLiteral("id")).toString() == sectionId)
+            return FoundSection{content.numbered.at(i), card.value(QStringLiteral("displayTitle")).toString()};
+    }
+    if (content.stopover) {
+        const QVariantMap stay = _buildStayCard(*content.stopover);
+        if (stay.value(QStringLiteral("id")).toString() == sectionId)
+            return FoundSection{*content.stopover, stay.value(QStringLiteral("displayTitle")).toString()};
+    }
+    return std::nullopt;
+}
+
 QString StageDetailModel::noticeText()
 {
     return QStringLiteral("本页内容取自《创业者沙龙》手册，仅供小组成员学习和讨论之用；请勿转发，也不要在小组之外传播。");
@@ -273,13 +292,21 @@ void StageDetailModel::start()
 
 void StageDetailModel::_loadStageData()
 {
-    [](QPointer<StageDetailModel> self, QString path) -> QCoro::Task<void> {
-        std::optional<QVariantMap> record;
-        try {
-            record = co_await ContentService::loadJsonAsset(path);
-        } catch (...) {
-            record.reset();
+    [](QPointer<StageDetailModel> self, QString stageId, bool needEntry) -> QCoro::Task<void> {
+        // Opened by id alone: the entry comes from the table of contents.
+        if (needEntry) {
+            QVariantMap entry;
+            try {
+                entry = HomePageModel::stageEntry(co_await HomePageModel::_loadIndex(), stageId);
+            } catch (const std::exception &) {
+                // a loader that fails leaves the entry empty
+            }
+            if (!self)
+                co_return;
+            if (self->m_stage.isEmpty())
+                self->setStage(entry);
         }
+        const std::optional<QVariantMap> record = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
         if (!self)
             co_return;
         self->m_loading = false;
@@ -287,7 +314,7 @@ void StageDetailModel::_loadStageData()
         self->m_content = record ? _buildContent(self->m_stage, *record) : StageContent{};
         Q_EMIT self->contentChanged();
         Q_EMIT self->sectionsChanged();
-    }(QPointer<StageDetailModel>(this), stageFilePath(m_stageId));
+    }(QPointer<StageDetailModel>(this), m_stageId, m_stage.isEmpty());
 }
 
 void StageDetailModel::_loadReadIds()

@@ -106,6 +106,14 @@ public:
     static QVariantMap _buildSectionCard(const QVariantMap &section, int place, const QSet<QString> &readIds);
     static QVariantMap _buildStayCard(const QVariantMap &stopover);
 
+    // A section of a stage file found by the id its card opens it with: the
+    // record the section screen shows and the title its bar carries.
+    struct FoundSection {
+        QVariantMap record;
+        QString displayTitle;
+    };
+    static std::optional<FoundSection> findSection(const QVariantMap &stageRecord, const QString &sectionId);
+
 Q_SIGNALS:
     void inputChanged();
     void contentChanged();

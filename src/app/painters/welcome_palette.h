@@ -26,7 +26,6 @@ class WelcomePalette : public QObject {
     Q_PROPERTY(QColor cardTo READ cardTo CONSTANT)
     Q_PROPERTY(QColor shadow READ shadow CONSTANT)
     Q_PROPERTY(QString serifFamily READ serifFamily CONSTANT)
-    Q_PROPERTY(QString sansFamily READ sansFamily CONSTANT)
 public:
     static constexpr QRgb nightRgb = 0xFF0E0B07;
     static constexpr QRgb creamRgb = 0xFFFFF8E7;
@@ -55,7 +54,6 @@ public:
     static QColor shadow() { return QColor::fromRgba(shadowRgb); }
     // Serif text of the scene (title, slogans, figures of the countdown).
     static QString serifFamily() { return QStringLiteral("Noto Serif CJK SC"); }
-    static QString sansFamily() { return QStringLiteral("SimHei"); }
 
     // The colour with its alpha replaced by `alpha` (0 … 255).
     Q_INVOKABLE static QColor alpha(const QColor &colour, int alpha)

@@ -1,18 +1,19 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pathwend
 
-// The application root: owns the two themes and the reader's light/dark choice.
+// The application root: owns the reader's light/dark choice (AppRootModel);
+// the colours come from the Theme singleton, which follows that choice.
 ApplicationWindow {
     id: window
     required property bool initialDarkMode
     property bool welcomeStay: false
     readonly property alias appRoot: rootState
-    readonly property var theme: rootState.theme
-    // The StackView that screens are pushed on (set by the main screen):
-    // navigator.push(component, properties), navigator.pop().
-    property StackView navigator: null
+    // The main screen's stack, once the welcome screen has handed over (read
+    // only: the main screen owns it and Navigation drives it).
+    readonly property StackView navigator: gate.mainScreen ? gate.mainScreen.navigator : null
 
     title: "Pathwend"
     width: 1000
@@ -26,16 +27,16 @@ ApplicationWindow {
         initialDarkMode: window.initialDarkMode
     }
 
-    Material.theme: theme.dark ? Material.Dark : Material.Light
-    Material.primary: theme.primary
-    Material.accent: theme.primary
-    Material.background: theme.background
-    font.family: theme.fontFamily
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    font.family: Theme.fontFamily
 
-    color: theme.background
-    Behavior on color { ColorAnimation { duration: rootState.themeAnimationMs } }
+    color: Theme.background
 
     SplashGate {
+        id: gate
         anchors.fill: parent
         welcomeStay: window.welcomeStay
     }

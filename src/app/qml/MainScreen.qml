@@ -1,11 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pathwend
 
-// The tabbed main screen. The page of a tab is created afresh each time the
-// tab is selected; the other pages do not exist meanwhile. Other screens are
-// pushed on the window's navigator (this StackView) and cover the tab bar.
+// The tabbed main screen and the owner of navigation. The page of a tab is
+// created afresh each time the tab is selected; the other pages do not exist
+// meanwhile. Other screens are pushed on `navigator` (a ScreenStack) and
+// cover the tab bar. Screens ask for each other through Navigation.
 Item {
     id: mainScreen
     objectName: "mainScreen"
@@ -17,30 +19,46 @@ Item {
         onShowUpdateDialog: info => updateDialog.openWith(info)
     }
     Component.onCompleted: {
-        if (ApplicationWindow.window)
-            ApplicationWindow.window.navigator = stack
         model.start()
+        // --open NAME: the screen asked for on the command line, once.
+        const path = Navigation.takeStartPath()
+        if (path.length > 0)
+            Qt.callLater(() => Navigation.openPath(path))
     }
 
-    StackView {
+    Connections {
+        target: Navigation
+        function onOpenRequested(name: string, id: string) {
+            const tab = Navigation.tabIndex(name)
+            if (tab < 0)
+                return
+            stack.pop(null)
+            model.select(tab)
+        }
+    }
+
+    ScreenStack {
         id: stack
-        objectName: "navigator"
         anchors.fill: parent
         initialItem: Page {
+            id: tabsPage
             objectName: "tabsPage"
             property bool covered: false
             StackView.onDeactivated: covered = true
             // Back from a pushed screen: the tab page may refresh what it shows.
             StackView.onActivated: {
-                if (covered && pageLoader.item && typeof pageLoader.item.shownAgain === "function")
-                    pageLoader.item.shownAgain()
+                const page = pageLoader.item as TabPage
+                if (covered && page)
+                    page.shownAgain()
                 covered = false
             }
             Loader {
                 id: pageLoader
                 objectName: "pageLoader"
                 anchors.fill: parent
-                sourceComponent: [homeTab, devotionalTab, profileTab][model.currentIndex]
+                // Each selection creates the tab's page afresh.
+                source: ["screens/HomePageNew.qml", "screens/DevotionalPage.qml",
+                         "screens/ProfilePage.qml"][model.currentIndex]
             }
             footer: BottomNavigation {
                 tabs: model.tabs
@@ -49,10 +67,6 @@ Item {
             }
         }
     }
-
-    Component { id: homeTab; HomePageNew { } }
-    Component { id: devotionalTab; DevotionalPage { } }
-    Component { id: profileTab; ProfilePage { } }
 
     UpdateDialog { id: updateDialog }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material.impl
@@ -19,7 +20,7 @@ Item {
         glowRadius: 8
         spread: 0.1
         cornerRadius: box.radius + glowRadius
-        color: Qt.rgba(0, 0, 0, 0.06)
+        color: Theme.alpha(Theme.black, 0.06)
     }
 
     Rectangle {
@@ -27,7 +28,7 @@ Item {
         width: parent.width
         height: 4 + body.height + 40
         radius: 16
-        color: "white"
+        color: Theme.onColour
 
         // Only the top 4 pixels of a rounded rectangle show: the strip's top
         // corners follow the card's.
@@ -42,8 +43,8 @@ Item {
                 radius: 16
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#FFD4A574" }
-                    GradientStop { position: 1; color: "#FFE8C9A0" }
+                    GradientStop { position: 0; color: Theme.goldFrom }
+                    GradientStop { position: 1; color: Theme.goldStripTo }
                 }
             }
         }

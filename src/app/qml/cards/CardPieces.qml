@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Pathwend
 
 // The pieces of a card or of the stopover body, one under the other, each
 // with its own space above: styled text, a table or a lamp layout. A piece
@@ -10,35 +12,36 @@ Column {
 
     Repeater {
         model: root.pieces
-        delegate: Item {
+        delegate: Column {
             id: slot
             required property var modelData
             objectName: "piece_" + modelData.kind
             width: root.width
-            height: modelData.gapAbove + (loader.status === Loader.Ready && loader.item ? loader.item.height : 0)
+            topPadding: modelData.gapAbove
 
-            Loader {
-                id: loader
-                y: slot.modelData.gapAbove
-                width: parent.width
-                sourceComponent: slot.modelData.kind === "table" ? tableComponent
-                               : slot.modelData.kind === "lamps" ? lampsComponent : textComponent
-            }
-            Component {
-                id: textComponent
-                StyledText { styled: slot.modelData.text }
-            }
-            Component {
-                id: tableComponent
-                TableBox {
+            // One of the three, by kind.
+            Repeater {
+                model: slot.modelData.kind === "table" ? 1 : 0
+                delegate: TableBox {
+                    width: slot.width
                     rows: slot.modelData.rows
                     headerStyle: slot.modelData.headerStyle
                     bodyStyle: slot.modelData.bodyStyle
                 }
             }
-            Component {
-                id: lampsComponent
-                LampContent { lamps: slot.modelData.lamps }
+            Repeater {
+                model: slot.modelData.kind === "lamps" ? 1 : 0
+                delegate: LampContent {
+                    width: slot.width
+                    lamps: slot.modelData.lamps
+                }
+            }
+            Repeater {
+                model: slot.modelData.kind !== "table" && slot.modelData.kind !== "lamps" ? 1 : 0
+                delegate: StyledText {
+                    width: slot.width
+                    styled: slot.modelData.text
+                }
             }
         }
     }

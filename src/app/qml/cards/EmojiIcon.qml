@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // An emoji in colour: the colour emoji font must be named, or a plain glyph of

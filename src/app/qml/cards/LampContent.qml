@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Pathwend
 
 // The lamp layout of a 💡 card's text: for each lamp, the reference (plain,
 // not selectable), the quoted verse and the interpretation, one under the
@@ -7,8 +9,6 @@ import QtQuick.Controls
 Column {
     id: root
     property var lamps: []
-    readonly property var theme: ApplicationWindow.window && ApplicationWindow.window.theme
-                                 ? ApplicationWindow.window.theme : ({})
 
     objectName: "lampContent"
     width: parent ? parent.width : implicitWidth
@@ -33,9 +33,9 @@ Column {
                 wrapMode: Text.Wrap
                 text: lamp.isVerse ? lamp.modelData.reference : ""
                 readonly property var st: lamp.isVerse ? lamp.modelData.referenceStyle : ({})
-                color: st.color !== undefined ? st.color : "#FF5D4037"
-                font.family: root.theme.fontFamily !== undefined ? root.theme.fontFamily : "SimHei"
-                font.pixelSize: st.size !== undefined ? Math.round(st.size) : 14
+                color: st.color !== undefined ? st.color : Theme.lampInk
+                font.family: Theme.fontFamily
+                font.pixelSize: st.size !== undefined ? Math.round(st.size) : Theme.sizeBody
                 font.weight: st.weight !== undefined ? st.weight : Font.Bold
                 lineHeight: st.lineHeight !== undefined ? st.lineHeight : 1.6
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material.impl
@@ -18,7 +19,7 @@ Item {
         glowRadius: 8
         spread: 0.1
         cornerRadius: box.radius + glowRadius
-        color: Qt.rgba(0xD4 / 255, 0xA5 / 255, 0x74 / 255, 0.08)
+        color: Theme.alpha(Theme.primary, 0.08)
     }
 
     Rectangle {
@@ -26,7 +27,7 @@ Item {
         width: parent.width
         height: body.height + 40
         radius: 16
-        color: "white"
+        color: Theme.onColour
 
         StyledText {
             id: body

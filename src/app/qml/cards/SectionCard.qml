@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material.impl
+import Pathwend
 
 // One collapsible card of a section block. Collapsed: the icon in a tinted
 // square, the title and a chevron; a tap opens it and shows its pieces.
@@ -8,11 +10,11 @@ Item {
     id: root
     property string icon
     property string title
-    property color accent: "#FFD4A574"
+    property color accent: Theme.primary
     property var pieces: []
     property bool expanded: false
 
-    function tinted(alpha) { return Qt.rgba(accent.r, accent.g, accent.b, alpha) }
+    function tinted(alpha: real): color { return Theme.alpha(root.accent, alpha) }
 
     objectName: "sectionCard"
     width: parent ? parent.width : 360
@@ -32,7 +34,7 @@ Item {
         width: parent.width
         height: content.height
         radius: 14
-        color: "white"
+        color: Theme.onColour
         border.width: 1
         border.color: root.tinted(0.20)
 
@@ -72,10 +74,9 @@ Item {
                     text: root.title
                     elide: Text.ElideRight
                     color: root.accent
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.sizeBody
                     font.bold: true
-                    font.family: ApplicationWindow.window && ApplicationWindow.window.theme
-                                 ? ApplicationWindow.window.theme.fontFamily : "SimHei"
+                    font.family: Theme.fontFamily
                 }
                 Text {
                     id: chevron
@@ -85,7 +86,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "unfold_more"
                     font.family: "Material Icons Outlined"
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.sizeIcon
                     color: root.tinted(0.5)
                 }
                 MouseArea {

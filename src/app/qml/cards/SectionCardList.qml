@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Pathwend
 
-// The cards of a section's blocks, in order (`cards` from SectionCardsModel).
+// The cards of a section's blocks, in order (`cards` from the section model).
 // A card that cannot be built leaves an empty placeholder; the others show.
 Column {
     id: root
@@ -9,31 +11,19 @@ Column {
 
     Repeater {
         model: root.cards
-        delegate: Loader {
-            id: slot
+        delegate: SectionCard {
             required property var modelData
+            readonly property bool placeholder: modelData.placeholder === true
+            // The footprints of those who went before carry their own title.
+            readonly property bool footprint: !placeholder && modelData.icon === "👣"
+            objectName: placeholder ? "cardPlaceholder" : footprint ? "footprintCard" : "sectionCard"
+            visible: !placeholder
             width: root.width
-            height: status === Loader.Ready && item ? item.implicitHeight : 0
-            sourceComponent: modelData.placeholder ? placeholder
-                           : modelData.icon === "👣" ? footprint : section
-
-            Component { id: placeholder; Item { objectName: "cardPlaceholder" } }
-            Component {
-                id: section
-                SectionCard {
-                    icon: slot.modelData.icon
-                    title: slot.modelData.title
-                    accent: slot.modelData.color
-                    pieces: slot.modelData.pieces
-                }
-            }
-            Component {
-                id: footprint
-                FootprintCard {
-                    accent: slot.modelData.color
-                    pieces: slot.modelData.pieces
-                }
-            }
+            height: placeholder ? 0 : implicitHeight
+            icon: placeholder ? "" : modelData.icon
+            title: placeholder ? "" : footprint ? "过来人的脚印" : modelData.title
+            accent: placeholder ? Theme.primary : modelData.color
+            pieces: placeholder ? [] : modelData.pieces
         }
     }
 }

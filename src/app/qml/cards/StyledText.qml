@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Pathwend
 
 // Selectable text built by the core's styled-text builder: `styled` holds the
 // escaped rich text of its runs ("html"), the style and, for a text that is
@@ -8,8 +10,6 @@ TextEdit {
     id: root
     property var styled: ({})
     readonly property var textStyle: styled && styled.style ? styled.style : ({})
-    readonly property var theme: ApplicationWindow.window && ApplicationWindow.window.theme
-                                 ? ApplicationWindow.window.theme : ({})
     readonly property string plainText: styled && styled.text !== undefined ? styled.text : ""
     readonly property alias copyMenu: contextMenu
 
@@ -20,12 +20,11 @@ TextEdit {
     persistentSelection: true
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.RichText
-    selectionColor: "#66D4A574"
+    selectionColor: Theme.selection
     selectedTextColor: color
-    color: textStyle.color !== undefined ? textStyle.color : "#FF3A2A1A"
-    font.family: styled && styled.fontFamily ? styled.fontFamily
-                                             : (theme.fontFamily !== undefined ? theme.fontFamily : "SimHei")
-    font.pixelSize: textStyle.size !== undefined ? Math.round(textStyle.size) : 14
+    color: textStyle.color !== undefined ? textStyle.color : Theme.styledInk
+    font.family: styled && styled.fontFamily ? styled.fontFamily : Theme.fontFamily
+    font.pixelSize: textStyle.size !== undefined ? Math.round(textStyle.size) : Theme.sizeBody
     font.weight: textStyle.weight !== undefined ? textStyle.weight : Font.Normal
     font.italic: textStyle.italic === true
     // Line height as a multiple of the font size (not of the font's own line

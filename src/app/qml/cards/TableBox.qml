@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Pathwend
 
 // An inline table: header row tinted, 1-pixel grid lines, a bordered box with
 // corner radius 8 that scrolls sideways when the table is wider than the card.
@@ -8,12 +10,10 @@ import QtQuick.Layouts
 Item {
     id: root
     property var rows: []
-    property var headerStyle: ({ color: "#FF2A6E6E", size: 12.5, weight: 700 })
-    property var bodyStyle: ({ color: "#FF333333", size: 12.5, weight: 400 })
+    property var headerStyle: ({ color: Theme.tableHeaderInk, size: 12.5, weight: 700 })
+    property var bodyStyle: ({ color: Theme.tableBodyInk, size: 12.5, weight: 400 })
     readonly property int columns: rows.length > 0 ? rows[0].length : 0
-    readonly property var theme: ApplicationWindow.window && ApplicationWindow.window.theme
-                                 ? ApplicationWindow.window.theme : ({})
-    readonly property color lineColor: "#FFE0E0E0"
+    readonly property color lineColor: Theme.tableLine
 
     objectName: "tableBox"
     width: parent ? parent.width : implicitWidth
@@ -40,7 +40,7 @@ Item {
             width: parent.width
             height: parent.height + 8
             radius: 7
-            color: "#1F5AADAD" // 0xFF5AADAD at alpha 31
+            color: Theme.tableHeaderTint // 0xFF5AADAD at alpha 31
         }
     }
 
@@ -68,6 +68,8 @@ Item {
                 id: cells
                 model: root.rows.length * root.columns
                 delegate: Rectangle {
+                    id: cell
+                    required property int index
                     readonly property int row: Math.floor(index / root.columns)
                     readonly property int column: index % root.columns
                     readonly property var cellStyle: row === 0 ? root.headerStyle : root.bodyStyle
@@ -82,21 +84,21 @@ Item {
                     Text {
                         id: cellText
                         x: 10; y: 7
-                        text: root.rows[parent.row][parent.column]
-                        color: parent.cellStyle.color
-                        font.family: root.theme.fontFamily !== undefined ? root.theme.fontFamily : "SimHei"
-                        font.pixelSize: Math.round(parent.cellStyle.size)
-                        font.weight: parent.cellStyle.weight
+                        text: root.rows[cell.row][cell.column]
+                        color: cell.cellStyle.color
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Math.round(cell.cellStyle.size)
+                        font.weight: cell.cellStyle.weight
                     }
                     // Grid lines between cells; the frame draws the outer edge.
                     Rectangle {
-                        visible: parent.column < root.columns - 1
+                        visible: cell.column < root.columns - 1
                         anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
                         width: 1
                         color: root.lineColor
                     }
                     Rectangle {
-                        visible: parent.row < root.rows.length - 1
+                        visible: cell.row < root.rows.length - 1
                         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                         height: 1
                         color: root.lineColor

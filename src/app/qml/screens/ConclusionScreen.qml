@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,25 +11,16 @@ Page {
     id: screen
     objectName: "ConclusionScreen"
     readonly property alias model: conclusionModel
-    readonly property color paper: "#FDF8F3"
-    readonly property color bodyInk: "#424242"
-
-    function close() {
-        const nav = screen.StackView.view
-            || (ApplicationWindow.window ? ApplicationWindow.window.navigator : null)
-        if (nav)
-            nav.pop()
-    }
 
     ConclusionScreenModel { id: conclusionModel }
     Component.onCompleted: conclusionModel.start()
 
-    background: Rectangle { color: screen.paper }
+    background: Rectangle { color: Theme.paper }
     header: ReadingTitleBar {
         title: conclusionModel.title
         subtitle: conclusionModel.subtitle
         showSubtitle: conclusionModel.hasSubtitle
-        onBackClicked: screen.close()
+        onBackClicked: Navigation.back()
     }
 
     BusyIndicator {
@@ -42,8 +34,8 @@ Page {
         anchors.centerIn: parent
         visible: !conclusionModel.loading && !conclusionModel.hasRecord
         text: "内容加载失败"
-        color: "#757575"
-        font.pixelSize: 15
+        color: Theme.quietInk
+        font.pixelSize: Theme.sizeBodyLarge
     }
 
     Flickable {
@@ -68,8 +60,8 @@ Page {
                 width: parent.width
                 height: headerBody.implicitHeight + 48
                 radius: 16
-                fromColor: "#6B8E6B"
-                toColor: "#4A6B4A"
+                fromColor: Theme.greenFrom
+                toColor: Theme.greenTo
                 ColumnLayout {
                     id: headerBody
                     x: 24
@@ -78,18 +70,18 @@ Page {
                     spacing: 10
                     RowLayout {
                         spacing: 10
-                        MaterialIcon { name: "flag"; size: 30; color: "white" }
+                        MaterialIcon { name: "flag"; size: 30; color: Theme.onColour }
                         Text {
                             text: "全书结语"
-                            color: "white"
-                            font.pixelSize: 26
+                            color: Theme.onColour
+                            font.pixelSize: Theme.sizeDisplay
                             font.bold: true
                         }
                     }
                     Text {
                         text: "Pathwend，慢慢长成"
-                        color: "white"
-                        font.pixelSize: 17
+                        color: Theme.onColour
+                        font.pixelSize: Theme.sizeTitle
                         font.bold: true
                     }
                 }
@@ -106,11 +98,11 @@ Page {
                     spacing: 12
                     RowLayout {
                         spacing: 8
-                        MaterialIcon { name: "menu_book"; size: 22; color: "#6B8E6B" }
+                        MaterialIcon { name: "menu_book"; size: 22; color: Theme.greenFrom }
                         Text {
                             text: "二十四程回顾"
-                            color: "#6B8E6B"
-                            font.pixelSize: 17
+                            color: Theme.greenFrom
+                            font.pixelSize: Theme.sizeTitle
                             font.bold: true
                         }
                     }
@@ -119,8 +111,8 @@ Page {
                         Layout.fillWidth: true
                         text: conclusionModel.content
                         textFormat: Text.PlainText
-                        color: screen.bodyInk
-                        font.pixelSize: 15
+                        color: Theme.bodyInk
+                        font.pixelSize: Theme.sizeBodyLarge
                         lineHeight: 1.6
                         wrapMode: Text.Wrap
                     }
@@ -132,8 +124,8 @@ Page {
                 width: parent.width
                 height: verseBody.implicitHeight + 48
                 radius: 16
-                fromColor: "#8B7355"
-                toColor: "#6B5344"
+                fromColor: Theme.brownFrom
+                toColor: Theme.brownTo
                 ColumnLayout {
                     id: verseBody
                     x: 24
@@ -144,13 +136,13 @@ Page {
                         Layout.alignment: Qt.AlignHCenter
                         name: "emoji_objects"
                         size: 32
-                        color: "white"
+                        color: Theme.onColour
                     }
                     Text {
                         Layout.alignment: Qt.AlignHCenter
                         text: "一个邀请"
-                        color: "white"
-                        font.pixelSize: 18
+                        color: Theme.onColour
+                        font.pixelSize: Theme.sizeTitleLarge
                         font.bold: true
                     }
                     Text {
@@ -158,8 +150,8 @@ Page {
                         Layout.fillWidth: true
                         text: conclusionModel.verse
                         textFormat: Text.PlainText
-                        color: Qt.rgba(1, 1, 1, 0.7)
-                        font.pixelSize: 15
+                        color: Theme.alpha(Theme.onColour, 0.7)
+                        font.pixelSize: Theme.sizeBodyLarge
                         font.italic: true
                         lineHeight: 1.5
                         wrapMode: Text.Wrap
@@ -169,8 +161,8 @@ Page {
                         objectName: "verseReference"
                         Layout.alignment: Qt.AlignHCenter
                         text: conclusionModel.verseReference
-                        color: Qt.rgba(1, 1, 1, 0.6)
-                        font.pixelSize: 12
+                        color: Theme.alpha(Theme.onColour, 0.6)
+                        font.pixelSize: Theme.sizeCaption
                     }
                 }
             }
@@ -180,18 +172,18 @@ Page {
                 width: parent.width
                 height: implicitHeight
                 padding: 20
-                borderColor: Qt.rgba(1.0, 0.835, 0.310, 0.5)
+                borderColor: Theme.alpha(Theme.amberEdge, 0.5)
                 ColumnLayout {
                     width: parent.width
                     spacing: 12
                     RowLayout {
                         Layout.alignment: Qt.AlignHCenter
                         spacing: 8
-                        MaterialIcon { name: "favorite"; size: 22; color: "#E65100" }
+                        MaterialIcon { name: "favorite"; size: 22; color: Theme.warnAccent }
                         Text {
                             text: "愿每一位创业者"
-                            color: "#E65100"
-                            font.pixelSize: 17
+                            color: Theme.warnAccent
+                            font.pixelSize: Theme.sizeTitle
                             font.bold: true
                         }
                     }
@@ -200,8 +192,8 @@ Page {
                         Layout.fillWidth: true
                         text: conclusionModel.blessing
                         textFormat: Text.PlainText
-                        color: screen.bodyInk
-                        font.pixelSize: 15
+                        color: Theme.bodyInk
+                        font.pixelSize: Theme.sizeBodyLarge
                         lineHeight: 2.0
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
@@ -214,19 +206,19 @@ Page {
                 width: parent.width
                 height: implicitHeight
                 padding: 20
-                color: "#FFF8E1"
-                borderColor: Qt.rgba(0.831, 0.647, 0.455, 0.5)
+                color: Theme.amberFill
+                borderColor: Theme.alpha(Theme.primary, 0.5)
                 elevation: 0
                 ColumnLayout {
                     width: parent.width
                     spacing: 12
                     RowLayout {
                         spacing: 8
-                        MaterialIcon { name: "map"; size: 22; color: "#8B7355" }
+                        MaterialIcon { name: "map"; size: 22; color: Theme.brownFrom }
                         Text {
                             text: "手册地图"
-                            color: "#8B7355"
-                            font.pixelSize: 17
+                            color: Theme.brownFrom
+                            font.pixelSize: Theme.sizeTitle
                             font.bold: true
                         }
                     }
@@ -249,27 +241,27 @@ Page {
                                 implicitWidth: partLabel.implicitWidth + 12
                                 implicitHeight: partLabel.implicitHeight + 6
                                 radius: 6
-                                color: Qt.rgba(modelData.color.r, modelData.color.g, modelData.color.b, 0.2)
+                                color: Theme.alpha(modelData.color, 0.2)
                                 Text {
                                     id: partLabel
                                     anchors.centerIn: parent
                                     text: modelData.label
                                     color: modelData.color
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.sizeCaption
                                     font.bold: true
                                 }
                             }
                             Text {
                                 Layout.fillWidth: true
                                 text: modelData.name
-                                color: "#3E2F23"
-                                font.pixelSize: 14
+                                color: Theme.ink
+                                font.pixelSize: Theme.sizeBody
                                 elide: Text.ElideRight
                             }
                             Text {
                                 text: modelData.stages
-                                color: "#8A8A8A"
-                                font.pixelSize: 12
+                                color: Theme.inkMuted
+                                font.pixelSize: Theme.sizeCaption
                             }
                         }
                     }
@@ -285,8 +277,8 @@ Page {
                     width: column.width
                     height: closingText.implicitHeight + 48
                     radius: 16
-                    fromColor: "#6B8E6B"
-                    toColor: "#4A6B4A"
+                    fromColor: Theme.greenFrom
+                    toColor: Theme.greenTo
                     Text {
                         id: closingText
                         objectName: "closingText"
@@ -295,8 +287,8 @@ Page {
                         width: parent.width - 48
                         text: modelData
                         textFormat: Text.PlainText
-                        color: "white"
-                        font.pixelSize: 15
+                        color: Theme.onColour
+                        font.pixelSize: Theme.sizeBodyLarge
                         lineHeight: 1.6
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter

@@ -1,13 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pathwend
 
 // Tab page "路灯" (placeholder until its screen lands).
-Page {
+TabPage {
     objectName: "DevotionalPage"
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
-    background: Rectangle { color: theme.background !== undefined ? theme.background : "#FDF8F3" }
+    background: Rectangle { color: Theme.background }
     header: TitleBar { title: "今日亮光" }
 
     Card {
@@ -19,7 +19,7 @@ Page {
             text: "每天一盏路上的灯。"
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 16
+            font.pixelSize: Theme.sizeTitleSmall
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -7,28 +8,10 @@ import Pathwend
 // Tab page "首页": the handbook as a journey. The progress banner, the
 // preface card, one coloured card per stage and the conclusion card, on the
 // warm paper background in both themes.
-Page {
+TabPage {
     id: page
     objectName: "HomePageNew"
     readonly property alias model: homeModel
-
-    readonly property color paper: "#FDF8F3"
-    readonly property color ink: "#3E2F23"
-    readonly property color grey: "#8A8A8A"
-
-    function navigator() {
-        if (page.StackView.view)
-            return page.StackView.view
-        return ApplicationWindow.window ? ApplicationWindow.window.navigator : null
-    }
-    function open(component, properties) {
-        const nav = navigator()
-        if (nav)
-            nav.push(component, properties || {})
-    }
-    function openStage(card) {
-        open(stageComponent, { stageId: card.id, stage: card.record })
-    }
 
     HomePageModel {
         id: homeModel
@@ -36,14 +19,11 @@ Page {
         availableHeight: page.availableHeight
     }
     Component.onCompleted: homeModel.start()
-    // Called by the main screen when a screen pushed over the tabs closes.
-    function shownAgain() { homeModel.reloadProgress() }
+    // A screen pushed over the tabs has closed: the reader may have marked
+    // sections meanwhile.
+    onShownAgain: homeModel.reloadProgress()
 
-    Component { id: prefaceComponent; PrefaceScreen { } }
-    Component { id: conclusionComponent; ConclusionScreen { } }
-    Component { id: stageComponent; StageDetailScreenNew { } }
-
-    background: Rectangle { color: page.paper }
+    background: Rectangle { color: Theme.paper }
     header: TitleBar {
         visible: !homeModel.loading && !homeModel.failed
         title: homeModel.title
@@ -63,7 +43,7 @@ Page {
         width: Math.min(implicitWidth, parent.width - 32)
         visible: homeModel.failed
         text: homeModel.errorText
-        color: page.ink
+        color: Theme.ink
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
     }
@@ -103,14 +83,14 @@ Page {
                     width: versionText.implicitWidth + 24
                     height: versionText.implicitHeight + 8
                     radius: height / 2
-                    color: Qt.rgba(0.831, 0.647, 0.455, 0.1)
+                    color: Theme.alpha(Theme.primary, 0.1)
                     Text {
                         id: versionText
                         objectName: "versionPill"
                         anchors.centerIn: parent
                         text: homeModel.version
-                        color: "#8B7355"
-                        font.pixelSize: 12
+                        color: Theme.brownFrom
+                        font.pixelSize: Theme.sizeCaption
                     }
                 }
             }
@@ -119,14 +99,14 @@ Page {
                 objectName: "prefaceCard"
                 width: parent.width
                 height: implicitHeight
-                fromColor: "#8B7355"
-                toColor: "#6B5344"
+                fromColor: Theme.brownFrom
+                toColor: Theme.brownTo
                 icon: "menu_book"
                 label: "前言"
                 title: "Pathwend，慢慢长成"
                 line: "一棵树的故事，和一群路人的故事"
                 lineOpacity: 0.8
-                onClicked: page.open(prefaceComponent)
+                onClicked: Navigation.open("preface")
             }
 
             Column {
@@ -138,23 +118,23 @@ Page {
                         objectName: "journeyHeading"
                         Layout.fillWidth: true
                         text: "二十四程旅程"
-                        color: page.ink
-                        font.pixelSize: 17
+                        color: Theme.ink
+                        font.pixelSize: Theme.sizeTitle
                         font.bold: true
                     }
                     Text {
                         objectName: "stageCount"
                         text: homeModel.stageCountText
-                        color: page.grey
-                        font.pixelSize: 13
+                        color: Theme.inkMuted
+                        font.pixelSize: Theme.sizeSmall
                     }
                 }
                 Text {
                     objectName: "journeyLine"
                     width: parent.width
                     text: "从呼召根源到传承守护，一条灵命长河"
-                    color: page.grey
-                    font.pixelSize: 13
+                    color: Theme.inkMuted
+                    font.pixelSize: Theme.sizeSmall
                     wrapMode: Text.Wrap
                 }
             }
@@ -177,7 +157,7 @@ Page {
                         width: stageGrid.cellWidth
                         height: stageGrid.cellHeight
                         stage: modelData
-                        onClicked: page.openStage(modelData)
+                        onClicked: Navigation.open("stage", modelData.id)
                     }
                 }
             }
@@ -186,14 +166,14 @@ Page {
                 objectName: "conclusionCard"
                 width: parent.width
                 height: implicitHeight
-                fromColor: "#6B8E6B"
-                toColor: "#4A6B4A"
+                fromColor: Theme.greenFrom
+                toColor: Theme.greenTo
                 icon: "flag"
                 label: "全书结语"
                 title: "Pathwend，一程一里，慢慢前行"
                 line: "持续成长的群体——沙龙，是路，不是终点"
                 lineOpacity: 0.7
-                onClicked: page.open(conclusionComponent)
+                onClicked: Navigation.open("conclusion")
             }
         }
     }

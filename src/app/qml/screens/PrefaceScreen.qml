@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,25 +11,16 @@ Page {
     id: screen
     objectName: "PrefaceScreen"
     readonly property alias model: prefaceModel
-    readonly property color paper: "#FDF8F3"
-    readonly property color bodyInk: "#424242"
-
-    function close() {
-        const nav = screen.StackView.view
-            || (ApplicationWindow.window ? ApplicationWindow.window.navigator : null)
-        if (nav)
-            nav.pop()
-    }
 
     PrefaceScreenModel { id: prefaceModel }
     Component.onCompleted: prefaceModel.start()
 
-    background: Rectangle { color: screen.paper }
+    background: Rectangle { color: Theme.paper }
     header: ReadingTitleBar {
         title: prefaceModel.title
         subtitle: prefaceModel.subtitle
         showSubtitle: prefaceModel.hasSubtitle
-        onBackClicked: screen.close()
+        onBackClicked: Navigation.back()
     }
 
     BusyIndicator {
@@ -42,8 +34,8 @@ Page {
         anchors.centerIn: parent
         visible: !prefaceModel.loading && !prefaceModel.hasRecord
         text: "内容加载失败"
-        color: "#757575"
-        font.pixelSize: 15
+        color: Theme.quietInk
+        font.pixelSize: Theme.sizeBodyLarge
     }
 
     Flickable {
@@ -68,8 +60,8 @@ Page {
                 width: parent.width
                 height: headerBody.implicitHeight + 48
                 radius: 16
-                fromColor: "#8B7355"
-                toColor: "#6B5344"
+                fromColor: Theme.brownFrom
+                toColor: Theme.brownTo
                 ColumnLayout {
                     id: headerBody
                     x: 24
@@ -78,18 +70,18 @@ Page {
                     spacing: 10
                     RowLayout {
                         spacing: 10
-                        MaterialIcon { name: "menu_book"; size: 30; color: "white" }
+                        MaterialIcon { name: "menu_book"; size: 30; color: Theme.onColour }
                         Text {
                             text: "前言"
-                            color: "white"
-                            font.pixelSize: 26
+                            color: Theme.onColour
+                            font.pixelSize: Theme.sizeDisplay
                             font.bold: true
                         }
                     }
                     Text {
                         text: "Pathwend，慢慢长成"
-                        color: "white"
-                        font.pixelSize: 17
+                        color: Theme.onColour
+                        font.pixelSize: Theme.sizeTitle
                         font.bold: true
                     }
                 }
@@ -106,11 +98,11 @@ Page {
                     spacing: 12
                     RowLayout {
                         spacing: 8
-                        MaterialIcon { name: "format_quote"; size: 22; color: "#8B7355" }
+                        MaterialIcon { name: "format_quote"; size: 22; color: Theme.brownFrom }
                         Text {
                             text: "为什么需要这份手册？"
-                            color: "#8B7355"
-                            font.pixelSize: 17
+                            color: Theme.brownFrom
+                            font.pixelSize: Theme.sizeTitle
                             font.bold: true
                         }
                     }
@@ -119,8 +111,8 @@ Page {
                         Layout.fillWidth: true
                         text: prefaceModel.content
                         textFormat: Text.PlainText
-                        color: screen.bodyInk
-                        font.pixelSize: 15
+                        color: Theme.bodyInk
+                        font.pixelSize: Theme.sizeBodyLarge
                         lineHeight: 1.8
                         wrapMode: Text.Wrap
                     }
@@ -139,7 +131,7 @@ Page {
                     width: column.width
                     height: implicitHeight
                     color: modelData.background
-                    borderColor: Qt.rgba(accent.r, accent.g, accent.b, 0.3)
+                    borderColor: Theme.alpha(accent, 0.3)
                     elevation: 0
                     ColumnLayout {
                         width: parent.width
@@ -159,7 +151,7 @@ Page {
                                 Layout.fillWidth: true
                                 text: modelData.title
                                 color: modelData.accent
-                                font.pixelSize: 16
+                                font.pixelSize: Theme.sizeTitleSmall
                                 font.bold: true
                                 wrapMode: Text.Wrap
                             }
@@ -169,8 +161,8 @@ Page {
                             Layout.fillWidth: true
                             text: modelData.content
                             textFormat: Text.PlainText
-                            color: screen.bodyInk
-                            font.pixelSize: 14
+                            color: Theme.bodyInk
+                            font.pixelSize: Theme.sizeBody
                             lineHeight: 1.6
                             wrapMode: Text.Wrap
                         }

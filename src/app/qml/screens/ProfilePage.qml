@@ -1,13 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pathwend
 
 // Tab page "我的" (placeholder until its screen lands).
-Page {
+TabPage {
     objectName: "ProfilePage"
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
-    background: Rectangle { color: theme.background !== undefined ? theme.background : "#FDF8F3" }
+    background: Rectangle { color: Theme.background }
     header: TitleBar { title: "我的" }
 
     Card {
@@ -19,7 +19,7 @@ Page {
             text: "你的脚步与设置。"
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 16
+            font.pixelSize: Theme.sizeTitleSmall
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -11,32 +12,25 @@ Page {
     objectName: "SectionDetailScreen"
     property string stageId
     property string sectionId
-    property string displayTitle
-    property var section: null
+    // Given by whoever has them at hand; otherwise the model finds the
+    // section in its stage file by the two ids.
+    property alias displayTitle: sectionModel.displayTitle
+    property alias section: sectionModel.section
 
     readonly property alias model: sectionModel
     readonly property bool isStopover: sectionModel.page === "stopover"
     readonly property bool hasPage: sectionModel.page === "section" || isStopover
     readonly property real expandedBarHeight: isStopover ? 120 : 140
 
-    function close() {
-        const nav = screen.StackView.view ? screen.StackView.view
-                  : (ApplicationWindow.window ? ApplicationWindow.window.navigator : null)
-        if (nav)
-            nav.pop()
-    }
-
     SectionDetailModel {
         id: sectionModel
         stageId: screen.stageId
         sectionId: screen.sectionId
-        displayTitle: screen.displayTitle
-        section: screen.section
         onMessage: text => bottomMessage.show(text)
     }
     Component.onCompleted: sectionModel.start()
 
-    background: Rectangle { color: "#FFF5F0EA" }
+    background: Rectangle { color: Theme.sectionPaper }
 
     // ---- states without a page: a plain bar to go back, and one centred line ----
     CollapsingBar {
@@ -45,7 +39,7 @@ Page {
         expandedHeight: 56
         title: screen.displayTitle
         z: 2
-        onBackClicked: screen.close()
+        onBackClicked: Navigation.back()
     }
 
     BusyIndicator {
@@ -53,7 +47,7 @@ Page {
         anchors.centerIn: parent
         visible: sectionModel.loading
         running: visible
-        Material.accent: "#FFD4A574"
+        Material.accent: Theme.primary
     }
 
     Label {
@@ -61,8 +55,8 @@ Page {
         anchors.centerIn: parent
         visible: sectionModel.page === "missing" || sectionModel.page === "empty"
         text: sectionModel.page === "missing" ? "内容加载失败" : "暂无内容"
-        color: "#FF5D4037"
-        font.pixelSize: 15
+        color: Theme.lampInk
+        font.pixelSize: Theme.sizeBodyLarge
     }
 
     Column {
@@ -75,7 +69,7 @@ Page {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "error_outline"
             size: 48
-            color: "#FFE53935"
+            color: Theme.errorRed
         }
         Text {
             objectName: "parseErrorText"
@@ -83,8 +77,8 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: sectionModel.errorText
-            color: "#FFE53935"
-            font.pixelSize: 14
+            color: Theme.errorRed
+            font.pixelSize: Theme.sizeBody
         }
     }
 
@@ -108,32 +102,27 @@ Page {
             y: screen.expandedBarHeight + 16
             width: flick.width - 32
 
-            // Numbered section.
-            Loader {
-                width: parent.width
-                active: sectionModel.page === "section" && sectionModel.headingText.length > 0
-                visible: active
-                sourceComponent: Column {
+            // Numbered section. (Each optional part is a Repeater of one or
+            // none, so it only exists when shown.)
+            Repeater {
+                model: sectionModel.page === "section" && sectionModel.headingText.length > 0 ? 1 : 0
+                delegate: Column {
                     width: list.width
                     BodyCard { text: sectionModel.headingText }
                     Item { width: 1; height: 16 }
                 }
             }
-            Loader {
-                width: parent.width
-                active: sectionModel.page === "section" && sectionModel.cards.length > 0
-                visible: active
-                sourceComponent: Column {
+            Repeater {
+                model: sectionModel.page === "section" && sectionModel.cards.length > 0 ? 1 : 0
+                delegate: Column {
                     width: list.width
                     SectionCardList { objectName: "sectionCards"; cards: sectionModel.cards }
                     Item { width: 1; height: 32 }
                 }
             }
-            Loader {
-                width: parent.width
-                active: sectionModel.page === "section" && sectionModel.showRaw
-                visible: active
-                sourceComponent: RawCard { width: list.width; content: sectionModel.content }
+            Repeater {
+                model: sectionModel.page === "section" && sectionModel.showRaw ? 1 : 0
+                delegate: RawCard { width: list.width; content: sectionModel.content }
             }
             Item {
                 visible: sectionModel.page === "section"
@@ -150,11 +139,9 @@ Page {
             }
 
             // Stopover.
-            Loader {
-                width: parent.width
-                active: screen.isStopover
-                visible: active
-                sourceComponent: Column {
+            Repeater {
+                model: screen.isStopover ? 1 : 0
+                delegate: Column {
                     width: list.width
                     StopoverCard { pieces: sectionModel.stopoverPieces }
                     Item { width: 1; height: 24 }
@@ -172,11 +159,11 @@ Page {
         title: screen.displayTitle
         subtitle: sectionModel.subtitle
         showSubtitle: !screen.isStopover && sectionModel.hasSubtitle
-        from: screen.isStopover ? "#FF8B7355" : "#FFD4A574"
-        to: screen.isStopover ? "#FF6B5344" : "#FFB8956A"
+        from: screen.isStopover ? Theme.brownFrom : Theme.goldFrom
+        to: screen.isStopover ? Theme.brownTo : Theme.goldTo
         showProgress: !screen.isStopover
         progress: sectionModel.progress
-        onBackClicked: screen.close()
+        onBackClicked: Navigation.back()
     }
 
     BottomMessage {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -11,37 +12,23 @@ Page {
     id: screen
     objectName: "StageDetailScreenNew"
     property string stageId
-    property var stage: ({})
+    // The stage's entry in the table of contents: given by whoever has it at
+    // hand, otherwise looked up by the model.
+    property alias stage: stageModel.stage
 
-    readonly property var theme: ApplicationWindow.window && ApplicationWindow.window.theme
-                                 ? ApplicationWindow.window.theme : ({})
     readonly property alias model: stageModel
     // A section opened from the grid has been marked read maybe: reload the
     // read ids when it closes. The stopover does not ask for this.
     property bool _reloadOnReturn: false
 
-    function navigator() {
-        if (screen.StackView.view)
-            return screen.StackView.view
-        return ApplicationWindow.window ? ApplicationWindow.window.navigator : null
-    }
-
-    function openSection(sectionId, displayTitle, record, reloadOnReturn) {
-        const nav = navigator()
-        if (!nav)
-            return
-        _reloadOnReturn = reloadOnReturn
-        nav.push(sectionComponent, {
-            stageId: screen.stageId,
-            sectionId: sectionId,
-            displayTitle: displayTitle,
-            section: record
-        })
+    function openSection(sectionId: string, reloadOnReturn: bool) {
+        screen._reloadOnReturn = reloadOnReturn
+        Navigation.open("section", screen.stageId + "/" + sectionId)
     }
 
     StackView.onActivated: {
-        if (_reloadOnReturn) {
-            _reloadOnReturn = false
+        if (screen._reloadOnReturn) {
+            screen._reloadOnReturn = false
             stageModel.reloadReadIds()
         }
     }
@@ -49,22 +36,16 @@ Page {
     StageDetailModel {
         id: stageModel
         stageId: screen.stageId
-        stage: screen.stage ? screen.stage : ({})
     }
     Component.onCompleted: stageModel.start()
 
-    Component {
-        id: sectionComponent
-        SectionDetailScreen { }
-    }
-
-    background: Rectangle { color: screen.theme.background !== undefined ? screen.theme.background : "#FDF8F3" }
+    background: Rectangle { color: Theme.background }
 
     header: ToolBar {
         objectName: "stageBar"
         Material.elevation: 0
-        Material.background: screen.theme.appBar !== undefined ? screen.theme.appBar : "#D4A574"
-        Material.foreground: "white"
+        Material.background: Theme.appBar
+        Material.foreground: Theme.appBarText
         height: 56
 
         RowLayout {
@@ -74,12 +55,8 @@ Page {
             spacing: 4
             ToolButton {
                 objectName: "backButton"
-                contentItem: MaterialIcon { name: "arrow_back"; color: "white" }
-                onClicked: {
-                    const nav = screen.navigator()
-                    if (nav)
-                        nav.pop()
-                }
+                contentItem: MaterialIcon { name: "arrow_back"; color: Theme.appBarText }
+                onClicked: Navigation.back()
             }
             Column {
                 Layout.fillWidth: true
@@ -88,8 +65,8 @@ Page {
                     objectName: "barTitle"
                     width: parent.width
                     text: stageModel.barTitle
-                    color: "white"
-                    font.pixelSize: 16
+                    color: Theme.appBarText
+                    font.pixelSize: Theme.sizeTitleSmall
                     font.bold: true
                     elide: Text.ElideRight
                 }
@@ -98,8 +75,8 @@ Page {
                     visible: text.length > 0
                     width: parent.width
                     text: stageModel.barSubtitle
-                    color: Qt.rgba(1, 1, 1, 0.70)
-                    font.pixelSize: 12
+                    color: Theme.alpha(Theme.appBarText, 0.70)
+                    font.pixelSize: Theme.sizeCaption
                     elide: Text.ElideRight
                 }
             }
@@ -111,7 +88,7 @@ Page {
         anchors.centerIn: parent
         visible: stageModel.loading
         running: visible
-        Material.accent: "#D4A574"
+        Material.accent: Theme.primary
     }
 
     Label {
@@ -119,7 +96,7 @@ Page {
         anchors.centerIn: parent
         visible: !stageModel.loading && !stageModel.hasRecord
         text: "内容加载失败"
-        font.pixelSize: 15
+        font.pixelSize: Theme.sizeBodyLarge
     }
 
     Flickable {
@@ -153,11 +130,11 @@ Page {
                 icon: "menu_book"
                 heading: "引言"
                 text: stageModel.introduction
-                accent: "#FF8B7355"
-                textColor: "#FF555555"
-                textSize: 13
-                fill: "white"
-                edge: Qt.rgba(0xD4 / 255, 0xA5 / 255, 0x74 / 255, 0.30)
+                accent: Theme.brownFrom
+                textColor: Theme.noteInk
+                textSize: Theme.sizeSmall
+                fill: Theme.onColour
+                edge: Theme.alpha(Theme.primary, 0.30)
             }
 
             NoteCard {
@@ -166,11 +143,11 @@ Page {
                 icon: "lightbulb"
                 heading: "主题"
                 text: stageModel.guide
-                accent: "#FF2E7D32"
-                textColor: "#FF3B4A3C"
-                textSize: 12
-                fill: "#FFE8F5E9"
-                edge: Qt.rgba(0x81 / 255, 0xC7 / 255, 0x84 / 255, 0.50)
+                accent: Theme.themeAccent
+                textColor: Theme.themeInk
+                textSize: Theme.sizeCaption
+                fill: Theme.themeFill
+                edge: Theme.alpha(Theme.themeEdge, 0.50)
             }
 
             NoteCard {
@@ -179,11 +156,11 @@ Page {
                 icon: "privacy_tip"
                 heading: "隐私提示"
                 text: stageModel.privacyNotes
-                accent: "#FFE65100"
-                textColor: "#FF5D4037"
-                textSize: 12
-                fill: "#FFFFF3E0"
-                edge: Qt.rgba(0xFF / 255, 0xB7 / 255, 0x4D / 255, 0.50)
+                accent: Theme.warnAccent
+                textColor: Theme.privacyInk
+                textSize: Theme.sizeCaption
+                fill: Theme.privacyFill
+                edge: Theme.alpha(Theme.privacyEdge, 0.50)
             }
 
             NoteCard {
@@ -191,11 +168,11 @@ Page {
                 icon: "info"
                 heading: ""
                 text: stageModel.noticeText
-                accent: "#FFE65100"
-                textColor: "#FF6D4C1F"
-                textSize: 12
-                fill: "#FFFFF8E1"
-                edge: Qt.rgba(0xFF / 255, 0xD5 / 255, 0x4F / 255, 0.50)
+                accent: Theme.warnAccent
+                textColor: Theme.noticeInk
+                textSize: Theme.sizeCaption
+                fill: Theme.amberFill
+                edge: Theme.alpha(Theme.amberEdge, 0.50)
             }
 
             Grid {
@@ -216,7 +193,7 @@ Page {
                         card: modelData
                         width: grid.cellWidth
                         height: grid.cellHeight
-                        onClicked: screen.openSection(modelData.id, modelData.displayTitle, modelData.record, true)
+                        onClicked: screen.openSection(modelData.id, true)
                     }
                 }
             }
@@ -224,8 +201,7 @@ Page {
             StayCard {
                 visible: stageModel.hasStopover
                 stay: stageModel.stopover
-                onClicked: screen.openSection(stageModel.stopover.id, stageModel.stopover.displayTitle,
-                                              stageModel.stopover.record, false)
+                onClicked: screen.openSection(stageModel.stopover.id, false)
             }
         }
     }

@@ -170,7 +170,7 @@ Item {
                             Text {
                                 text: "创业者沙龙"
                                 color: WelcomePalette.tan
-                                font.family: WelcomePalette.sansFamily
+                                font.family: Theme.fontFamily
                                 font.pixelSize: 12
                                 font.letterSpacing: 6.6
                             }
@@ -199,7 +199,7 @@ Item {
                             Text {
                                 text: "这条路不好走，但我们一起走。"
                                 color: WelcomePalette.umber
-                                font.family: WelcomePalette.sansFamily
+                                font.family: Theme.fontFamily
                                 font.pixelSize: 12
                                 font.letterSpacing: 1.7
                             }
@@ -251,7 +251,7 @@ Item {
             bottomPadding: 10
             text: "轻触任意处进入"
             color: WelcomePalette.cream
-            font.family: WelcomePalette.sansFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 12
             font.letterSpacing: 3.0
             opacity: 0.4 + 0.55 * screen.pulseValue

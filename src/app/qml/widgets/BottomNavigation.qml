@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Pathwend
 
 // Bottom navigation bar: icon over label, the selected item in the accent colour.
 Pane {
@@ -13,7 +15,7 @@ Pane {
     padding: 0
     height: 64
     Material.elevation: 8
-    Material.background: Material.theme === Material.Dark ? "#2D2D2D" : "#FFFFFF"
+    Material.background: Theme.navBar
 
     RowLayout {
         anchors.fill: parent
@@ -26,13 +28,12 @@ Pane {
                 required property int index
                 objectName: "navItem" + index
                 readonly property bool selected: index === bar.currentIndex
-                readonly property color tint: selected ? Material.accent
-                    : (Material.theme === Material.Dark ? "#B3FFFFFF" : "#8A000000")
+                readonly property color tint: selected ? Material.accent : Theme.navInactive
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 onClicked: bar.tabClicked(index)
                 background: Rectangle {
-                    color: item.down ? Qt.rgba(0.83, 0.65, 0.45, 0.15) : "transparent"
+                    color: item.down ? Theme.alpha(Theme.primary, 0.15) : "transparent"
                 }
                 contentItem: Column {
                     spacing: 2
@@ -47,7 +48,7 @@ Pane {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: item.modelData.label
                         color: item.tint
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.sizeCaption
                         font.bold: item.selected
                     }
                 }

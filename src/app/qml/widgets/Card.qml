@@ -1,15 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
+import Pathwend
 
 // A theme card: white (or the dark surface), elevation 2, corner radius 12.
 Pane {
     id: card
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
-    property color cardColor: theme.card !== undefined ? theme.card : "white"
-    property real radius: theme.cardRadius !== undefined ? theme.cardRadius : 12
-    property int elevation: theme.cardElevation !== undefined ? theme.cardElevation : 2
+    property color cardColor: Theme.card
+    property real radius: Theme.cardRadius
+    property int elevation: Theme.cardElevation
 
     background: Rectangle {
         color: card.cardColor

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // One icon of the bundled Material Icons font, named by its ligature.

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Pathwend
 
 // Title bar in the theme's colours: white text and icons, no elevation.
 ToolBar {
@@ -10,11 +12,10 @@ ToolBar {
     property string subtitle
     property bool showBack: false
     signal backClicked()
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
 
     Material.elevation: 0
-    Material.background: theme.appBar !== undefined ? theme.appBar : "#D4A574"
-    Material.foreground: "white"
+    Material.background: Theme.appBar
+    Material.foreground: Theme.appBarText
     height: subtitle.length > 0 ? 64 : 56
 
     RowLayout {
@@ -25,7 +26,7 @@ ToolBar {
         ToolButton {
             visible: bar.showBack
             objectName: "backButton"
-            contentItem: MaterialIcon { name: "arrow_back"; color: "white" }
+            contentItem: MaterialIcon { name: "arrow_back"; color: Theme.appBarText }
             onClicked: bar.backClicked()
         }
         Column {
@@ -33,8 +34,8 @@ ToolBar {
             Layout.alignment: Qt.AlignVCenter
             Label {
                 text: bar.title
-                color: "white"
-                font.pixelSize: 20
+                color: Theme.appBarText
+                font.pixelSize: Theme.sizeBarTitle
                 font.bold: true
                 elide: Text.ElideRight
                 width: parent.width
@@ -42,8 +43,8 @@ ToolBar {
             Label {
                 visible: bar.subtitle.length > 0
                 text: bar.subtitle
-                color: "#E6FFFFFF"
-                font.pixelSize: 12
+                color: Theme.onColourSubtitle
+                font.pixelSize: Theme.sizeCaption
                 elide: Text.ElideRight
                 width: parent.width
             }

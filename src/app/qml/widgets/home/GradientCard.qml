@@ -1,12 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
+import Pathwend
 
 // A rounded box filled with a diagonal gradient from its top-left corner to
 // its bottom-right corner, optionally casting a soft shadow of its own colour.
 Item {
     id: box
-    property color fromColor: "#8B7355"
-    property color toColor: "#6B5344"
+    property color fromColor: Theme.brownFrom
+    property color toColor: Theme.brownTo
     property real radius: 16
     property color shadowColor: "transparent"
     property real shadowOffset: 3
@@ -23,7 +25,7 @@ Item {
             width: box.width + 2 * index
             height: box.height + 2 * index
             radius: box.radius + index
-            color: Qt.rgba(box.shadowColor.r, box.shadowColor.g, box.shadowColor.b, box.shadowColor.a * share)
+            color: Theme.alpha(box.shadowColor, box.shadowColor.a * share)
         }
     }
 

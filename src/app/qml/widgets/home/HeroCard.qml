@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Pathwend
@@ -24,27 +25,27 @@ GradientCard {
         spacing: 6
         RowLayout {
             spacing: 8
-            MaterialIcon { name: card.icon; size: 22; color: "white" }
+            MaterialIcon { name: card.icon; size: 22; color: Theme.onColour }
             Text {
                 text: card.label
-                color: "white"
-                font.pixelSize: 15
+                color: Theme.onColour
+                font.pixelSize: Theme.sizeBodyLarge
                 font.bold: true
             }
         }
         Text {
             Layout.fillWidth: true
             text: card.title
-            color: "white"
-            font.pixelSize: 18
+            color: Theme.onColour
+            font.pixelSize: Theme.sizeTitleLarge
             font.bold: true
             elide: Text.ElideRight
         }
         Text {
             Layout.fillWidth: true
             text: card.line
-            color: Qt.rgba(1, 1, 1, card.lineOpacity)
-            font.pixelSize: 13
+            color: Theme.alpha(Theme.onColour, card.lineOpacity)
+            font.pixelSize: Theme.sizeSmall
             wrapMode: Text.Wrap
         }
     }

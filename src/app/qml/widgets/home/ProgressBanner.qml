@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Pathwend
@@ -10,8 +11,8 @@ GradientCard {
     property var texts: ({})
 
     radius: 16
-    fromColor: "#8B7355"
-    toColor: "#6B5344"
+    fromColor: Theme.brownFrom
+    toColor: Theme.brownTo
     implicitHeight: body.implicitHeight + 32
 
     ColumnLayout {
@@ -30,15 +31,15 @@ GradientCard {
                 Text {
                     objectName: "bannerStage"
                     text: banner.texts.stageLine || ""
-                    color: "white"
-                    font.pixelSize: 24
+                    color: Theme.onColour
+                    font.pixelSize: Theme.sizeDisplaySmall
                     font.bold: true
                 }
                 Text {
                     objectName: "bannerHint"
                     text: banner.texts.stageHint || ""
-                    color: Qt.rgba(1, 1, 1, 0.85)
-                    font.pixelSize: 13
+                    color: Theme.alpha(Theme.onColour, 0.85)
+                    font.pixelSize: Theme.sizeSmall
                 }
             }
             Column {
@@ -48,16 +49,16 @@ GradientCard {
                     objectName: "bannerStreak"
                     anchors.right: parent.right
                     text: banner.texts.streak || ""
-                    color: "white"
-                    font.pixelSize: 15
+                    color: Theme.onColour
+                    font.pixelSize: Theme.sizeBodyLarge
                     font.bold: true
                 }
                 Text {
                     objectName: "bannerWeekly"
                     anchors.right: parent.right
                     text: banner.texts.weekly || ""
-                    color: Qt.rgba(1, 1, 1, 0.85)
-                    font.pixelSize: 13
+                    color: Theme.alpha(Theme.onColour, 0.85)
+                    font.pixelSize: Theme.sizeSmall
                 }
             }
         }
@@ -66,7 +67,7 @@ GradientCard {
             Layout.fillWidth: true
             implicitHeight: verseRow.implicitHeight + 16
             radius: 10
-            color: Qt.rgba(1, 1, 1, 0.15)
+            color: Theme.alpha(Theme.onColour, 0.15)
             RowLayout {
                 id: verseRow
                 x: 10
@@ -77,14 +78,14 @@ GradientCard {
                     Layout.alignment: Qt.AlignTop
                     name: "format_quote"
                     size: 18
-                    color: Qt.rgba(1, 1, 1, 0.9)
+                    color: Theme.alpha(Theme.onColour, 0.9)
                 }
                 Text {
                     objectName: "bannerVerse"
                     Layout.fillWidth: true
                     text: banner.texts.verse || ""
-                    color: "white"
-                    font.pixelSize: 13
+                    color: Theme.onColour
+                    font.pixelSize: Theme.sizeSmall
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight

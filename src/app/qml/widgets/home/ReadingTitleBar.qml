@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -12,11 +13,10 @@ ToolBar {
     property string subtitle
     property bool showSubtitle: false
     signal backClicked()
-    readonly property var theme: ApplicationWindow.window ? ApplicationWindow.window.theme : ({})
 
     Material.elevation: 0
-    Material.background: theme.appBar !== undefined ? theme.appBar : "#D4A574"
-    Material.foreground: "white"
+    Material.background: Theme.appBar
+    Material.foreground: Theme.appBarText
     height: showSubtitle ? 64 : 56
 
     RowLayout {
@@ -26,7 +26,7 @@ ToolBar {
         spacing: 8
         ToolButton {
             objectName: "backButton"
-            contentItem: MaterialIcon { name: "arrow_back"; color: "white" }
+            contentItem: MaterialIcon { name: "arrow_back"; color: Theme.appBarText }
             onClicked: bar.backClicked()
         }
         Column {
@@ -35,8 +35,8 @@ ToolBar {
             Label {
                 objectName: "titleText"
                 text: bar.title
-                color: "white"
-                font.pixelSize: 20
+                color: Theme.appBarText
+                font.pixelSize: Theme.sizeBarTitle
                 font.bold: true
                 elide: Text.ElideRight
                 width: parent.width
@@ -45,8 +45,8 @@ ToolBar {
                 objectName: "subtitleText"
                 visible: bar.showSubtitle
                 text: bar.subtitle
-                color: Qt.rgba(1, 1, 1, 0.7)
-                font.pixelSize: 12
+                color: Theme.alpha(Theme.appBarText, 0.7)
+                font.pixelSize: Theme.sizeCaption
                 elide: Text.ElideRight
                 width: parent.width
             }

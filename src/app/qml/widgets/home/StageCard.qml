@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Pathwend
@@ -9,10 +10,9 @@ GradientCard {
     property var stage: ({})
     signal clicked()
 
-    readonly property color ink: "#4E3B2C"
     radius: 16
-    fromColor: stage.color1 || "#F3E3CE"
-    toColor: stage.color2 || "#E2C3A3"
+    fromColor: stage.color1 || Theme.stageFallbackFrom
+    toColor: stage.color2 || Theme.stageFallbackTo
     shadowColor: stage.shadow || "transparent"
 
     ColumnLayout {
@@ -26,22 +26,22 @@ GradientCard {
                 implicitWidth: labelText.implicitWidth + 10
                 implicitHeight: labelText.implicitHeight + 4
                 radius: 5
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Theme.alpha(Theme.onColour, 0.75)
                 Text {
                     id: labelText
                     objectName: "stageLabel"
                     anchors.centerIn: parent
                     text: card.stage.label || ""
-                    color: card.ink
-                    font.pixelSize: 11
+                    color: Theme.stageInk
+                    font.pixelSize: Theme.sizeMicro
                 }
             }
             Text {
                 objectName: "stageTitle"
                 Layout.fillWidth: true
                 text: card.stage.title || ""
-                color: card.ink
-                font.pixelSize: 14
+                color: Theme.stageInk
+                font.pixelSize: Theme.sizeBody
                 font.bold: true
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -52,8 +52,8 @@ GradientCard {
             Layout.fillWidth: true
             visible: text.length > 0
             text: card.stage.subtitle || ""
-            color: Qt.rgba(0.306, 0.231, 0.173, 0.85)
-            font.pixelSize: 12
+            color: Theme.alpha(Theme.stageInk, 0.85)
+            font.pixelSize: Theme.sizeCaption
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -61,8 +61,8 @@ GradientCard {
             objectName: "stageMeta"
             Layout.fillWidth: true
             text: card.stage.meta || ""
-            color: Qt.rgba(0.306, 0.231, 0.173, 0.7)
-            font.pixelSize: 11
+            color: Theme.alpha(Theme.stageInk, 0.7)
+            font.pixelSize: Theme.sizeMicro
             elide: Text.ElideRight
             maximumLineCount: 1
         }

@@ -1,12 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Pathwend
 
 // A short message at the bottom of the screen for four seconds.
 Rectangle {
     id: root
     property alias text: label.text
-    readonly property string fontFamily: ApplicationWindow.window && ApplicationWindow.window.theme
-                                         ? ApplicationWindow.window.theme.fontFamily : "SimHei"
     function show(message) {
         label.text = message
         root.visible = true
@@ -21,7 +21,7 @@ Rectangle {
     width: Math.min(parent.width - 32, label.implicitWidth + 48)
     height: label.implicitHeight + 28
     radius: 6
-    color: "#FF323232"
+    color: Theme.snackBar
 
     Text {
         id: label
@@ -30,9 +30,9 @@ Rectangle {
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        color: "white"
-        font.pixelSize: 14
-        font.family: root.fontFamily
+        color: Theme.onColour
+        font.pixelSize: Theme.sizeBody
+        font.family: Theme.fontFamily
     }
     Timer {
         id: hideTimer

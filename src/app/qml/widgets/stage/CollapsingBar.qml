@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pathwend
@@ -12,16 +13,14 @@ Item {
     property string title
     property string subtitle
     property bool showSubtitle: false
-    property color from: "#FFD4A574"
-    property color to: "#FFB8956A"
+    property color from: Theme.goldFrom
+    property color to: Theme.goldTo
     property bool showProgress: false
     property real progress: 0
     readonly property real collapsedHeight: 56
     // 0 fully shown, 1 shrunk to the pinned bar.
     readonly property real collapse: expandedHeight <= collapsedHeight ? 1
         : Math.max(0, Math.min(1, scrollOffset / (expandedHeight - collapsedHeight)))
-    readonly property string fontFamily: ApplicationWindow.window && ApplicationWindow.window.theme
-                                         ? ApplicationWindow.window.theme.fontFamily : "SimHei"
     signal backClicked()
 
     objectName: "collapsingBar"
@@ -46,7 +45,7 @@ Item {
         objectName: "backButton"
         x: 4
         y: (bar.collapsedHeight - height) / 2
-        contentItem: MaterialIcon { name: "arrow_back"; color: "white" }
+        contentItem: MaterialIcon { name: "arrow_back"; color: Theme.onColour }
         onClicked: bar.backClicked()
     }
 
@@ -68,10 +67,10 @@ Item {
             return Math.max(centredY, bottomY)
         }
         text: bar.title
-        color: "white"
-        font.pixelSize: 18
+        color: Theme.onColour
+        font.pixelSize: Theme.sizeTitleLarge
         font.bold: true
-        font.family: bar.fontFamily
+        font.family: Theme.fontFamily
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
@@ -85,9 +84,9 @@ Item {
         opacity: Math.max(0, 1 - 2 * bar.collapse)
         width: bar.width - 56 - 16
         text: bar.subtitle
-        color: Qt.rgba(1, 1, 1, 0.70)
-        font.pixelSize: 12
-        font.family: bar.fontFamily
+        color: Theme.alpha(Theme.onColour, 0.70)
+        font.pixelSize: Theme.sizeCaption
+        font.family: Theme.fontFamily
         elide: Text.ElideRight
         maximumLineCount: 1
     }
@@ -98,12 +97,12 @@ Item {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 3
-        Rectangle { anchors.fill: parent; color: Qt.rgba(1, 1, 1, 0.24) }
+        Rectangle { anchors.fill: parent; color: Theme.alpha(Theme.onColour, 0.24) }
         Rectangle {
             objectName: "progressFill"
             height: parent.height
             width: parent.width * Math.max(0, Math.min(1, bar.progress))
-            color: "white"
+            color: Theme.onColour
         }
     }
 }

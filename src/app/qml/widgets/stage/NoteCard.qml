@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pathwend
@@ -9,13 +10,11 @@ Rectangle {
     property string icon
     property string heading
     property string text
-    property color accent: "#FF8B7355"
-    property color textColor: "#FF555555"
-    property int textSize: 13
-    property color fill: "white"
-    property color edge: "#4DD4A574"
-    readonly property string fontFamily: ApplicationWindow.window && ApplicationWindow.window.theme
-                                         ? ApplicationWindow.window.theme.fontFamily : "SimHei"
+    property color accent: Theme.brownFrom
+    property color textColor: Theme.noteInk
+    property int textSize: Theme.sizeSmall
+    property color fill: Theme.onColour
+    property color edge: Theme.noteEdge
 
     width: parent ? parent.width : 360
     height: column.height + 32
@@ -44,9 +43,9 @@ Rectangle {
                 objectName: "noteHeading"
                 text: card.heading
                 color: card.accent
-                font.pixelSize: 14
+                font.pixelSize: Theme.sizeBody
                 font.bold: true
-                font.family: card.fontFamily
+                font.family: Theme.fontFamily
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
@@ -67,7 +66,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 color: card.textColor
                 font.pixelSize: card.textSize
-                font.family: card.fontFamily
+                font.family: Theme.fontFamily
                 lineHeight: 1.6
             }
         }

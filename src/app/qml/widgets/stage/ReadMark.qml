@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material.impl
@@ -9,8 +10,6 @@ Item {
     id: root
     property bool read: false
     property string label
-    readonly property string fontFamily: ApplicationWindow.window && ApplicationWindow.window.theme
-                                         ? ApplicationWindow.window.theme.fontFamily : "SimHei"
     signal markClicked()
 
     objectName: "readMark"
@@ -26,7 +25,7 @@ Item {
         glowRadius: 8
         spread: 0.1
         cornerRadius: shape.radius + glowRadius
-        color: Qt.rgba(0x4F / 255, 0x8A / 255, 0x56 / 255, 0.28)
+        color: Theme.alpha(Theme.readGreen, 0.28)
     }
 
     Rectangle {
@@ -34,10 +33,10 @@ Item {
         objectName: root.read ? "readMarkPill" : "readMarkButton"
         anchors.fill: parent
         radius: 28
-        color: root.read ? "#FF4F8A56" : (mouse.pressed ? Qt.rgba(0xD4 / 255, 0xA5 / 255, 0x74 / 255, 0.16)
-                                                         : (mouse.containsMouse ? Qt.rgba(0xD4 / 255, 0xA5 / 255, 0x74 / 255, 0.08)
-                                                                                : "transparent"))
-        border.color: root.read ? "transparent" : "#FFD4A574"
+        color: root.read ? Theme.readGreen : (mouse.pressed ? Theme.alpha(Theme.primary, 0.16)
+                                                           : (mouse.containsMouse ? Theme.alpha(Theme.primary, 0.08)
+                                                                                  : "transparent"))
+        border.color: root.read ? "transparent" : Theme.primary
         border.width: root.read ? 0 : 1.4
     }
 
@@ -49,16 +48,16 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: root.read ? "check_circle" : "radio_button_unchecked"
             size: 20
-            color: root.read ? "white" : "#FF8B7355"
+            color: root.read ? Theme.onColour : Theme.brownFrom
         }
         Text {
             objectName: "readMarkLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
-            color: root.read ? "white" : "#FF8B7355"
-            font.pixelSize: 15
+            color: root.read ? Theme.onColour : Theme.brownFrom
+            font.pixelSize: Theme.sizeBodyLarge
             font.bold: root.read
-            font.family: root.fontFamily
+            font.family: Theme.fontFamily
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material.impl
@@ -9,8 +10,6 @@ Item {
     id: root
     property var card: ({})
     readonly property bool read: card.read === true
-    readonly property string fontFamily: ApplicationWindow.window && ApplicationWindow.window.theme
-                                         ? ApplicationWindow.window.theme.fontFamily : "SimHei"
     signal clicked()
 
     objectName: "sectionCard_" + card.id
@@ -21,7 +20,7 @@ Item {
         glowRadius: 6
         spread: 0.1
         cornerRadius: 10 + glowRadius
-        color: Qt.rgba(root.card.gradientTo.r, root.card.gradientTo.g, root.card.gradientTo.b, 0.20)
+        color: Theme.alpha(root.card.gradientTo, 0.20)
     }
 
     GradientBox {
@@ -30,7 +29,7 @@ Item {
         radius: 10
         from: root.card.gradientFrom
         to: root.card.gradientTo
-        borderColor: "#FF7BA96B"
+        borderColor: Theme.readBorder
         borderWidth: root.read ? 1.6 : 0
     }
 
@@ -45,7 +44,7 @@ Item {
             width: chipRow.width + 20
             height: chipRow.height + 8
             radius: height / 2
-            color: root.read ? Qt.rgba(0x3C / 255, 0x6B / 255, 0x45 / 255, 0.14) : Qt.rgba(1, 1, 1, 0.72)
+            color: root.read ? Theme.alpha(Theme.readInk, 0.14) : Theme.alpha(Theme.onColour, 0.72)
             Row {
                 id: chipRow
                 anchors.centerIn: parent
@@ -53,16 +52,16 @@ Item {
                 Text {
                     objectName: "idChipText"
                     text: root.card.id + "里"
-                    color: root.read ? "#FF3C6B45" : "#FF33251A"
-                    font.pixelSize: 14
+                    color: root.read ? Theme.readInk : Theme.unreadInk
+                    font.pixelSize: Theme.sizeBody
                     font.bold: true
-                    font.family: root.fontFamily
+                    font.family: Theme.fontFamily
                 }
                 MaterialIcon {
                     visible: root.read
                     name: "check"
                     size: 14
-                    color: "#FF3C6B45"
+                    color: Theme.readInk
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
@@ -75,10 +74,10 @@ Item {
             text: root.card.title
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: root.read ? "#FF2C5637" : "#FF33251A"
-            font.pixelSize: 16
+            color: root.read ? Theme.readTitle : Theme.unreadInk
+            font.pixelSize: Theme.sizeTitleSmall
             font.bold: true
-            font.family: root.fontFamily
+            font.family: Theme.fontFamily
         }
         Item { width: 1; height: 3; visible: subtitle.visible }
         Text {
@@ -91,9 +90,9 @@ Item {
             wrapMode: Text.Wrap
             elide: Text.ElideRight
             maximumLineCount: 2
-            color: root.read ? "#FF4A7A52" : "#FF5A4A38"
-            font.pixelSize: 13
-            font.family: root.fontFamily
+            color: root.read ? Theme.readSubtitle : Theme.unreadSubtitle
+            font.pixelSize: Theme.sizeSmall
+            font.family: Theme.fontFamily
         }
         Item { width: 1; height: 3; visible: location.visible }
         Text {
@@ -105,9 +104,9 @@ Item {
             text: root.card.location
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: root.read ? "#FF5F8A66" : "#FF6E5C46"
-            font.pixelSize: 11
-            font.family: root.fontFamily
+            color: root.read ? Theme.readLocation : Theme.unreadLocation
+            font.pixelSize: Theme.sizeMicro
+            font.family: Theme.fontFamily
         }
     }
 
@@ -121,12 +120,12 @@ Item {
         width: 20
         height: 20
         radius: 10
-        color: "#FF4F8A56"
+        color: Theme.readGreen
         MaterialIcon {
             anchors.centerIn: parent
             name: "check"
             size: 14
-            color: "white"
+            color: Theme.onColour
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pathwend
@@ -9,8 +10,6 @@ Item {
     property string perspective
     property string themeLine
     property string countLine
-    readonly property string fontFamily: ApplicationWindow.window && ApplicationWindow.window.theme
-                                         ? ApplicationWindow.window.theme.fontFamily : "SimHei"
 
     objectName: "perspectiveBanner"
     width: parent ? parent.width : 360
@@ -19,8 +18,8 @@ Item {
     GradientBox {
         anchors.fill: parent
         radius: 14
-        from: "#FFD4A574"
-        to: "#FFC9A96E"
+        from: Theme.goldFrom
+        to: Theme.goldBannerTo
     }
 
     Column {
@@ -34,7 +33,7 @@ Item {
             width: chipRow.width + 20
             height: chipRow.height + 6
             radius: height / 2
-            color: Qt.rgba(1, 1, 1, 0.25)
+            color: Theme.alpha(Theme.onColour, 0.25)
             Row {
                 id: chipRow
                 anchors.centerIn: parent
@@ -42,15 +41,15 @@ Item {
                 Text {
                     text: "👁"
                     font.family: "Noto Color Emoji"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.sizeCaption
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
                     text: "核心视角"
-                    color: "white"
-                    font.pixelSize: 12
+                    color: Theme.onColour
+                    font.pixelSize: Theme.sizeCaption
                     font.bold: true
-                    font.family: root.fontFamily
+                    font.family: Theme.fontFamily
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
@@ -60,10 +59,10 @@ Item {
             width: parent.width
             text: root.perspective
             wrapMode: Text.Wrap
-            color: "white"
-            font.pixelSize: 18
+            color: Theme.onColour
+            font.pixelSize: Theme.sizeTitleLarge
             font.bold: true
-            font.family: root.fontFamily
+            font.family: Theme.fontFamily
             lineHeight: 1.3
         }
         Text {
@@ -72,16 +71,16 @@ Item {
             width: parent.width
             text: root.themeLine
             wrapMode: Text.Wrap
-            color: Qt.rgba(1, 1, 1, 0.92)
-            font.pixelSize: 13
-            font.family: root.fontFamily
+            color: Theme.alpha(Theme.onColour, 0.92)
+            font.pixelSize: Theme.sizeSmall
+            font.family: Theme.fontFamily
         }
         Text {
             objectName: "perspectiveCount"
             text: root.countLine
-            color: Qt.rgba(1, 1, 1, 0.85)
-            font.pixelSize: 12
-            font.family: root.fontFamily
+            color: Theme.alpha(Theme.onColour, 0.85)
+            font.pixelSize: Theme.sizeCaption
+            font.family: Theme.fontFamily
         }
     }
 }

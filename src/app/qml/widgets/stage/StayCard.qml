@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pathwend
@@ -6,8 +7,6 @@ import Pathwend
 Item {
     id: root
     property var stay: ({})
-    readonly property string fontFamily: ApplicationWindow.window && ApplicationWindow.window.theme
-                                         ? ApplicationWindow.window.theme.fontFamily : "SimHei"
     signal clicked()
 
     objectName: "stayCard"
@@ -17,8 +16,8 @@ Item {
     GradientBox {
         anchors.fill: parent
         radius: 12
-        from: "#FF6B8E6B"
-        to: "#FF4A6B4A"
+        from: Theme.greenFrom
+        to: Theme.greenTo
     }
 
     Rectangle {
@@ -28,8 +27,8 @@ Item {
         width: 44
         height: 44
         radius: 22
-        color: Qt.rgba(1, 1, 1, 0.20)
-        MaterialIcon { anchors.centerIn: parent; name: "pause"; size: 24; color: "white" }
+        color: Theme.alpha(Theme.onColour, 0.20)
+        MaterialIcon { anchors.centerIn: parent; name: "pause"; size: 24; color: Theme.onColour }
     }
 
     Column {
@@ -42,19 +41,19 @@ Item {
         spacing: 2
         Text {
             text: "驻足"
-            color: "white"
-            font.pixelSize: 16
+            color: Theme.onColour
+            font.pixelSize: Theme.sizeTitleSmall
             font.bold: true
-            font.family: root.fontFamily
+            font.family: Theme.fontFamily
         }
         Text {
             objectName: "stayTitle"
             width: parent.width
             text: root.stay.title !== undefined ? root.stay.title : ""
             elide: Text.ElideRight
-            color: "white"
-            font.pixelSize: 13
-            font.family: root.fontFamily
+            color: Theme.onColour
+            font.pixelSize: Theme.sizeSmall
+            font.family: Theme.fontFamily
         }
         Text {
             objectName: "staySubtitle"
@@ -62,9 +61,9 @@ Item {
             width: parent.width
             text: root.stay.subtitle !== undefined ? root.stay.subtitle : ""
             elide: Text.ElideRight
-            color: Qt.rgba(1, 1, 1, 0.70)
-            font.pixelSize: 11
-            font.family: root.fontFamily
+            color: Theme.alpha(Theme.onColour, 0.70)
+            font.pixelSize: Theme.sizeMicro
+            font.family: Theme.fontFamily
         }
     }
 
@@ -75,7 +74,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         name: "arrow_forward"
         size: 22
-        color: "white"
+        color: Theme.onColour
     }
 
     MouseArea {

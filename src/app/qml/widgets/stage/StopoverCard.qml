@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material.impl
 import Pathwend
@@ -17,14 +18,14 @@ Item {
         glowRadius: 6
         spread: 0.1
         cornerRadius: box.radius + glowRadius
-        color: Qt.rgba(0, 0, 0, 0.05)
+        color: Theme.alpha(Theme.black, 0.05)
     }
     Rectangle {
         id: box
         width: parent.width
         height: body.height + 40
         radius: 12
-        color: "white"
+        color: Theme.onColour
         StopoverBody {
             id: body
             x: 20

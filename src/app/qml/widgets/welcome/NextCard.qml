@@ -50,7 +50,7 @@ Item {
             Text {
                 text: "下一场 · 三日后"
                 color: WelcomePalette.gold
-                font.family: WelcomePalette.sansFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 10
                 font.letterSpacing: 3.4
             }
@@ -70,7 +70,7 @@ Item {
                 anchors.centerIn: parent
                 text: "第 22 程 · 薪火"
                 color: WelcomePalette.ink
-                font.family: WelcomePalette.sansFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.bold: true
                 font.letterSpacing: 2.4
@@ -88,7 +88,7 @@ Item {
         Text {
             text: "当你的公司活过了最难的一年"
             color: WelcomePalette.tan
-            font.family: WelcomePalette.sansFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 13
         }
         Item { width: 1; height: 10 }
@@ -99,7 +99,7 @@ Item {
             text: strong + "周五 19:30</span> · 老城墙下篝火场（线下）<br>本期同路人：" + strong
                   + "创业者 × 过来人 × 带路人</span>"
             color: WelcomePalette.umber
-            font.family: WelcomePalette.sansFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 11
             font.letterSpacing: 1.1
             lineHeight: 1.7
@@ -125,7 +125,7 @@ Item {
                 textFormat: Text.RichText
                 text: "已到 " + strong + "37</span> / 40 席"
                 color: WelcomePalette.tan
-                font.family: WelcomePalette.sansFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.letterSpacing: 0.9
             }
@@ -134,7 +134,7 @@ Item {
                 anchors.right: parent.right
                 text: "余 3 席"
                 color: WelcomePalette.tan
-                font.family: WelcomePalette.sansFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.letterSpacing: 0.9
             }
@@ -191,7 +191,7 @@ Item {
                 anchors.centerIn: parent
                 text: "我 要 同 行"
                 color: WelcomePalette.ink
-                font.family: WelcomePalette.sansFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 15
                 font.bold: true
                 font.letterSpacing: 4.5
@@ -225,7 +225,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: cell.label
                 color: WelcomePalette.umber
-                font.family: WelcomePalette.sansFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 10
                 font.letterSpacing: 2.0
             }

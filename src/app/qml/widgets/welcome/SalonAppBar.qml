@@ -48,7 +48,7 @@ Item {
             Text {
                 text: "创业者沙龙"
                 color: WelcomePalette.umber
-                font.family: WelcomePalette.sansFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 10
                 font.letterSpacing: 3.0
             }
@@ -71,7 +71,7 @@ Item {
             anchors.centerIn: parent
             text: bar.chipText
             color: WelcomePalette.lightGold
-            font.family: WelcomePalette.sansFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 11
             font.letterSpacing: 1.1
         }

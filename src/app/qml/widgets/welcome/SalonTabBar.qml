@@ -74,7 +74,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: item.label
             color: item.active ? WelcomePalette.gold : WelcomePalette.umber
-            font.family: WelcomePalette.sansFamily
+            font.family: Theme.fontFamily
             // 9.5 px: pixel sizes are whole numbers, point sizes are not (96 dpi).
             font.pointSize: 9.5 * 0.75
             font.letterSpacing: 2.2

@@ -15,7 +15,7 @@ Row {
             anchors.horizontalCenter: parent.horizontalCenter
             text: item.figure
             color: WelcomePalette.lightGold
-            font.family: WelcomePalette.sansFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 14
             font.bold: true
         }
@@ -23,7 +23,7 @@ Row {
             anchors.horizontalCenter: parent.horizontalCenter
             text: item.label
             color: WelcomePalette.alpha(WelcomePalette.tan, 0xE6)
-            font.family: WelcomePalette.sansFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 11
             font.letterSpacing: 0.9
         }

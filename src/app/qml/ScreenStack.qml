@@ -1,0 +1,48 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Pathwend
+
+// The stack of screens pushed over the tabs. It carries out Navigation's
+// requests for the pushed screens ("preface", "conclusion", "stage",
+// "section") and "back"; the tab names are the main screen's.
+StackView {
+    id: stack
+    objectName: "navigator"
+
+    // Pushes the screen `name` for `id` and returns it (null for a name that
+    // is not a pushed screen).
+    function openScreen(name: string, id: string): Item {
+        switch (name) {
+        case "preface":
+            return stack.push(prefaceComponent)
+        case "conclusion":
+            return stack.push(conclusionComponent)
+        case "stage":
+            return stack.push(stageComponent, { stageId: id })
+        case "section": {
+            // "stage_03/3.2": the stage id, then the section id.
+            const slash = id.indexOf("/")
+            if (slash < 0)
+                return null
+            return stack.push(sectionComponent, { stageId: id.slice(0, slash), sectionId: id.slice(slash + 1) })
+        }
+        }
+        return null
+    }
+
+    Connections {
+        target: Navigation
+        function onOpenRequested(name: string, id: string) {
+            stack.openScreen(name, id)
+        }
+        function onBackRequested() {
+            stack.pop()
+        }
+    }
+
+    Component { id: prefaceComponent; PrefaceScreen { } }
+    Component { id: conclusionComponent; ConclusionScreen { } }
+    Component { id: stageComponent; StageDetailScreenNew { } }
+    Component { id: sectionComponent; SectionDetailScreen { } }
+}

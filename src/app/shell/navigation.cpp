@@ -1,0 +1,68 @@
+#include "navigation.h"
+
+#include "platform/logging.h"
+
+#include <QJSEngine>
+
+namespace pw {
+
+Navigation *Navigation::instance()
+{
+    static Navigation *navigation = new Navigation;
+    return navigation;
+}
+
+Navigation *Navigation::create(QQmlEngine *, QJSEngine *)
+{
+    Navigation *navigation = instance();
+    QJSEngine::setObjectOwnership(navigation, QJSEngine::CppOwnership);
+    return navigation;
+}
+
+const QStringList &Navigation::tabNames()
+{
+    static const QStringList names{QStringLiteral("home"), QStringLiteral("lamp"), QStringLiteral("profile")};
+    return names;
+}
+
+const QStringList &Navigation::screenNames()
+{
+    static const QStringList names{QStringLiteral("preface"), QStringLiteral("conclusion"), QStringLiteral("stage"),
+                                   QStringLiteral("section")};
+    return names;
+}
+
+int Navigation::tabIndex(const QString &name) { return int(tabNames().indexOf(name)); }
+
+bool Navigation::splitPath(const QString &path, QString *name, QString *id)
+{
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    const QString n = colon < 0 ? path : path.left(colon);
+    if (!tabNames().contains(n) && !screenNames().contains(n))
+        return false;
+    if (name)
+        *name = n;
+    if (id)
+        *id = colon < 0 ? QString() : path.mid(colon + 1);
+    return true;
+}
+
+void Navigation::open(const QString &name, const QString &id) { Q_EMIT openRequested(name, id); }
+
+void Navigation::back() { Q_EMIT backRequested(); }
+
+bool Navigation::openPath(const QString &path)
+{
+    QString name;
+    QString id;
+    if (!splitPath(path, &name, &id)) {
+        qCWarning(lcApp).noquote() << "No screen named" << path;
+        return false;
+    }
+    open(name, id);
+    return true;
+}
+
+QString Navigation::takeStartPath() { return std::exchange(m_startPath, QString()); }
+
+} // namespace pw

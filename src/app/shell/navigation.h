@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace pw {
+
+// `Navigation` in QML: the one way to change what the window shows. A screen
+// asks for another by name and id ("stage", "stage_03"); the main screen owns
+// the tabs and the stack of pushed screens and carries the request out. No
+// screen writes its window's properties.
+//
+// Names: the tabs "home", "lamp", "profile"; the pushed screens "preface",
+// "conclusion", "stage" (id: stage id) and "section" (id: stage id + "/" +
+// section id, e.g. "stage_03/3.2"; "stage_22/驻足" for a stopover).
+class Navigation : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static Navigation *instance();
+    static Navigation *create(QQmlEngine *, QJSEngine *);
+
+    // Open a tab or push a screen.
+    Q_INVOKABLE void open(const QString &name, const QString &id = QString());
+    // Close the screen on top.
+    Q_INVOKABLE void back();
+    // "name" or "name:id" (the form of --open). False for an unknown name.
+    Q_INVOKABLE bool openPath(const QString &path);
+
+    // The screen named by --open, shown once the main screen is up.
+    void setStartPath(const QString &path) { m_startPath = path; }
+    // Hands the start path over once; empty afterwards.
+    Q_INVOKABLE QString takeStartPath();
+
+    static const QStringList &tabNames();
+    static const QStringList &screenNames();
+    // The tab index of `name`, -1 when it is not a tab.
+    Q_INVOKABLE static int tabIndex(const QString &name);
+    // Splits "name:id"; false when the name is neither a tab nor a screen.
+    static bool splitPath(const QString &path, QString *name, QString *id);
+
+Q_SIGNALS:
+    void openRequested(const QString &name, const QString &id);
+    void backRequested();
+
+private:
+    // One per process, made by instance(); QML gets it through create().
+    Navigation() = default;
+    QString m_startPath;
+};
+
+} // namespace pw
