@@ -1,6 +1,7 @@
 #include "devotional/devotional_service.h"
 #include "models/app_root_model.h"
 #include "models/main_screen_model.h"
+#include "models/welcome_screen_model.h"
 #include "platform/app_context.h"
 
 #include <QDir>
@@ -61,6 +62,9 @@ public:
     {
         static_cast<pw::TestClock *>(pw::AppContext::current().clock.get())->setNowMs(qint64(ms));
     }
+    // Holds the welcome screen's entrance clock (and with it the road and the
+    // hint) at `ms` for screens created afterwards; a negative time frees it.
+    Q_INVOKABLE void pinWelcomeClock(double ms) { pw::WelcomeScreenModel::pinClock(ms); }
     // A fresh context whose asset bundle is a folder holding only `files`
     // (asset path such as "assets/data/preface.json" -> text).
     Q_INVOKABLE void useAssets(const QVariantMap &files)

@@ -29,11 +29,11 @@ import Pathwend
 //   pills       pillIdle, pillIdleInk (a status pill that is not selected)
 //   misc        errorRed, snackBar, selection, tableLine, tableHeaderTint,
 //               tableHeaderInk, tableBodyInk, blessingEdge, chip (white chips)
-//   welcome     nightFrom, nightTo, nightTitle, nightLine
+//   welcome     see WelcomePalette (the scene's own night palette, light and dark alike)
 //   type sizes  sizeMicro 11, sizeCaption 12, sizeSmall 13, sizeBody 14,
 //               sizeBodyLarge 15, sizeTitleSmall 16, sizeTitle 17,
 //               sizeTitleLarge 18, sizeBarTitle 20, sizeDisplaySmall 24,
-//               sizeDisplay 26, sizeWelcome 34, sizeIcon 24
+//               sizeDisplay 26, sizeIcon 24
 //   helpers     alpha(colour, a): the colour at opacity a;
 //               mix(light, dark): the role's colour at the current shade
 QtObject {
@@ -151,11 +151,8 @@ QtObject {
     readonly property color tableBodyInk: "#333333"
     readonly property color black: "#000000"
 
-    // ---- the welcome screen's night ----
-    readonly property color nightFrom: "#0B1026"
-    readonly property color nightTo: "#1C2541"
-    readonly property color nightTitle: "#F5E6C8"
-    readonly property color nightLine: "#C9B99A"
+    // The welcome screen's night palette is C++ data shared with its
+    // painters: WelcomePalette (night, cream, lightGold, gold, tan, umber, ink).
 
     // ---- type sizes (pixels) ----
     readonly property int sizeMicro: 11
@@ -169,7 +166,6 @@ QtObject {
     readonly property int sizeBarTitle: 20
     readonly property int sizeDisplaySmall: 24
     readonly property int sizeDisplay: 26
-    readonly property int sizeWelcome: 34
     // The icon font's glyphs where they stand as text (a card's chevron).
     readonly property int sizeIcon: 24
 }

@@ -2,50 +2,283 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Pathwend
 
-// Welcome stand-in: a night-coloured page that hands over once, on a tap or
-// after the display duration (unless told to stay until a tap).
-Rectangle {
-    id: welcome
+// The night-scene welcome: road, particles and a timed 3.2-s entrance of the
+// logo, title, slogans and figures, the next-meeting card with its live
+// countdown, and a breathing hint. Hands over once: at the first tap anywhere
+// or when the display duration has passed (unless told to stay until a tap).
+Item {
+    id: screen
     objectName: "welcomeScreen"
+
     property int displayDuration: 4200
     property bool stay: false
     signal done()
 
-    property bool _called: false
-    function _finish() {
-        if (_called)
-            return
-        _called = true
-        done()
+    WelcomeScreenModel {
+        id: model
+        displayDuration: screen.displayDuration
+        stay: screen.stay
+        onEnter: screen.done()
+    }
+    Component.onCompleted: model.start()
+
+    // _boot: 0 → 1 once over the entrance; _road: the 26.4-s road cycle;
+    // _pulse: 0 → 1 → 0 … every 1.8 s. A pinned clock (tests) drives all three.
+    property real bootValue: 0
+    property real roadRunning: 0
+    property real pulseRunning: 0
+    readonly property real roadValue: model.clockPinned ? (model.pinnedTime / 26400) % 1 : roadRunning
+    readonly property real pulseValue: {
+        if (!model.clockPinned)
+            return pulseRunning
+        const cycle = (model.pinnedTime / 1800) % 2
+        return cycle <= 1 ? cycle : 2 - cycle
+    }
+    // The entrance clock in milliseconds, 0 … 3200.
+    readonly property real t: model.clockPinned ? model.pinnedTime : bootValue * model.bootDuration
+
+    NumberAnimation {
+        target: screen
+        property: "bootValue"
+        running: !model.clockPinned
+        from: 0
+        to: 1
+        duration: model.bootDuration
+    }
+    NumberAnimation {
+        target: screen
+        property: "roadRunning"
+        running: !model.clockPinned
+        from: 0
+        to: 1
+        duration: 26400
+        loops: Animation.Infinite
+    }
+    SequentialAnimation {
+        running: !model.clockPinned
+        loops: Animation.Infinite
+        NumberAnimation { target: screen; property: "pulseRunning"; from: 0; to: 1; duration: 1800 }
+        NumberAnimation { target: screen; property: "pulseRunning"; from: 1; to: 0; duration: 1800 }
     }
 
-    gradient: Gradient {
-        GradientStop { position: 0.0; color: Theme.nightFrom }
-        GradientStop { position: 1.0; color: Theme.nightTo }
+    // Entrance helpers (all times in ms): progress p of a step, eased.
+    function eased(start: real, duration: real): real {
+        return model.eased(screen.t, start, duration)
     }
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 12
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Pathwend"
-            color: Theme.nightTitle
-            font.pixelSize: Theme.sizeWelcome
-            font.bold: true
+    NightBackground {
+        anchors.fill: parent
+    }
+
+    // The whole window is one tap target, also where nothing is drawn.
+    TapHandler {
+        onTapped: model._enter()
+    }
+
+    Item {
+        id: column
+        objectName: "welcomeColumn"
+        width: Math.min(parent.width, 520)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+
+        SalonAppBar {
+            id: appBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            chipText: model.chipText
         }
+
+        // The stage: laid out at the column's width, scaled down (never up)
+        // to fit the height left over, anchored at the top centre, clipped.
+        Item {
+            id: stage
+            objectName: "welcomeStage"
+            anchors.top: appBar.bottom
+            anchors.bottom: hint.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            clip: true
+
+            Column {
+                id: stageContent
+                objectName: "welcomeStageContent"
+                width: column.width
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                transformOrigin: Item.Top
+                scale: height > 0 ? Math.min(1, stage.height / height) : 1
+
+                Item {
+                    id: hero
+                    objectName: "welcomeHero"
+                    width: heroColumn.width
+                    height: heroColumn.height
+                    anchors.horizontalCenter: parent.horizontalCenter
+
+                    RoadLayer {
+                        anchors.fill: parent
+                        value: screen.roadValue
+                    }
+                    ParticleField {
+                        running: !model.clockPinned
+                    }
+
+                    Column {
+                        id: heroColumn
+
+                        Item { width: 1; height: 18 }
+                        // _reveal: the glowing logo grows into place.
+                        WalkerLogo {
+                            id: logo
+                            readonly property real p: screen.eased(150, 800)
+                            objectName: "welcomeLogo"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            size: 56
+                            glow: true
+                            opacity: p
+                            scale: 0.85 + 0.15 * p
+                            transform: Translate { y: 40 * (1 - logo.p) }
+                        }
+                        Item { width: 1; height: 8 }
+                        // The title, one character at a time (_charIn).
+                        Row {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            Repeater {
+                                model: ["P", "a", "t", "h", "w", "e", "n", "d"]
+                                delegate: Text {
+                                    id: letter
+                                    required property string modelData
+                                    required property int index
+                                    readonly property real p: screen.eased(550 + 130 * index, 550)
+                                    text: modelData
+                                    color: WelcomePalette.cream
+                                    font.family: WelcomePalette.serifFamily
+                                    font.pixelSize: 38
+                                    font.bold: true
+                                    opacity: p
+                                    transform: Translate { y: 18 * (1 - letter.p) }
+                                }
+                            }
+                        }
+                        Item { width: 1; height: 4 }
+                        FadeIn {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            progress: screen.eased(1150, 800)
+                            Text {
+                                text: "创业者沙龙"
+                                color: WelcomePalette.tan
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 12
+                                font.letterSpacing: 6.6
+                            }
+                        }
+                        Item { width: 1; height: 14 }
+                        FadeIn {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            progress: screen.eased(1350, 800)
+                            rise: 10
+                            GradientText {
+                                text: "艰难中\n勇敢前行"
+                                fontFamily: WelcomePalette.serifFamily
+                                pixelSize: 22
+                                letterSpacing: 4.8
+                                lineHeight: 1.3
+                                startColor: WelcomePalette.lightGold
+                                middleColor: WelcomePalette.gold
+                                middleAt: 0.55
+                                endColor: WelcomePalette.tan
+                            }
+                        }
+                        Item { width: 1; height: 8 }
+                        FadeIn {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            progress: screen.eased(1550, 800)
+                            Text {
+                                text: "这条路不好走，但我们一起走。"
+                                color: WelcomePalette.umber
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 12
+                                font.letterSpacing: 1.7
+                            }
+                        }
+                        Item { width: 1; height: 10 }
+                        FadeIn {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            progress: screen.eased(1750, 800)
+                            StatsRow { }
+                        }
+                        Item { width: 1; height: 14 }
+                        FootprintTrail {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            t: screen.t
+                            timing: model
+                        }
+                        Item { width: 1; height: 4 }
+                    }
+                }
+
+                Item { width: 1; height: 10 }
+
+                FadeIn {
+                    objectName: "welcomeNextCard"
+                    width: column.width
+                    progress: screen.eased(2000, 700)
+                    rise: 26
+                    NextCard {
+                        x: 16
+                        width: column.width - 32
+                        days: model.days
+                        hours: model.hours
+                        minutes: model.minutes
+                        seconds: model.seconds
+                    }
+                }
+
+                Item { width: 1; height: 12 }
+            }
+        }
+
+        // _EnterHint: breathes between 0.4 and 0.95 with the pulse.
         Text {
+            id: hint
+            objectName: "welcomeHint"
+            anchors.bottom: tabBar.top
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "一程一程，走在光中"
-            color: Theme.nightLine
-            font.pixelSize: Theme.sizeTitleSmall
+            topPadding: 8
+            bottomPadding: 10
+            text: "轻触任意处进入"
+            color: WelcomePalette.cream
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            font.letterSpacing: 3.0
+            opacity: 0.4 + 0.55 * screen.pulseValue
+        }
+
+        SalonTabBar {
+            id: tabBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
         }
     }
 
-    Timer {
-        interval: welcome.displayDuration
-        running: !welcome.stay
-        onTriggered: welcome._finish()
+    // Shows its one child at opacity `progress`, shifted down by
+    // rise × (1 − progress); sized to the child.
+    component FadeIn: Item {
+        id: fade
+        property real progress: 0
+        property real rise: 0
+        default property alias content: holder.data
+        implicitWidth: holder.childrenRect.width
+        implicitHeight: holder.childrenRect.height
+        opacity: progress
+        Item {
+            id: holder
+            width: fade.width
+            y: fade.rise * (1 - fade.progress)
+        }
     }
-    TapHandler { onTapped: welcome._finish() }
 }

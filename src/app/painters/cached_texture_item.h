@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QPainter;
+
+namespace pw {
+
+// An item whose picture is painted once into a texture and kept until its
+// size changes or a subclass says the picture changed. The picture may reach
+// past the item's box (shadows, glows), as given by contentRect().
+class CachedTextureItem : public QQuickItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    explicit CachedTextureItem(QQuickItem *parent = nullptr);
+
+    // The picture as it is cached, for tests and snapshots.
+    [[nodiscard]] QImage renderImage(qreal dpr = 1.0) const;
+
+protected:
+    // The area painted, in item coordinates; the item's box by default.
+    [[nodiscard]] virtual QRectF contentRect() const { return boundingRect(); }
+    // Paints in item coordinates.
+    virtual void paintContent(QPainter &painter) const = 0;
+
+    void invalidateContent();
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    bool m_dirty = true;
+};
+
+// Paints `content(painter)` into a premultiplied image covering `rect` of
+// the painter's coordinates, with the device pixel ratio given.
+[[nodiscard]] QImage paintToImage(const QRectF &rect, qreal dpr, const std::function<void(QPainter &)> &content);
+
+} // namespace pw

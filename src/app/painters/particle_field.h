@@ -1,0 +1,83 @@
+#pragma once
+
+#include "particle_system.h"
+
+#include <QAbstractAnimation>
+#include <QBrush>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace pw {
+
+// Draws the particles as filled circles with one brush that is recoloured
+// before each circle: every mote first, then every ember's core and its halo.
+class ParticlePainter {
+public:
+    static constexpr QRgb dustRgb = 0xC4A484;
+    static constexpr QRgb emberRgb = 0xE6B87D;
+
+    [[nodiscard]] static double dustOpacity(const Dust &d);
+    [[nodiscard]] static double emberGlow(const Ember &e);
+
+    void paint(QPainter &painter, const ParticleSystem &system);
+
+private:
+    QBrush m_brush{Qt::SolidPattern};
+};
+
+// Calls back once per frame of the animation driver with the milliseconds
+// since it started (the frame ticker of the particle field).
+class FrameTicker : public QAbstractAnimation {
+public:
+    explicit FrameTicker(std::function<void(int)> onTick, QObject *parent = nullptr)
+        : QAbstractAnimation(parent), m_onTick(std::move(onTick)) { }
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int currentTime) override { m_onTick(currentTime); }
+
+private:
+    std::function<void(int)> m_onTick;
+};
+
+// `ParticleField { anchors.fill: hero }`: 42 dust motes and 26 embers over
+// the item's box, moved once per frame and repainted only when they moved.
+// The canvas reaches a little past the box so embers that sway out of it and
+// motes at the wrap edges stay visible. Ignores pointer input.
+class ParticleField : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int repaintCounter READ repaintCounter NOTIFY repaintCounterChanged)
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+public:
+    static constexpr double sideMargin = 60;
+    static constexpr double endMargin = 12;
+
+    explicit ParticleField(QQuickItem *parent = nullptr);
+
+    int repaintCounter() const { return int(m_system.repaintCounter()); }
+    bool running() const { return m_running; }
+    void setRunning(bool running);
+    const ParticleSystem &system() const { return m_system; }
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void repaintCounterChanged();
+    void runningChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
+
+private:
+    void layoutCanvas();
+    void onTick(int elapsedMs);
+
+    ParticleSystem m_system;
+    ParticlePainter m_painter;
+    FrameTicker m_ticker;
+    QQuickItem *m_box = nullptr;
+    bool m_running = true;
+};
+
+} // namespace pw

@@ -1,0 +1,91 @@
+#include "soft_shadow.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace pw {
+
+namespace {
+
+// One box blur pass of radius r over rows (horizontal) or columns, on an
+// 8-bit alpha image, with edge pixels treated as transparent.
+void boxBlur(QImage &img, int r, bool horizontal)
+{
+    if (r <= 0)
+        return;
+    const int w = img.width();
+    const int h = img.height();
+    const int lines = horizontal ? h : w;
+    const int len = horizontal ? w : h;
+    std::vector<int> src(static_cast<size_t>(len));
+    const int window = 2 * r + 1;
+    for (int line = 0; line < lines; ++line) {
+        for (int i = 0; i < len; ++i)
+            src[size_t(i)] = horizontal ? img.scanLine(line)[i] : img.scanLine(i)[line];
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += (i >= 0 && i < len) ? src[size_t(i)] : 0;
+        for (int i = 0; i < len; ++i) {
+            const uchar v = uchar((sum + window / 2) / window);
+            if (horizontal)
+                img.scanLine(line)[i] = v;
+            else
+                img.scanLine(i)[line] = v;
+            const int out = i - r;
+            const int in = i + r + 1;
+            sum += (in < len ? src[size_t(in)] : 0) - (out >= 0 ? src[size_t(out)] : 0);
+        }
+    }
+}
+
+} // namespace
+
+void SoftShadow::paint(QPainter &painter, const QPainterPath &shape, const QColor &color, QPointF offset,
+                       double blurRadius)
+{
+    const double sigma = sigmaForBlur(blurRadius);
+    if (sigma <= 0) {
+        painter.fillPath(shape.translated(offset), color);
+        return;
+    }
+    // Rendered at the painter's device scale so the blur stays sharp enough.
+    const qreal scale = std::max<qreal>(1.0, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const QRectF area = bounds(shape.boundingRect(), offset, blurRadius);
+    const QSize px(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    if (px.isEmpty())
+        return;
+    QImage mask(px, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-area.topLeft() + offset);
+        p.fillPath(shape, Qt::black);
+    }
+    // Three box passes approximate the Gaussian (sizes after W. Jarosz).
+    const double s = sigma * scale;
+    const int wIdeal = int(std::sqrt(12.0 * s * s / 3.0 + 1.0));
+    int wl = wIdeal % 2 == 0 ? wIdeal - 1 : wIdeal;
+    const int wu = wl + 2;
+    const int m = int(std::lround((12.0 * s * s - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0)));
+    for (int i = 0; i < 3; ++i) {
+        const int r = ((i < m ? wl : wu) - 1) / 2;
+        boxBlur(mask, r, true);
+        boxBlur(mask, r, false);
+    }
+    QImage tinted(px, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(color);
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask);
+    }
+    tinted.setDevicePixelRatio(scale);
+    painter.drawImage(area.topLeft(), tinted);
+}
+
+} // namespace pw
