@@ -59,7 +59,9 @@ Dialog {
         }
     }
 
-    contentItem: ScrollView {
+    // The one content child: the dialog takes its implicit size.
+    ScrollView {
+        implicitWidth: content.implicitWidth
         implicitHeight: Math.min(content.implicitHeight, 320)
         contentWidth: availableWidth
         clip: true
