@@ -2,10 +2,13 @@
 #include "models/app_root_model.h"
 #include "models/main_screen_model.h"
 #include "platform/app_context.h"
+#include "update/package_signature.h"
 #include "update/update_service.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -103,6 +106,51 @@ public:
         pw::UpdateService::setup().programDir = m_dir->path();
         pw::UpdateService::setup().downloadDir = m_dir->filePath(QStringLiteral("pathwend-updates"));
         return m_server->baseUrl();
+    }
+    // After startUpdateServer: the update check at start offers the package,
+    // digest and signature announced, the program built with the matching
+    // public key. `tampered`: the server then sends other bytes. The real
+    // process launcher is installed (no PowerShell here: it fails at once).
+    Q_INVOKABLE void offerSignedUpdate(bool tampered)
+    {
+        const auto keys = pw::PackageSignature::generateKeyPair();
+        const QByteArray package = updatePackage();
+        pw::PackageSignature::Stream signer;
+        signer.addData(package.constData(), package.size());
+        const QByteArray signature = signer.sign(keys.secretKey).toBase64();
+        pw::UpdateService::setup().publicKeyBase64 = keys.publicKey.toBase64();
+        const QJsonObject latest{{QStringLiteral("version_name"), QStringLiteral("1.0.30")},
+                                 {QStringLiteral("version_code"), 30},
+                                 {QStringLiteral("download_url"), QStringLiteral("/dl/pathwend-30.zip")},
+                                 {QStringLiteral("release_notes"), QStringLiteral("签名校验的更新包")},
+                                 {QStringLiteral("sha256"), updatePackageSha256()},
+                                 {QStringLiteral("signature"), QString::fromLatin1(signature)}};
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("update_available"), true},
+                                                          {QStringLiteral("force"), false},
+                                                          {QStringLiteral("latest"), latest}})
+                                    .toJson(QJsonDocument::Compact);
+        m_server->setAnswer(QStringLiteral("/api/v1/update/check"), pw::test::FakeServer::Answer::json(body));
+        if (tampered) {
+            QByteArray bad = package;
+            bad[100] = 'x';
+            QList<QByteArray> pieces;
+            for (int i = 0; i < 8; ++i)
+                pieces.append(bad.mid(i * bad.size() / 8, bad.size() / 8));
+            m_server->setAnswer(QStringLiteral("/dl/pathwend-30.zip"),
+                                pw::test::FakeServer::Answer::streamed(pieces, 30, true));
+        }
+        auto &ctx = pw::AppContext::current();
+        ctx.prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl());
+        ctx.prefs->setString(QStringLiteral("update_frequency"), QStringLiteral("immediate"));
+        ctx.launcher = std::make_shared<pw::SystemProcessLauncher>();
+    }
+    Q_INVOKABLE bool downloadedPackageExists() const
+    {
+        return QFileInfo::exists(QDir(pw::UpdateService::downloadDir()).filePath(QStringLiteral("pathwend-30.zip")));
+    }
+    Q_INVOKABLE bool installerScriptWritten() const
+    {
+        return QFileInfo::exists(QDir(m_dir->path()).filePath(QStringLiteral("updater.ps1")));
     }
     Q_INVOKABLE QString updatePackageSha256() const
     {

@@ -36,8 +36,9 @@ TestCase {
     }
 
     // The real app on its main screen (offline: no scheduled check).
-    function openApp(dark) {
-        testSupport.setPreference("api_base_url", "")
+    function openApp(dark, online) {
+        if (!online)
+            testSupport.setPreference("api_base_url", "")
         const app = createTemporaryObject(appComponent, tc,
                                           { initialDarkMode: !!dark, welcomeStay: true, width: 900, height: 700 })
         verify(app)
@@ -160,5 +161,43 @@ TestCase {
         shoot(s.app, "update_progress_succeeded")
         mouseClick(findByName(p.footer, "updateProgressButton"))
         tryVerify(() => !p.visible)
+    }
+
+    // The whole road in the app: the check at start offers the update, the
+    // download moves the bar, digest and signature pass, the installer script
+    // is written, and the real launcher's answer is shown (no PowerShell on
+    // this machine). A tampered package is refused and removed.
+    function test_fromStartToLauncher_data() {
+        return [ { tag: "signed", tampered: false }, { tag: "tampered", tampered: true } ]
+    }
+    function test_fromStartToLauncher(data) {
+        testSupport.startUpdateServer()
+        testSupport.offerSignedUpdate(data.tampered)
+        const s = openApp(false, true)
+        const d = s.main.updateDialog
+        tryVerify(() => d.opened, 10000)
+        compare(findByName(d.header, "updateTitle").text, "发现新版本 v1.0.30")
+        mouseClick(findByName(d.footer, "updateNowButton"))
+        tryVerify(() => s.main.updateProgressDialog !== null)
+        const p = s.main.updateProgressDialog
+        p.quitOnSuccess = false
+        const bar = findByName(p.contentItem, "updateProgressBar")
+        let seen = []
+        const watch = () => { if (seen.indexOf(bar.value) < 0) seen.push(bar.value) }
+        bar.valueChanged.connect(watch)
+        tryVerify(() => findByName(p.contentItem, "updateResultIcon").visible, 15000)
+        bar.valueChanged.disconnect(watch)
+        verify(seen.length >= 3, "the bar moved: " + JSON.stringify(seen))
+        if (data.tampered) {
+            compare(findByName(p.contentItem, "updateProgressMessage").text, "文件校验失败，请重新下载")
+            verify(!testSupport.downloadedPackageExists())
+            verify(!testSupport.installerScriptWritten())
+        } else {
+            compare(findByName(p.contentItem, "updateProgressMessage").text, "启动更新器失败")
+            verify(testSupport.downloadedPackageExists())
+            verify(testSupport.installerScriptWritten())
+        }
+        compare(findByName(p.footer, "updateProgressButton").text, "重试")
+        shoot(s.app, "update_road_" + data.tag)
     }
 }
