@@ -1,20 +1,28 @@
 #include "devotional/devotional_service.h"
+#include "fake_server.h"
 #include "models/app_root_model.h"
 #include "models/main_screen_model.h"
 #include "models/welcome_screen_model.h"
 #include "platform/app_context.h"
+#include "update/package_signature.h"
+#include "update/update_service.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QQuickStyle>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <QTest>
 
 Q_IMPORT_QML_PLUGIN(PathwendPlugin)
 
@@ -27,6 +35,8 @@ public:
 
     Q_INVOKABLE void resetContext()
     {
+        m_server.reset();
+        pw::UpdateService::setup() = pw::UpdateSetup{};
         m_dir = std::make_unique<QTemporaryDir>();
         auto ctx = pw::AppContext::makeLocal(m_dir->path(), QStringLiteral(":/assets"));
         pw::AppContext::install(ctx);
@@ -82,7 +92,113 @@ public:
         pw::DevotionalService::clearCaches();
     }
 
+    // ---- the update dialogs ----
+
+    // An offered update: "versionName", "releaseNotes", "force",
+    // "downloadUrl", "sha256".
+    Q_INVOKABLE QVariant updateInfo(const QVariantMap &m) const
+    {
+        pw::UpdateInfo::Fields f;
+        f.available = true;
+        f.force = m.value(QStringLiteral("force")).toBool();
+        f.versionName = m.value(QStringLiteral("versionName")).toString();
+        f.versionCode = 30;
+        f.releaseNotes = m.value(QStringLiteral("releaseNotes")).toString();
+        f.downloadUrl = m.value(QStringLiteral("downloadUrl")).toString();
+        f.sha256 = m.value(QStringLiteral("sha256")).toString();
+        return QVariant::fromValue(pw::UpdateInfo(std::move(f)));
+    }
+    // An HTTPS test server with a package at "/dl/pathwend-30.zip" (sent in
+    // pieces) and one at "/dl/slow.zip" that stops after its first half. The
+    // installed context trusts it; packages and the installer script go to
+    // a temporary folder, and the launcher only records. Returns the base URL.
+    Q_INVOKABLE QString startUpdateServer()
+    {
+        m_server = std::make_unique<pw::test::FakeServer>(pw::test::FakeServer::Mode::Https);
+        if (!m_server->start())
+            return {};
+        const QByteArray package = updatePackage();
+        QList<QByteArray> pieces;
+        for (int i = 0; i < 8; ++i)
+            pieces.append(package.mid(i * package.size() / 8, package.size() / 8));
+        m_server->setAnswer(QStringLiteral("/dl/pathwend-30.zip"),
+                            pw::test::FakeServer::Answer::streamed(pieces, 30, true));
+        m_server->setAnswer(QStringLiteral("/dl/slow.zip"),
+                            pw::test::FakeServer::Answer::streamed(
+                                {package.left(package.size() / 2), package.mid(package.size() / 2)}, 3600000, true));
+        pw::AppContext::current().http->setSslConfiguration(pw::test::FakeServer::clientSslConfiguration());
+        pw::UpdateService::setup().programDir = m_dir->path();
+        pw::UpdateService::setup().downloadDir = m_dir->filePath(QStringLiteral("pathwend-updates"));
+        return m_server->baseUrl();
+    }
+    // After startUpdateServer: the update check at start offers the package,
+    // digest and signature announced, the program built with the matching
+    // public key. `tampered`: the server then sends other bytes. The real
+    // process launcher is installed (no PowerShell here: it fails at once).
+    Q_INVOKABLE void offerSignedUpdate(bool tampered)
+    {
+        const auto keys = pw::PackageSignature::generateKeyPair();
+        const QByteArray package = updatePackage();
+        pw::PackageSignature::Stream signer;
+        signer.addData(package.constData(), package.size());
+        const QByteArray signature = signer.sign(keys.secretKey).toBase64();
+        pw::UpdateService::setup().publicKeyBase64 = keys.publicKey.toBase64();
+        const QJsonObject latest{{QStringLiteral("version_name"), QStringLiteral("1.0.30")},
+                                 {QStringLiteral("version_code"), 30},
+                                 {QStringLiteral("download_url"), QStringLiteral("/dl/pathwend-30.zip")},
+                                 {QStringLiteral("release_notes"), QStringLiteral("签名校验的更新包")},
+                                 {QStringLiteral("sha256"), updatePackageSha256()},
+                                 {QStringLiteral("signature"), QString::fromLatin1(signature)}};
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("update_available"), true},
+                                                          {QStringLiteral("force"), false},
+                                                          {QStringLiteral("latest"), latest}})
+                                    .toJson(QJsonDocument::Compact);
+        m_server->setAnswer(QStringLiteral("/api/v1/update/check"), pw::test::FakeServer::Answer::json(body));
+        if (tampered) {
+            QByteArray bad = package;
+            bad[100] = 'x';
+            QList<QByteArray> pieces;
+            for (int i = 0; i < 8; ++i)
+                pieces.append(bad.mid(i * bad.size() / 8, bad.size() / 8));
+            m_server->setAnswer(QStringLiteral("/dl/pathwend-30.zip"),
+                                pw::test::FakeServer::Answer::streamed(pieces, 30, true));
+        }
+        auto &ctx = pw::AppContext::current();
+        ctx.prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl());
+        ctx.prefs->setString(QStringLiteral("update_frequency"), QStringLiteral("immediate"));
+        ctx.launcher = std::make_shared<pw::SystemProcessLauncher>();
+    }
+    Q_INVOKABLE bool downloadedPackageExists() const
+    {
+        return QFileInfo::exists(QDir(pw::UpdateService::downloadDir()).filePath(QStringLiteral("pathwend-30.zip")));
+    }
+    Q_INVOKABLE bool installerScriptWritten() const
+    {
+        return QFileInfo::exists(QDir(m_dir->path()).filePath(QStringLiteral("updater.ps1")));
+    }
+    Q_INVOKABLE QString updatePackageSha256() const
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(updatePackage(), QCryptographicHash::Sha256).toHex());
+    }
+    // The whole window as drawn, popups included.
+    Q_INVOKABLE bool saveWindow(QObject *window, const QString &name) const
+    {
+        auto *w = qobject_cast<QQuickWindow *>(window);
+        const QImage image = w ? w->grabWindow() : QImage();
+        return !image.isNull() && image.save(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // A key pressed in another window than the test's own (the app's).
+    Q_INVOKABLE void keyClick(QObject *window, int key) const
+    {
+        if (auto *w = qobject_cast<QWindow *>(window))
+            QTest::keyClick(w, Qt::Key(key));
+    }
+
 private:
+    static QByteArray updatePackage() { return QByteArray(512 * 1024, 'z'); }
+    std::unique_ptr<pw::test::FakeServer> m_server;
+
     pw::MemorySecureStore *memory()
     {
         return static_cast<pw::MemorySecureStore *>(pw::AppContext::current().secure.get());

@@ -1,4 +1,5 @@
 #include "settings_screen_model.h"
+#include "platform/settings_service.h"
 
 #include "app_root_model.h"
 
@@ -14,7 +15,6 @@ namespace pw {
 
 namespace {
 const QString kApiBaseKey = QStringLiteral("api_base_url");
-const QString kDarkModeKey = QStringLiteral("dark_mode");
 } // namespace
 
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
@@ -41,19 +41,22 @@ void SettingsScreenModel::setDarkMode(bool on)
 
 void SettingsScreenModel::_loadDarkMode()
 {
-    QCoro::connect(AppContext::current().secure->read(kDarkModeKey), this,
-                   [this](const std::optional<QString> &stored) { setDarkMode(AppRootModel::darkFlagFromStored(stored ? &*stored : nullptr)); });
+    QCoro::connect(SettingsService::loadDarkMode(), this, [this](bool dark) { setDarkMode(dark); });
 }
 
 void SettingsScreenModel::_toggleDarkMode(bool value, QObject *root)
 {
-    QPointer<AppRootModel> app = qobject_cast<AppRootModel *>(root);
-    QCoro::connect(AppContext::current().secure->write(kDarkModeKey, value ? QStringLiteral("true") : QStringLiteral("false")),
-                   this, [this, value, app](bool) {
-                       setDarkMode(value);
-                       if (app)
-                           app->toggleDarkMode(value);
-                   });
+    // The root stores the choice and switches the theme only once it is stored.
+    auto *app = qobject_cast<AppRootModel *>(root);
+    if (!app)
+        return;
+    connect(app, &AppRootModel::toggleFinished, this,
+            [this, value](bool stored) {
+                if (stored)
+                    setDarkMode(value);
+            },
+            Qt::SingleShotConnection);
+    app->toggleDarkMode(value);
 }
 
 QString SettingsScreenModel::serverAddressForEditor() const

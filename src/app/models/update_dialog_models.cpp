@@ -96,12 +96,13 @@ void UpdateProgressModel::start(const UpdateInfo &info)
         if (!r.success)
             co_return;
         // The installer waits for this program to end before it replaces
-        // its files; the dialog says so and the window closes shortly.
-        QTimer::singleShot(self->m_quitDelayMs, self, [self] {
-            if (!self)
-                return;
-            Q_EMIT self->quitRequested();
-            if (self->m_quitOnSuccess) {
+        // its files; the dialog says so and the window closes shortly, also
+        // when the reader closes the dialog first.
+        const bool quit = self->m_quitOnSuccess;
+        QTimer::singleShot(self->m_quitDelayMs, QCoreApplication::instance(), [self, quit] {
+            if (self)
+                Q_EMIT self->quitRequested();
+            if (quit) {
                 qCDebug(lcUpdate) << "Ending the program for the installer";
                 QCoreApplication::quit();
             }

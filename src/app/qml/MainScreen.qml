@@ -13,10 +13,13 @@ Item {
     objectName: "mainScreen"
     readonly property alias currentIndex: model.currentIndex
     readonly property alias navigator: stack
+    readonly property alias updateDialog: updateDialog
+    // The progress dialog of the update now running, if any.
+    property UpdateProgressDialog updateProgressDialog: null
 
     MainScreenModel {
         id: model
-        onShowUpdateDialog: info => updateDialog.openWith(info)
+        onShowUpdateDialog: info => updateDialog.openWith(info.info)
     }
     Component.onCompleted: {
         model.start()
@@ -82,5 +85,21 @@ Item {
         }
     }
 
-    UpdateDialog { id: updateDialog }
+    // The offer after the scheduled check, and the progress dialog that
+    // "立即更新" opens (a fresh one for each attempt).
+    UpdateDialog {
+        id: updateDialog
+        onUpdateRequested: info => mainScreen._startUpdate(info)
+    }
+    function _startUpdate(info: var) {
+        const d = progressDialog.createObject(mainScreen, { info: info }) as UpdateProgressDialog
+        mainScreen.updateProgressDialog = d
+        d.open()
+    }
+    Component {
+        id: progressDialog
+        UpdateProgressDialog {
+            onClosed: destroy()
+        }
+    }
 }

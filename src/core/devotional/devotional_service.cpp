@@ -145,10 +145,10 @@ QCoro::Task<Result<QList<LampEntry>>> DevotionalService::_loadLamps()
         co_return R::success(*lampsCache());
     const auto raw = co_await ContentService::loadLampsIndex();
     if (!raw.ok())
-        co_return R::failure(raw.error);
+        co_return R::failure(raw.error());
     QList<LampEntry> lamps;
-    lamps.reserve(raw.value->size());
-    for (const QVariantMap &record : *raw.value) {
+    lamps.reserve(raw.value().size());
+    for (const QVariantMap &record : raw.value()) {
         auto lamp = LampEntry::fromJson(record);
         if (!lamp)
             co_return R::failure(lamp.error());
@@ -164,8 +164,8 @@ QCoro::Task<Result<QMap<QString, QVariantMap>>> DevotionalService::_loadStages()
     // The content service keeps the decoded index for the process.
     auto raw = co_await ContentService::loadStagesIndex();
     if (!raw.ok())
-        co_return R::failure(raw.error);
-    co_return R::success(std::move(*raw.value));
+        co_return R::failure(raw.error());
+    co_return R::success(std::move(raw).value());
 }
 
 QCoro::Task<Status> UserService::incrementDevotionalDays()

@@ -141,21 +141,31 @@ bool AccessService::isAcceptableToken(const QString &token)
     return std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }
 
+QCoro::Task<QString> AccessService::storedToken(QString apiBase)
+{
+    std::shared_ptr<SecureStore> secure = AppContext::current().secure;
+    const auto storedRead = co_await secure->read(kTokenKey);
+    if (!storedRead)
+        co_return QString();
+    QString token = storedRead.value().value_or(QString());
+    if (!token.isEmpty()) {
+        // A token is only for the address that issued it.
+        const auto issuer = co_await secure->read(kTokenBaseKey);
+        if (!issuer || issuer.value().value_or(QString()) != apiBase || !isAcceptableToken(token))
+            token.clear();
+    }
+    co_return token;
+}
+
 QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase, bool force)
 {
     std::shared_ptr<SecureStore> secure = AppContext::current().secure;
     const auto storedRead = co_await secure->read(kTokenKey);
     if (!storedRead)
         co_return std::nullopt;
-    QString storedToken = storedRead.value().value_or(QString());
-    if (!storedToken.isEmpty()) {
-        // A token is only for the address that issued it.
-        const auto issuer = co_await secure->read(kTokenBaseKey);
-        if (!issuer || issuer.value().value_or(QString()) != apiBase || !isAcceptableToken(storedToken))
-            storedToken.clear();
-    }
-    if (!storedToken.isEmpty() && !force)
-        co_return storedToken;
+    const QString keptToken = co_await storedToken(apiBase);
+    if (!keptToken.isEmpty() && !force)
+        co_return keptToken;
 
     const Result<QString> deviceId = co_await getDeviceId();
     if (deviceId) {
@@ -198,9 +208,9 @@ QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase,
             }
         }
     }
-    if (storedToken.isEmpty())
+    if (keptToken.isEmpty())
         co_return std::nullopt;
-    co_return storedToken;
+    co_return keptToken;
 }
 
 QCoro::Task<void> AccessService::refreshSession()

@@ -51,6 +51,9 @@ public:
     // ASCII without spaces or control characters, at most 4 KB. Any failure
     // keeps and returns the stored token (nullopt when none).
     static QCoro::Task<std::optional<QString>> _ensureToken(QString apiBase, bool force = false);
+    // The stored token when `apiBase` issued it (and it is acceptable); empty
+    // otherwise. Never contacts the server.
+    static QCoro::Task<QString> storedToken(QString apiBase);
     // Whether `token` may be stored and sent in a header.
     static bool isAcceptableToken(const QString &token);
 

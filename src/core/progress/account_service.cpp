@@ -28,20 +28,17 @@ QCoro::Task<AccountService::ServerAnswer> AccountService::_requestServerDeletion
     const QString base = co_await AccessService::getApiBase();
     if (base.isEmpty())
         co_return ServerAnswer::NotAsked;
-    std::shared_ptr<SecureStore> secure = AppContext::current().secure;
-    const QString token = (co_await secure->read(kTokenKey)).value_or(QString());
+    const QString token = co_await AccessService::storedToken(base);
     if (token.isEmpty())
         co_return ServerAnswer::NotAsked;
 
-    QString deviceId;
-    try {
-        deviceId = co_await AccessService::getDeviceId();
-    } catch (const SecureStoreError &e) {
-        qCDebug(lcProgress) << "Account deletion not sent:" << e.what();
+    const Result<QString> deviceId = co_await AccessService::getDeviceId();
+    if (!deviceId) {
+        qCDebug(lcProgress).noquote() << "Account deletion not sent:" << deviceId.error();
         co_return ServerAnswer::NotConfirmed;
     }
     nlohmann::ordered_json body;
-    body["deviceId"] = deviceId.toStdString();
+    body["deviceId"] = deviceId.value().toStdString();
     const std::string text = body.dump();
     const HttpHeaders headers{{QByteArray("Authorization"), "Bearer " + token.toUtf8()}};
 

@@ -2,6 +2,7 @@
 
 #include "platform/app_context.h"
 #include "platform/logging.h"
+#include "progress/access_service.h"
 #include "progress/read_map.h"
 
 #include <QUrl>
@@ -14,7 +15,6 @@ using ojson = nlohmann::ordered_json;
 namespace {
 
 const QString kApiBaseKey = QStringLiteral("api_base_url");
-const QString kTokenKey = QStringLiteral("auth_token");
 const QString kDeviceIdKey = QStringLiteral("device_id");
 const QString kLastSyncKey = QStringLiteral("last_sync_time");
 const QString kReadMapKey = QStringLiteral("read_map");
@@ -38,11 +38,12 @@ struct Platform {
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<Clock> clock;
     int timeoutMs = 0;
+    qint64 maxBodyBytes = 0;
 
     static Platform current()
     {
         AppContext &ctx = AppContext::current();
-        return {ctx.prefs, ctx.http, ctx.clock, ctx.httpSettings.syncMs};
+        return {ctx.prefs, ctx.http, ctx.clock, ctx.httpSettings.syncMs, ctx.httpSettings.syncAnswerMaxBytes};
     }
 };
 
@@ -126,7 +127,6 @@ QCoro::Task<void> SyncService::init()
 {
     AppContext &ctx = AppContext::current();
     std::shared_ptr<PreferencesStore> prefs = ctx.prefs;
-    std::shared_ptr<SecureStore> secure = ctx.secure;
     std::shared_ptr<Clock> clock = ctx.clock;
 
     // Only an address stored on purpose: an absent key is not the default server.
@@ -137,9 +137,8 @@ QCoro::Task<void> SyncService::init()
         m_deviceId = QString::number(clock->nowMs());
         prefs->setString(kDeviceIdKey, m_deviceId);
     }
-    m_token.clear();
-    const std::optional<QString> token = co_await secure->read(kTokenKey);
-    m_token = token.value_or(QString());
+    // The token of this address only: a token goes back to the server that issued it.
+    m_token = m_baseUrl.isEmpty() ? QString() : co_await AccessService::storedToken(m_baseUrl);
 }
 
 std::optional<SyncService::Session> SyncService::session() const
@@ -236,7 +235,7 @@ QCoro::Task<SyncService::MergeResult> SyncService::fullMerge()
     const HttpHeaders headers{{QByteArray("Authorization"), s->authorization}};
 
     const HttpResponse r = co_await p.http->postJson(QUrl(s->baseUrl + kMergePath), compact(out.body), headers,
-                                                     p.timeoutMs);
+                                                     p.timeoutMs, p.maxBodyBytes);
     if (!r.transportOk()) {
         qCDebug(lcSync).noquote() << "Merge failed:" << r.error;
         co_return MergeResult::failure(r.error);
@@ -270,7 +269,7 @@ QCoro::Task<Status> SyncService::sync()
     if (out.hasEntries()) {
         // Whatever the server makes of the push, the pull still runs.
         const HttpResponse pushed = co_await p.http->postJson(QUrl(s->baseUrl + kPushPath), compact(out.body),
-                                                              headers, p.timeoutMs);
+                                                              headers, p.timeoutMs, HttpClient::kDiscardBody);
         if (!pushed.isOk200())
             qCDebug(lcSync).noquote() << "Push not taken:"
                                       << (pushed.transportOk() ? QString::number(pushed.status) : pushed.error);
@@ -281,7 +280,7 @@ QCoro::Task<Status> SyncService::sync()
         // As a URI component: everything but A-Z a-z 0-9 - _ . ! ~ * ' ( ) is escaped.
         pull += "?since=" + QUrl::toPercentEncoding(m_lastSyncTime.toUtf8(), "!~*'()");
     }
-    const HttpResponse r = co_await p.http->get(QUrl::fromEncoded(pull), headers, p.timeoutMs);
+    const HttpResponse r = co_await p.http->get(QUrl::fromEncoded(pull), headers, p.timeoutMs, p.maxBodyBytes);
     if (!r.transportOk()) {
         qCDebug(lcSync).noquote() << "Pull failed:" << r.error;
         co_return Status::failure(r.error);

@@ -176,12 +176,10 @@ QCoro::Task<UpdateCheck> UpdateService::checkForUpdate(bool force)
 
 QCoro::Task<Result<UpdateInfo>> UpdateService::_ask(QString base)
 {
-    QString deviceId;
-    try {
-        deviceId = co_await AccessService::getDeviceId();
-    } catch (const std::exception &e) {
-        co_return Result<UpdateInfo>::failure(QStringLiteral("no device id: ") + QString::fromUtf8(e.what()));
-    }
+    const Result<QString> id = co_await AccessService::getDeviceId();
+    if (!id)
+        co_return Result<UpdateInfo>::failure(QStringLiteral("no device id: ") + id.error());
+    const QString deviceId = id.value();
     // The id is a UUID we made (or the operator's override): sent as it is.
     const QString url = base + QStringLiteral("/api/v1/update/check?platform=") + QLatin1String(platform)
         + QStringLiteral("&version_code=") + QString::number(versionCode) + QStringLiteral("&device_id=") + deviceId;

@@ -1,0 +1,203 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Pathwend
+
+// The update offer (normal and forced) and the progress dialog (running,
+// succeeded, failed) in the real app window, against the HTTPS test server.
+TestCase {
+    id: tc
+    name: "UpdateDialogs"
+    when: windowShown
+
+    Component {
+        id: appComponent
+        Main { visible: true }
+    }
+    Component {
+        id: progressComponent
+        UpdateProgressDialog { quitOnSuccess: false }
+    }
+
+    function init() { testSupport.resetContext() }
+
+    function findByName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findByName(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // The real app on its main screen (offline: no scheduled check).
+    function openApp(dark, online) {
+        if (!online)
+            testSupport.setPreference("api_base_url", "")
+        const app = createTemporaryObject(appComponent, tc,
+                                          { initialDarkMode: !!dark, welcomeStay: true, width: 900, height: 700 })
+        verify(app)
+        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
+        findByName(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null)
+        const main = findByName(app.contentItem, "mainScreen")
+        tryVerify(() => app.navigator !== null && !app.navigator.busy)
+        // The back action (Escape) is a shortcut of the active window.
+        app.requestActivate()
+        tryVerify(() => app.active)
+        return { app: app, main: main }
+    }
+
+    function shoot(app, name) {
+        wait(350) // the popup's enter transition
+        verify(testSupport.saveWindow(app, name))
+    }
+
+    function offer(force, notes, url, sha) {
+        return testSupport.updateInfo({ versionName: "1.0.30", releaseNotes: notes, force: force,
+                                        downloadUrl: url || "", sha256: sha || "" })
+    }
+
+    function test_normalOffer_data() {
+        return [ { tag: "light", dark: false }, { tag: "dark", dark: true } ]
+    }
+    function test_normalOffer(data) {
+        const s = openApp(data.dark)
+        const d = s.main.updateDialog
+        d.openWith(offer(false, "· 阅读进度同步更稳定\n· 修正了第十二程的表格显示\n· 启动更快 🚀"))
+        tryVerify(() => d.opened)
+        compare(findByName(d.header, "updateTitle").text, "发现新版本 v1.0.30")
+        verify(findByName(d.contentItem, "updateNotesHeading").visible)
+        compare(findByName(d.contentItem, "updateNotesHeading").text, "更新内容：")
+        verify(!findByName(d.contentItem, "updateForceNote").visible)
+        verify(findByName(d.footer, "updateLaterButton").visible)
+        compare(findByName(d.footer, "updateLaterButton").text, "以后再说")
+        compare(findByName(d.footer, "updateNowButton").text, "立即更新")
+        shoot(s.app, "update_offer_" + data.tag)
+        // "以后再说" closes it; so do the back action and a tap outside.
+        mouseClick(findByName(d.footer, "updateLaterButton"))
+        tryVerify(() => !d.visible)
+        d.openWith(offer(false, ""))
+        tryVerify(() => d.opened)
+        compare(findByName(d.contentItem, "updateBody").text, "有新版本可用，建议尽快更新。")
+        verify(!findByName(d.contentItem, "updateNotesHeading").visible)
+        testSupport.keyClick(s.app, Qt.Key_Escape)
+        tryVerify(() => !d.visible)
+        d.openWith(offer(false, ""))
+        tryVerify(() => d.opened)
+        wait(350)
+        mouseClick(d.Overlay.overlay, 10, 10)
+        tryVerify(() => !d.visible)
+        compare(s.main.updateProgressDialog, null)
+    }
+
+    // Forced: no "以后再说", nothing closes it but "立即更新", which opens the
+    // progress dialog; a refused URL ends it at once with "重试".
+    function test_forcedOffer() {
+        const s = openApp(false)
+        const d = s.main.updateDialog
+        d.openWith(offer(true, "此版本修正了数据同步的安全问题，请立即更新。", "http://example.com/p.zip", "ab"))
+        tryVerify(() => d.opened)
+        compare(findByName(d.header, "updateTitle").text, "必须更新到 v1.0.30")
+        verify(findByName(d.contentItem, "updateForceNote").visible)
+        compare(findByName(d.contentItem, "updateForceNote").text, "此版本为强制更新")
+        verify(!findByName(d.footer, "updateLaterButton").visible)
+        shoot(s.app, "update_offer_forced")
+        testSupport.keyClick(s.app, Qt.Key_Escape)
+        mouseClick(d.Overlay.overlay, 10, 10)
+        wait(300)
+        verify(d.visible)
+
+        mouseClick(findByName(d.footer, "updateNowButton"))
+        tryVerify(() => !d.visible)
+        tryVerify(() => s.main.updateProgressDialog !== null)
+        const p = s.main.updateProgressDialog
+        tryVerify(() => findByName(p.contentItem, "updateResultIcon").visible)
+        compare(findByName(p.contentItem, "updateProgressMessage").text, "下载地址不安全，已中止（仅允许 https）")
+        compare(findByName(p.contentItem, "updateResultIcon").name, "error")
+        compare(findByName(p.footer, "updateProgressButton").text, "重试")
+        shoot(s.app, "update_progress_failed")
+        mouseClick(findByName(p.footer, "updateProgressButton"))
+        tryVerify(() => s.main.updateProgressDialog === null || !s.main.updateProgressDialog.visible)
+    }
+
+    function test_progressRunning() {
+        const s = openApp(false)
+        const base = testSupport.startUpdateServer()
+        verify(base.length > 0)
+        const p = createTemporaryObject(progressComponent, s.main,
+                                        { info: offer(false, "", base + "/dl/slow.zip", testSupport.updatePackageSha256()) })
+        compare(findByName(p.contentItem, "updateProgressMessage").text, "准备下载...")
+        p.open()
+        tryVerify(() => findByName(p.contentItem, "updateProgressMessage").text === "下载中 50%", 10000)
+        verify(findByName(p.contentItem, "updateSpinner").visible)
+        verify(!findByName(p.contentItem, "updateResultIcon").visible)
+        compare(findByName(p.contentItem, "updateProgressBar").value, 0.5)
+        verify(!p.footer.visible)
+        testSupport.keyClick(s.app, Qt.Key_Escape)
+        mouseClick(p.Overlay.overlay, 10, 10)
+        wait(200)
+        verify(p.visible)
+        shoot(s.app, "update_progress_running")
+    }
+
+    function test_progressSucceeded() {
+        const s = openApp(false)
+        const base = testSupport.startUpdateServer()
+        const p = createTemporaryObject(progressComponent, s.main,
+                                        { info: offer(false, "", base + "/dl/pathwend-30.zip", testSupport.updatePackageSha256()) })
+        p.open()
+        tryVerify(() => findByName(p.contentItem, "updateResultIcon").visible, 10000)
+        compare(findByName(p.contentItem, "updateProgressMessage").text, "正在更新，请稍候...")
+        compare(findByName(p.contentItem, "updateResultIcon").name, "check_circle")
+        compare(findByName(p.contentItem, "updateProgressBar").value, 1)
+        verify(findByName(p.contentItem, "updateProgressNote").visible)
+        compare(findByName(p.footer, "updateProgressButton").text, "关闭")
+        shoot(s.app, "update_progress_succeeded")
+        mouseClick(findByName(p.footer, "updateProgressButton"))
+        tryVerify(() => !p.visible)
+    }
+
+    // The whole road in the app: the check at start offers the update, the
+    // download moves the bar, digest and signature pass, the installer script
+    // is written, and the real launcher's answer is shown (no PowerShell on
+    // this machine). A tampered package is refused and removed.
+    function test_fromStartToLauncher_data() {
+        return [ { tag: "signed", tampered: false }, { tag: "tampered", tampered: true } ]
+    }
+    function test_fromStartToLauncher(data) {
+        testSupport.startUpdateServer()
+        testSupport.offerSignedUpdate(data.tampered)
+        const s = openApp(false, true)
+        const d = s.main.updateDialog
+        tryVerify(() => d.opened, 10000)
+        compare(findByName(d.header, "updateTitle").text, "发现新版本 v1.0.30")
+        mouseClick(findByName(d.footer, "updateNowButton"))
+        tryVerify(() => s.main.updateProgressDialog !== null)
+        const p = s.main.updateProgressDialog
+        p.quitOnSuccess = false
+        const bar = findByName(p.contentItem, "updateProgressBar")
+        let seen = []
+        const watch = () => { if (seen.indexOf(bar.value) < 0) seen.push(bar.value) }
+        bar.valueChanged.connect(watch)
+        tryVerify(() => findByName(p.contentItem, "updateResultIcon").visible, 15000)
+        bar.valueChanged.disconnect(watch)
+        verify(seen.length >= 3, "the bar moved: " + JSON.stringify(seen))
+        if (data.tampered) {
+            compare(findByName(p.contentItem, "updateProgressMessage").text, "文件校验失败，请重新下载")
+            verify(!testSupport.downloadedPackageExists())
+            verify(!testSupport.installerScriptWritten())
+        } else {
+            compare(findByName(p.contentItem, "updateProgressMessage").text, "启动更新器失败")
+            verify(testSupport.downloadedPackageExists())
+            verify(testSupport.installerScriptWritten())
+        }
+        compare(findByName(p.footer, "updateProgressButton").text, "重试")
+        shoot(s.app, "update_road_" + data.tag)
+    }
+}
