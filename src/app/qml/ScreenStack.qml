@@ -5,7 +5,8 @@ import Pathwend
 
 // The stack of screens pushed over the tabs. It carries out Navigation's
 // requests for the pushed screens ("preface", "conclusion", "stage",
-// "section") and "back"; the tab names are the main screen's.
+// "section", "settings", "account-delete", "privacy", "contact"), "back"
+// and "back to the first screen"; the tab names are the main screen's.
 StackView {
     id: stack
     objectName: "navigator"
@@ -27,6 +28,14 @@ StackView {
                 return null
             return stack.push(sectionComponent, { stageId: id.slice(0, slash), sectionId: id.slice(slash + 1) })
         }
+        case "settings":
+            return stack.push(settingsComponent)
+        case "account-delete":
+            return stack.push(accountDeleteComponent)
+        case "privacy":
+            return stack.push(privacyComponent)
+        case "contact":
+            return stack.push(contactComponent)
         }
         return null
     }
@@ -39,10 +48,17 @@ StackView {
         function onBackRequested() {
             stack.pop()
         }
+        function onBackToFirstRequested() {
+            stack.pop(null)
+        }
     }
 
     Component { id: prefaceComponent; PrefaceScreen { } }
     Component { id: conclusionComponent; ConclusionScreen { } }
     Component { id: stageComponent; StageDetailScreenNew { } }
     Component { id: sectionComponent; SectionDetailScreen { } }
+    Component { id: settingsComponent; SettingsScreen { } }
+    Component { id: accountDeleteComponent; AccountDeleteScreen { } }
+    Component { id: privacyComponent; PrivacyPolicyScreen { } }
+    Component { id: contactComponent; ContactScreen { } }
 }
