@@ -54,7 +54,7 @@ Page {
                 SettingsRow {
                     objectName: "darkModeRow"
                     width: parent.width
-                    icon: "dark_mode"
+                    iconName: "dark_mode"
                     title: "深色模式"
                     subtitle: "适合夜间阅读，保护眼睛"
                     onClicked: darkSwitch.toggle()
@@ -74,7 +74,7 @@ Page {
                     width: parent.width
                     SettingsRow {
                         objectName: "serverRow"
-                        icon: "cloud"
+                        iconName: "cloud"
                         title: "服务器地址"
                         subtitle: "点击配置后端地址"
                         arrow: true
@@ -83,7 +83,7 @@ Page {
                     RowDivider { }
                     SettingsRow {
                         objectName: "updateRow"
-                        icon: "system_update"
+                        iconName: "system_update"
                         title: "自动更新"
                         subtitle: settingsModel.updateRowSubtitle
                         arrow: true
@@ -92,7 +92,7 @@ Page {
                     RowDivider { }
                     SettingsRow {
                         objectName: "checkRow"
-                        icon: "refresh"
+                        iconName: "refresh"
                         title: "检查更新"
                         subtitle: "手动检查是否有新版本"
                         onClicked: settingsModel._manualCheckUpdate()
@@ -100,7 +100,7 @@ Page {
                     RowDivider { }
                     SettingsRow {
                         objectName: "cacheRow"
-                        icon: "cleaning_services"
+                        iconName: "cleaning_services"
                         title: "清除缓存"
                         trailingText: "点击清除"
                         onClicked: settingsModel.clearCache()
@@ -115,7 +115,7 @@ Page {
                     width: parent.width
                     SettingsRow {
                         objectName: "privacyRow"
-                        icon: "privacy_tip"
+                        iconName: "privacy_tip"
                         title: "隐私政策"
                         arrow: true
                         onClicked: Navigation.open("privacy")
@@ -123,7 +123,7 @@ Page {
                     RowDivider { }
                     SettingsRow {
                         objectName: "contactRow"
-                        icon: "mail"
+                        iconName: "mail"
                         title: "联系我们"
                         arrow: true
                         onClicked: Navigation.open("contact")
@@ -131,7 +131,7 @@ Page {
                     RowDivider { }
                     SettingsRow {
                         objectName: "accountDeleteRow"
-                        icon: "person_remove"
+                        iconName: "person_remove"
                         title: "注销账号"
                         tint: Theme.danger
                         iconTint: Theme.danger

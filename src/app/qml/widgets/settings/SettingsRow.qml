@@ -8,7 +8,7 @@ import Pathwend
 // part (a forward arrow, a grey text, or whatever `trailing` holds).
 ItemDelegate {
     id: row
-    property string icon
+    property string iconName
     property string title
     property string subtitle
     property string trailingText
@@ -28,7 +28,7 @@ ItemDelegate {
         anchors.rightMargin: 12
         spacing: 16
         MaterialIcon {
-            name: row.icon
+            name: row.iconName
             color: row.iconTint
             Layout.preferredWidth: 24
         }
