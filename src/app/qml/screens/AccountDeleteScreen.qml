@@ -74,14 +74,21 @@ Page {
                 Column {
                     width: parent.width
                     spacing: 8
-                    Text {
-                        width: parent.width
-                        textFormat: Text.StyledText
-                        text: "<span style=\"font-family:'Noto Color Emoji'\">⚠️</span> 注销后将发生："
-                        color: Theme.danger
-                        font.bold: true
-                        font.pixelSize: Theme.sizeBodyLarge
-                        font.family: Theme.fontFamily
+                    Row {
+                        spacing: 4
+                        // The emoji in its own face: another font has the bare sign.
+                        Text {
+                            text: "⚠️"
+                            font.family: "Noto Color Emoji"
+                            font.pixelSize: Theme.sizeBodyLarge
+                        }
+                        Text {
+                            text: "注销后将发生："
+                            color: Theme.danger
+                            font.bold: true
+                            font.pixelSize: Theme.sizeBodyLarge
+                            font.family: Theme.fontFamily
+                        }
                     }
                     Text {
                         width: parent.width
@@ -147,6 +154,7 @@ Page {
                 anchors.horizontalCenter: parent.horizontalCenter
                 flat: true
                 text: "取消，返回 App"
+                font.capitalization: Font.MixedCase
                 onClicked: Navigation.back()
             }
         }
