@@ -200,6 +200,8 @@ Page {
         }
         footer: DialogButtonBox {
             alignment: Qt.AlignHCenter
+            // The rounded card shows through: no band of another colour.
+            background: Item { }
             Button {
                 objectName: "okButton"
                 text: "好的"
