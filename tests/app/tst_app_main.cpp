@@ -1,3 +1,4 @@
+#include "fake_server.h"
 #include "models/app_root_model.h"
 #include "models/main_screen_model.h"
 #include "platform/app_context.h"
@@ -58,7 +59,27 @@ public:
         pw::AppContext::install(pw::AppContext::makeLocal(m_dir->path(), m_assets->path()));
     }
 
+    // A loopback server whose update check answers `body` (status 200); the
+    // installed context's server address points at it.
+    Q_INVOKABLE bool serveUpdateCheck(const QString &body)
+    {
+        m_server = std::make_unique<pw::test::FakeServer>();
+        if (!m_server->start())
+            return false;
+        m_server->setAnswer(QStringLiteral("/api/v1/update/check"), pw::test::FakeServer::Answer::json(body.toUtf8()));
+        return pw::AppContext::current().prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl());
+    }
+    // The URLs handed to the (recording) browser opener so far.
+    Q_INVOKABLE QStringList openedUrls()
+    {
+        QStringList out;
+        for (const QUrl &u : static_cast<pw::RecordingUrlOpener *>(pw::AppContext::current().urlOpener.get())->opened)
+            out << u.toString();
+        return out;
+    }
+
 private:
+    std::unique_ptr<pw::test::FakeServer> m_server;
     pw::MemorySecureStore *memory()
     {
         return static_cast<pw::MemorySecureStore *>(pw::AppContext::current().secure.get());

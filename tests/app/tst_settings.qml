@@ -110,20 +110,35 @@ TestCase {
         tryCompare(screen.addressDialog, "visible", false)
         tryCompare(screen.snackBar, "text", "已保存：https://sync.example.org")
 
-        // The offer dialog as the manual check shows it.
-        screen.model._manualCheckUpdate() // points at an unreachable test address
+        // The manual check finds a newer build: the offer dialog.
+        verify(testSupport.serveUpdateCheck('{"update_available":true,"latest":{"version_name":"1.2.0",'
+                                            + '"version_code":30,"download_url":"/dl/Pathwend-1.2.0.zip",'
+                                            + '"release_notes":"修复若干问题，阅读更流畅。"}}'))
+        mouseClick(findByName(screen, "checkRow"))
+        tryCompare(screen.offerDialog, "opened", true, 5000)
+        compare(screen.offerDialog.title, "发现新版本 v1.2.0")
+        shoot(app, "settings_offer_dialog_" + data.tag)
+        mouseClick(findByName(screen.offerDialog.footer, "offerUpdate"))
+        tryCompare(screen.offerDialog, "visible", false)
+        compare(testSupport.openedUrls().length, 1)
+        verify(testSupport.openedUrls()[0].endsWith("/dl/Pathwend-1.2.0.zip"))
+        // Nothing newer: only then "当前已是最新版本".
+        verify(testSupport.serveUpdateCheck('{"update_available":false}'))
+        mouseClick(findByName(screen, "checkRow"))
+        tryCompare(screen.snackBar, "text", "当前已是最新版本", 5000)
         // Log-out asks first; "取消" keeps everything.
+        const stored = screen.model.serverAddressForEditor()
         mouseClick(findByName(screen, "logOutButton"))
         tryCompare(screen.logOutDialog, "opened", true)
         shoot(app, "settings_logout_dialog_" + data.tag)
         mouseClick(findByName(screen.logOutDialog.footer, "logOutCancel"))
         tryCompare(screen.logOutDialog, "visible", false)
-        compare(screen.model.serverAddressForEditor(), "https://sync.example.org")
+        compare(screen.model.serverAddressForEditor(), stored)
         mouseClick(findByName(screen, "logOutButton"))
         tryCompare(screen.logOutDialog, "opened", true)
         mouseClick(findByName(screen.logOutDialog.footer, "logOutConfirm"))
         tryCompare(screen.snackBar, "text", "已退出登录")
-        verify(screen.model.serverAddressForEditor() !== "https://sync.example.org")
+        verify(screen.model.serverAddressForEditor() !== stored)
     }
 
     function test_accountDelete_data() {
