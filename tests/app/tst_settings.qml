@@ -192,6 +192,13 @@ TestCase {
         const flick = findByName(screen, "policyScroll")
         flick.contentY = flick.contentHeight - flick.height
         shoot(app, "privacy_end_" + data.tag)
+        verify(findText(screen, "十一、联系我们") !== null)
+        let contact = ""
+        const sections = findByName(screen, "policySections")
+        for (let i = 0; i < sections.count; ++i)
+            if (sections.itemAt(i).heading === "十一、联系我们")
+                contact = sections.itemAt(i).body
+        verify(contact.indexOf(ContactInfo.supportEmail) > 0, contact)
         app.destroy()
 
         app = openScreen(data.dark, "contact")

@@ -28,6 +28,7 @@ Page {
         id: scroll
         anchors.fill: parent
         contentWidth: width
+        clip: true
         contentHeight: column.height + 48
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }

@@ -20,6 +20,7 @@ Page {
         id: scroll
         anchors.fill: parent
         contentWidth: width
+        clip: true
         contentHeight: card.height + 32
         boundsBehavior: Flickable.StopAtBounds
 

@@ -20,6 +20,7 @@ Page {
         objectName: "policyScroll"
         anchors.fill: parent
         contentWidth: width
+        clip: true
         contentHeight: column.height + 40
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
@@ -78,7 +79,7 @@ Page {
                     { heading: "十、政策变更", body: `
 本政策如有变更，我们会在新版本的应用中更新本页面并修改上方的“最后更新”日期和生效版本；涉及收集范围的重大变更，会在更新说明中提示。` },
                     { heading: "十一、联系我们", body: `
-如对本政策或您的数据有任何疑问，请发送电子邮件至 " + ContactInfo.supportEmail + "，或在微信公众号“" + ContactInfo.publicAccount + "”留言，我们会尽快答复。` }
+如对本政策或您的数据有任何疑问，请发送电子邮件至 ${ContactInfo.supportEmail}，或在微信公众号“${ContactInfo.publicAccount}”留言，我们会尽快答复。` }
                 ]
                 delegate: PolicySection {
                     required property var modelData

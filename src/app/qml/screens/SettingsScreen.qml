@@ -37,6 +37,7 @@ Page {
         id: scroll
         anchors.fill: parent
         contentWidth: width
+        clip: true
         contentHeight: column.height + 32
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
