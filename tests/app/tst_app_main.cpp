@@ -195,6 +195,25 @@ public:
             QTest::keyClick(w, Qt::Key(key));
     }
 
+    // A loopback server whose update check answers `body` (status 200); the
+    // installed context's server address points at it.
+    Q_INVOKABLE bool serveUpdateCheck(const QString &body)
+    {
+        m_server = std::make_unique<pw::test::FakeServer>();
+        if (!m_server->start())
+            return false;
+        m_server->setAnswer(QStringLiteral("/api/v1/update/check"), pw::test::FakeServer::Answer::json(body.toUtf8()));
+        return pw::AppContext::current().prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl());
+    }
+    // The URLs handed to the (recording) browser opener so far.
+    Q_INVOKABLE QStringList openedUrls()
+    {
+        QStringList out;
+        for (const QUrl &u : static_cast<pw::RecordingUrlOpener *>(pw::AppContext::current().urlOpener.get())->opened)
+            out << u.toString();
+        return out;
+    }
+
 private:
     static QByteArray updatePackage() { return QByteArray(512 * 1024, 'z'); }
     std::unique_ptr<pw::test::FakeServer> m_server;

@@ -1,7 +1,9 @@
+#include "fake_server.h"
 #include "models/app_root_model.h"
 #include "models/settings_screen_model.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
+#include "update/update_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -11,6 +13,10 @@
 #include <QTest>
 
 using namespace pw;
+using pw::test::FakeServer;
+using Answer = FakeServer::Answer;
+
+Q_DECLARE_METATYPE(FakeServer::Answer)
 
 class TestSettingsScreenModel : public QObject {
     Q_OBJECT
@@ -178,6 +184,193 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(AccessService::readEverSections("stage_01")), QSet<QString>());
         QCOMPARE(QCoro::waitFor(AccessService::_weeklyReadCount()), 0);
         QCOMPARE(secure().values, secureBefore);
+    }
+
+    // The row: an unknown frequency shows as daily; the dialog selects none
+    // until one is picked. "取消" keeps everything; "保存" stores all three.
+    void updateSettingsDialog()
+    {
+        prefs().setString("update_frequency", "hourly");
+        prefs().setBool("update_only_wifi", false);
+        SettingsScreenModel m;
+        QSignalSpy spy(&m, &SettingsScreenModel::message);
+        m.start();
+        QCOMPARE(m.updateRowSubtitle(), QStringLiteral("频率: 每日检查 · 仅WiFi: 关"));
+
+        m._showUpdateSettings();
+        QVERIFY(m.updateSettingsVisible());
+        QCOMPARE(m.draftFrequency(), QStringLiteral("hourly"));
+        QStringList values;
+        for (const QVariant &c : m.frequencyChoices())
+            values << c.toMap().value("value").toString();
+        QCOMPARE(values, QStringList({"immediate", "daily", "weekly", "manual"}));
+        QVERIFY(!values.contains(m.draftFrequency())); // no radio checked
+        QCOMPARE(m.frequencyChoices().at(0).toMap().value("label").toString(), QStringLiteral("即时(每次打开检查)"));
+
+        // Cancel: the copies go, the store and the row stay.
+        m.setDraftFrequency("weekly");
+        m.setDraftOnlyWifi(true);
+        m.setDraftAutoInstall(true);
+        m.cancelUpdateSettings();
+        QVERIFY(!m.updateSettingsVisible());
+        QCOMPARE(prefs().getString("update_frequency"), std::optional<QString>("hourly"));
+        QCOMPARE(prefs().getBool("update_only_wifi"), std::optional<bool>(false));
+        QVERIFY(!prefs().contains("update_auto_install"));
+        QCOMPARE(m.updateRowSubtitle(), QStringLiteral("频率: 每日检查 · 仅WiFi: 关"));
+        QCOMPARE(spy.size(), 0);
+
+        // Reopened: fresh copies of what is stored.
+        m._showUpdateSettings();
+        QCOMPARE(m.draftFrequency(), QStringLiteral("hourly"));
+        QCOMPARE(m.draftOnlyWifi(), false);
+        QCOMPARE(m.draftAutoInstall(), false);
+        m.setDraftFrequency("immediate");
+        m.setDraftOnlyWifi(true);
+        m.setDraftAutoInstall(true);
+        m.saveUpdateSettings();
+        QVERIFY(!m.updateSettingsVisible());
+        const QStringList keys = prefs().keys();
+        QCOMPARE(keys.mid(keys.indexOf("update_frequency")),
+                 QStringList({"update_frequency", "update_only_wifi", "update_auto_install"}));
+        QCOMPARE(UpdateService::getFrequency(), QStringLiteral("immediate"));
+        QCOMPARE(UpdateService::getOnlyWifi(), true);
+        QCOMPARE(UpdateService::getAutoInstall(), true);
+        QCOMPARE(m.updateRowSubtitle(), QStringLiteral("频率: 即时检查 · 仅WiFi: 开"));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy[0][0].toString(), QStringLiteral("更新设置已保存"));
+    }
+
+    void frequencyRowLabel_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("immediate") << "immediate" << "即时检查";
+        QTest::newRow("daily") << "daily" << "每日检查";
+        QTest::newRow("weekly") << "weekly" << "每周检查";
+        QTest::newRow("manual") << "manual" << "仅手动检查";
+        QTest::newRow("capitals") << "Weekly" << "每日检查";
+        QTest::newRow("empty") << "" << "每日检查";
+    }
+    void frequencyRowLabel()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, label);
+        QCOMPARE(SettingsScreenModel::frequencyRowLabel(stored), label);
+    }
+
+    // The manual check tells the reader what really happened.
+    void manualCheck_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("message"); // empty: the offer dialog
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QByteArray offer = R"({"update_available":true,"latest":{"version_name":"1.2.0","version_code":30,)"
+                                 R"("download_url":"/dl/Pathwend-1.2.0.zip","release_notes":"修复若干问题"}})";
+        const QByteArray noNotes = R"({"update_available":true,"latest":{"version_name":"1.2.0","version_code":30}})";
+        const QByteArray emptyNotes = R"({"update_available":true,"latest":{"version_name":"1.2.0","version_code":30,"release_notes":""}})";
+        QTest::newRow("update available") << false << Answer::json(offer) << QString() << "发现新版本 v1.2.0" << "修复若干问题";
+        QTest::newRow("no notes: fallback") << false << Answer::json(noNotes) << QString() << "发现新版本 v1.2.0"
+                                            << "有新版本可用，建议尽快更新。";
+        QTest::newRow("empty notes stay empty") << false << Answer::json(emptyNotes) << QString() << "发现新版本 v1.2.0" << "";
+        QTest::newRow("none available") << false << Answer::json(R"({"update_available":false})") << "当前已是最新版本"
+                                        << QString() << QString();
+        QTest::newRow("500") << false << Answer::code(500) << "检查更新失败，请稍后再试" << QString() << QString();
+        QTest::newRow("not JSON") << false << Answer::json("<html>") << "检查更新失败，请稍后再试" << QString() << QString();
+        QTest::newRow("no answer") << false << Answer::noAnswer() << "检查更新失败，请稍后再试" << QString() << QString();
+        QTest::newRow("offline") << true << Answer::code(500) << "离线模式，未检查更新" << QString() << QString();
+    }
+    void manualCheck()
+    {
+        QFETCH(bool, offline);
+        QFETCH(Answer, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        FakeServer server;
+        QVERIFY(server.start());
+        server.setAnswer("/api/v1/update/check", answer);
+        m_ctx->httpSettings.updateCheckMs = 400;
+        prefs().setString("update_frequency", "manual"); // the forced check still asks
+        prefs().setString("api_base_url", offline ? QString() : server.baseUrl());
+
+        SettingsScreenModel m;
+        QSignalSpy spy(&m, &SettingsScreenModel::message);
+        m._manualCheckUpdate();
+        QTRY_VERIFY(!m.checking());
+        QCOMPARE(server.requestsTo("/api/v1/update/check").size(), offline ? 0 : 1);
+        if (message.isEmpty()) {
+            QVERIFY(m.offerVisible());
+            QCOMPARE(m.offerTitle(), title);
+            QCOMPARE(m.offerText(), text);
+            QCOMPARE(spy.size(), 0);
+        } else {
+            QVERIFY(!m.offerVisible());
+            QCOMPARE(spy.size(), 1);
+            QCOMPARE(spy[0][0].toString(), message);
+        }
+    }
+
+    // "立即更新" hands the offered link to the browser; a covered screen says nothing.
+    void offerAcceptedAndCoveredScreen()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        server.setAnswer("/api/v1/update/check",
+                         Answer::json(R"({"update_available":true,"latest":{"version_name":"1.2.0","download_url":"/dl/p.zip"}})"));
+        prefs().setString("api_base_url", server.baseUrl());
+        auto *opener = static_cast<RecordingUrlOpener *>(m_ctx->urlOpener.get());
+        SettingsScreenModel m;
+        m._manualCheckUpdate();
+        QTRY_VERIFY(m.offerVisible());
+        m.acceptOffer();
+        QVERIFY(!m.offerVisible());
+        QCOMPARE(opener->opened, QList<QUrl>({QUrl(server.baseUrl() + "/dl/p.zip")}));
+
+        server.setAnswer("/api/v1/update/check", Answer::json(R"({"update_available":false})"));
+        QSignalSpy spy(&m, &SettingsScreenModel::message);
+        m.setDisplayed(false);
+        m._manualCheckUpdate();
+        QTRY_VERIFY(!m.checking());
+        QTest::qWait(20);
+        QCOMPARE(spy.size(), 0);
+    }
+
+    void openUpdateUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("handlerWorks");
+        QTest::addColumn<bool>("handed");
+        QTest::addColumn<QString>("message"); // empty: nothing shown
+        QTest::newRow("empty") << "" << true << false << "下载地址为空";
+        QTest::newRow("https") << "https://dl.example.org/Pathwend-1.2.0.zip" << true << true << "";
+        QTest::newRow("http") << "http://10.0.0.2:8080/p.zip" << true << true << "";
+        QTest::newRow("HTTPS in capitals") << "HTTPS://DL.EXAMPLE.ORG/p.zip" << true << true << "";
+        QTest::newRow("file") << "file:///C:/Windows/System32/calc.exe" << true << false << "打开下载链接失败";
+        QTest::newRow("program path") << "C:\\Windows\\notepad.exe" << true << false << "打开下载链接失败";
+        QTest::newRow("javascript") << "javascript:alert(1)" << true << false << "打开下载链接失败";
+        QTest::newRow("custom scheme") << "ms-settings:windowsupdate" << true << false << "打开下载链接失败";
+        QTest::newRow("relative") << "/dl/p.zip" << true << false << "打开下载链接失败";
+        QTest::newRow("handler fails") << "https://dl.example.org/p.zip" << false << true << "打开下载链接失败";
+    }
+    void openUpdateUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, handlerWorks);
+        QFETCH(bool, handed);
+        QFETCH(QString, message);
+        auto *opener = static_cast<RecordingUrlOpener *>(m_ctx->urlOpener.get());
+        opener->result = handlerWorks;
+        SettingsScreenModel m;
+        QSignalSpy spy(&m, &SettingsScreenModel::message);
+        m._openUpdateUrl(url);
+        QCOMPARE(opener->opened.size(), handed ? 1 : 0);
+        if (handed)
+            QCOMPARE(opener->opened.first(), QUrl(url));
+        QCOMPARE(spy.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(spy[0][0].toString(), message);
     }
 
     void clearCache()

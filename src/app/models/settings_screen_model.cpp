@@ -7,9 +7,12 @@
 #include "platform/logging.h"
 #include "progress/access_service.h"
 #include "progress/account_service.h"
+#include "update/update_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
 
 namespace pw {
 
@@ -29,7 +32,204 @@ QString SettingsScreenModel::logOutConfirmText()
     return QStringLiteral("退出登录将清除本机保存的阅读记录、服务器地址和更新设置，清除后无法恢复。");
 }
 
-void SettingsScreenModel::start() { _loadDarkMode(); }
+void SettingsScreenModel::start()
+{
+    _loadDarkMode();
+    _loadUpdateSettings();
+}
+
+void SettingsScreenModel::setDisplayed(bool on)
+{
+    if (m_displayed == on)
+        return;
+    m_displayed = on;
+    Q_EMIT displayedChanged();
+}
+
+void SettingsScreenModel::say(const QString &text)
+{
+    if (m_displayed)
+        Q_EMIT message(text);
+}
+
+// ---- update settings ----
+
+namespace {
+struct FrequencyLabels {
+    const char *value;
+    const char *row;
+    const char *dialog;
+};
+constexpr FrequencyLabels kFrequencies[] = {
+    {"immediate", "即时检查", "即时(每次打开检查)"},
+    {"daily", "每日检查", "每日检查"},
+    {"weekly", "每周检查", "每周检查"},
+    {"manual", "仅手动检查", "仅手动检查"},
+};
+} // namespace
+
+QString SettingsScreenModel::frequencyRowLabel(const QString &frequency)
+{
+    for (const auto &f : kFrequencies) {
+        if (frequency == QLatin1String(f.value))
+            return QString::fromUtf8(f.row);
+    }
+    return QStringLiteral("每日检查");
+}
+
+QVariantList SettingsScreenModel::frequencyChoices()
+{
+    QVariantList out;
+    for (const auto &f : kFrequencies)
+        out.append(QVariantMap{{QStringLiteral("value"), QString::fromUtf8(f.value)},
+                               {QStringLiteral("label"), QString::fromUtf8(f.dialog)}});
+    return out;
+}
+
+QString SettingsScreenModel::updateRowSubtitle() const
+{
+    return QStringLiteral("频率: ") + frequencyRowLabel(m_frequency) + QStringLiteral(" · 仅WiFi: ")
+        + (m_onlyWifi ? QStringLiteral("开") : QStringLiteral("关"));
+}
+
+void SettingsScreenModel::_loadUpdateSettings()
+{
+    m_frequency = UpdateService::getFrequency();
+    m_onlyWifi = UpdateService::getOnlyWifi();
+    Q_EMIT updateSettingsChanged();
+}
+
+void SettingsScreenModel::_showUpdateSettings()
+{
+    // Fresh copies each time: a cancelled dialog leaves nothing behind.
+    m_draftFrequency = UpdateService::getFrequency();
+    m_draftOnlyWifi = UpdateService::getOnlyWifi();
+    m_draftAutoInstall = UpdateService::getAutoInstall();
+    m_updateDialog = m_displayed;
+    Q_EMIT updateDialogChanged();
+}
+
+void SettingsScreenModel::setDraftFrequency(const QString &value)
+{
+    if (m_draftFrequency == value)
+        return;
+    m_draftFrequency = value;
+    Q_EMIT updateDialogChanged();
+}
+
+void SettingsScreenModel::setDraftOnlyWifi(bool on)
+{
+    if (m_draftOnlyWifi == on)
+        return;
+    m_draftOnlyWifi = on;
+    Q_EMIT updateDialogChanged();
+}
+
+void SettingsScreenModel::setDraftAutoInstall(bool on)
+{
+    if (m_draftAutoInstall == on)
+        return;
+    m_draftAutoInstall = on;
+    Q_EMIT updateDialogChanged();
+}
+
+void SettingsScreenModel::cancelUpdateSettings()
+{
+    if (!m_updateDialog)
+        return;
+    m_updateDialog = false;
+    Q_EMIT updateDialogChanged();
+}
+
+void SettingsScreenModel::saveUpdateSettings()
+{
+    if (!m_updateDialog)
+        return;
+    m_updateDialog = false;
+    Q_EMIT updateDialogChanged();
+    // Stored as the dialog shows it: an unknown frequency nobody changed
+    // is written back as it was.
+    const Status a = UpdateService::setFrequency(m_draftFrequency);
+    const Status b = UpdateService::setOnlyWifi(m_draftOnlyWifi);
+    const Status c = UpdateService::setAutoInstall(m_draftAutoInstall);
+    _loadUpdateSettings();
+    if (!a || !b || !c) {
+        qCDebug(lcApp).noquote() << "Update settings not saved:" << (a ? b ? c.error() : b.error() : a.error());
+        say(QStringLiteral("更新设置未能保存，请重试"));
+        return;
+    }
+    say(QStringLiteral("更新设置已保存"));
+}
+
+// ---- manual update check ----
+
+void SettingsScreenModel::setOfferVisible(bool on)
+{
+    if (m_offerVisible == on)
+        return;
+    m_offerVisible = on;
+    Q_EMIT offerChanged();
+}
+
+void SettingsScreenModel::_manualCheckUpdate()
+{
+    if (m_checking)
+        return; // one check at a time
+    m_checking = true;
+    Q_EMIT checkingChanged();
+    // Dropped when the screen (and this model) is gone before the answer.
+    QCoro::connect(UpdateService::checkForUpdate(true), this, [this](const UpdateCheck &check) {
+        m_checking = false;
+        Q_EMIT checkingChanged();
+        switch (check.outcome()) {
+        case UpdateCheckOutcome::Available: {
+            if (!m_displayed)
+                return;
+            const UpdateInfo &info = check.info();
+            m_offerTitle = QStringLiteral("发现新版本 v") + info.versionName();
+            // Absent notes get the fallback; notes sent empty stay empty.
+            m_offerText = info.releaseNotes().isNull() ? QStringLiteral("有新版本可用，建议尽快更新。") : info.releaseNotes();
+            m_offerUrl = info.downloadUrl();
+            m_offerVisible = true;
+            Q_EMIT offerChanged();
+            return;
+        }
+        case UpdateCheckOutcome::NoUpdate:
+            say(QStringLiteral("当前已是最新版本"));
+            return;
+        case UpdateCheckOutcome::Offline:
+            say(QStringLiteral("离线模式，未检查更新"));
+            return;
+        case UpdateCheckOutcome::NotDue: // not with a forced check
+        case UpdateCheckOutcome::Failed:
+            say(QStringLiteral("检查更新失败，请稍后再试"));
+            return;
+        }
+    });
+}
+
+void SettingsScreenModel::dismissOffer() { setOfferVisible(false); }
+
+void SettingsScreenModel::acceptOffer()
+{
+    if (!m_offerVisible)
+        return;
+    setOfferVisible(false);
+    _openUpdateUrl(m_offerUrl);
+}
+
+void SettingsScreenModel::_openUpdateUrl(const QString &url)
+{
+    if (url.isEmpty()) {
+        say(QStringLiteral("下载地址为空"));
+        return;
+    }
+    // UrlOpener passes on absolute http(s) URLs only; a refusal and a
+    // handler that fails look the same to the reader.
+    const auto &opener = AppContext::current().urlOpener;
+    if (!opener || !opener->open(QUrl(url, QUrl::StrictMode)))
+        say(QStringLiteral("打开下载链接失败"));
+}
 
 void SettingsScreenModel::setDarkMode(bool on)
 {
@@ -70,7 +270,7 @@ void SettingsScreenModel::saveServerAddress(const QString &text)
 {
     const QString trimmed = text.trimmed();
     AppContext::current().prefs->setString(kApiBaseKey, trimmed);
-    Q_EMIT message(trimmed.isEmpty() ? QStringLiteral("已清除服务器地址（离线模式）") : QStringLiteral("已保存：") + trimmed);
+    say(trimmed.isEmpty() ? QStringLiteral("已清除服务器地址（离线模式）") : QStringLiteral("已保存：") + trimmed);
 }
 
 void SettingsScreenModel::setConfirmVisible(bool on)
@@ -93,16 +293,16 @@ void SettingsScreenModel::confirmLogOut()
     const Status s = AccountService::logOut();
     if (!s) {
         qCDebug(lcApp).noquote() << "Log-out failed:" << s.error();
-        Q_EMIT message(QStringLiteral("退出登录未能完成，请重试"));
+        say(QStringLiteral("退出登录未能完成，请重试"));
         return;
     }
-    Q_EMIT message(QStringLiteral("已退出登录"));
+    say(QStringLiteral("已退出登录"));
 }
 
 void SettingsScreenModel::clearCache()
 {
     const Status s = m_cache.clear();
-    Q_EMIT message(s ? QStringLiteral("缓存已清除") : QStringLiteral("部分缓存未能清除"));
+    say(s ? QStringLiteral("缓存已清除") : QStringLiteral("部分缓存未能清除"));
 }
 
 } // namespace pw

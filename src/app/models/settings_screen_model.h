@@ -4,15 +4,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
 
-// The settings screen's rows that work on the local stores: the dark-mode
-// switch, the server address editor, log-out (after a confirmation) and the
-// cache row.
-// Messages go out through `message` as snack-bar texts; a model that is gone
-// (screen closed) sends nothing.
+// The settings screen: the dark-mode switch, the server address editor, the
+// update settings dialog, the manual update check with its offer dialog, the
+// download link, log-out (after a confirmation) and the cache row.
+// Messages go out through `message` as snack-bar texts, and only while the
+// screen is displayed: a model that is gone (screen closed) sends nothing,
+// and neither does one whose screen is covered (`displayed` false).
 class SettingsScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +23,22 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString logOutConfirmTitle READ logOutConfirmTitle CONSTANT)
     Q_PROPERTY(QString logOutConfirmText READ logOutConfirmText CONSTANT)
     Q_PROPERTY(int messageDurationMs READ messageDurationMs CONSTANT)
+    Q_PROPERTY(bool displayed READ displayed WRITE setDisplayed NOTIFY displayedChanged)
+    // The "自动更新" row.
+    Q_PROPERTY(QString frequency READ frequency NOTIFY updateSettingsChanged)
+    Q_PROPERTY(bool onlyWifi READ onlyWifi NOTIFY updateSettingsChanged)
+    Q_PROPERTY(QString updateRowSubtitle READ updateRowSubtitle NOTIFY updateSettingsChanged)
+    // The update settings dialog and its own copies of the three values.
+    Q_PROPERTY(bool updateSettingsVisible READ updateSettingsVisible NOTIFY updateDialogChanged)
+    Q_PROPERTY(QVariantList frequencyChoices READ frequencyChoices CONSTANT)
+    Q_PROPERTY(QString draftFrequency READ draftFrequency WRITE setDraftFrequency NOTIFY updateDialogChanged)
+    Q_PROPERTY(bool draftOnlyWifi READ draftOnlyWifi WRITE setDraftOnlyWifi NOTIFY updateDialogChanged)
+    Q_PROPERTY(bool draftAutoInstall READ draftAutoInstall WRITE setDraftAutoInstall NOTIFY updateDialogChanged)
+    // The offer of the manual check.
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+    Q_PROPERTY(bool offerVisible READ offerVisible NOTIFY offerChanged)
+    Q_PROPERTY(QString offerTitle READ offerTitle NOTIFY offerChanged)
+    Q_PROPERTY(QString offerText READ offerText NOTIFY offerChanged)
 public:
     explicit SettingsScreenModel(QObject *parent = nullptr);
 
@@ -30,9 +48,35 @@ public:
     static QString logOutConfirmText();
     static int messageDurationMs() { return 4000; }
 
+    bool displayed() const { return m_displayed; }
+    void setDisplayed(bool on);
+
+    QString frequency() const { return m_frequency; }
+    bool onlyWifi() const { return m_onlyWifi; }
+    QString updateRowSubtitle() const;
+    // "即时检查", "每日检查", ...: an unknown value shows as "每日检查".
+    [[nodiscard]] static QString frequencyRowLabel(const QString &frequency);
+
+    bool updateSettingsVisible() const { return m_updateDialog; }
+    // {value, label} in the dialog's order: immediate, daily, weekly, manual.
+    static QVariantList frequencyChoices();
+    QString draftFrequency() const { return m_draftFrequency; }
+    void setDraftFrequency(const QString &value);
+    bool draftOnlyWifi() const { return m_draftOnlyWifi; }
+    void setDraftOnlyWifi(bool on);
+    bool draftAutoInstall() const { return m_draftAutoInstall; }
+    void setDraftAutoInstall(bool on);
+
+    bool checking() const { return m_checking; }
+    bool offerVisible() const { return m_offerVisible; }
+    QString offerTitle() const { return m_offerTitle; }
+    QString offerText() const { return m_offerText; }
+    QString offerUrl() const { return m_offerUrl; }
+
     // Start-up hook: loads the dark-mode switch from the stored theme choice.
     Q_INVOKABLE void start();
     Q_INVOKABLE void _loadDarkMode();
+    Q_INVOKABLE void _loadUpdateSettings();
     // The switch: stores the choice, shows it, then hands it to the app root
     // (`root`, the window's AppRootModel; may be null), which re-themes the app.
     Q_INVOKABLE void _toggleDarkMode(bool value, QObject *root);
@@ -43,6 +87,22 @@ public:
     // "保存" of the editor: trims, stores (the empty text means offline) and
     // says what was saved.
     Q_INVOKABLE void saveServerAddress(const QString &text);
+
+    // "自动更新": opens the dialog on fresh copies of the stored settings.
+    Q_INVOKABLE void _showUpdateSettings();
+    Q_INVOKABLE void cancelUpdateSettings();
+    // "保存": frequency, only-Wi-Fi, auto-install, in that order.
+    Q_INVOKABLE void saveUpdateSettings();
+
+    // "检查更新": a forced check. Only a "nothing newer" answer is reported as
+    // up to date; a failed check and offline mode say so.
+    Q_INVOKABLE void _manualCheckUpdate();
+    // The offer dialog: "以后再说" closes it, "立即更新" closes it and opens
+    // the download link.
+    Q_INVOKABLE void dismissOffer();
+    Q_INVOKABLE void acceptOffer();
+    // Hands the link to the system's browser: absolute http(s) URLs only.
+    Q_INVOKABLE void _openUpdateUrl(const QString &url);
 
     // "退出登录": asks first; only confirmLogOut clears the preferences store.
     Q_INVOKABLE void requestLogOut();
@@ -59,13 +119,32 @@ Q_SIGNALS:
     void message(const QString &text);
     void darkModeChanged();
     void logOutConfirmVisibleChanged();
+    void displayedChanged();
+    void updateSettingsChanged();
+    void updateDialogChanged();
+    void checkingChanged();
+    void offerChanged();
 
 private:
     void setConfirmVisible(bool on);
     void setDarkMode(bool on);
+    void say(const QString &text);
+    void setOfferVisible(bool on);
 
     bool m_darkMode = false;
     bool m_confirmLogOut = false;
+    bool m_displayed = true;
+    QString m_frequency = QStringLiteral("daily");
+    bool m_onlyWifi = true;
+    bool m_updateDialog = false;
+    QString m_draftFrequency;
+    bool m_draftOnlyWifi = true;
+    bool m_draftAutoInstall = false;
+    bool m_checking = false;
+    bool m_offerVisible = false;
+    QString m_offerTitle;
+    QString m_offerText;
+    QString m_offerUrl;
     CacheFolders m_cache;
 };
 

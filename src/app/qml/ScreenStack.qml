@@ -5,8 +5,9 @@ import Pathwend
 
 // The stack of screens pushed over the tabs. It carries out Navigation's
 // requests for the pushed screens ("preface", "conclusion", "stage",
-// "section", "devotional", "prayer", "settings") and "back"; the tab names
-// are the main screen's.
+// "section", "devotional", "prayer", "settings", "account-delete", "privacy",
+// "contact"), "back" and "back to the first screen"; the tab names are the
+// main screen's.
 StackView {
     id: stack
     objectName: "navigator"
@@ -34,6 +35,12 @@ StackView {
             return stack.push(prayerComponent)
         case "settings":
             return stack.push(settingsComponent)
+        case "account-delete":
+            return stack.push(accountDeleteComponent)
+        case "privacy":
+            return stack.push(privacyComponent)
+        case "contact":
+            return stack.push(contactComponent)
         }
         return null
     }
@@ -46,6 +53,9 @@ StackView {
         function onBackRequested() {
             stack.pop()
         }
+        function onBackToFirstRequested() {
+            stack.pop(null)
+        }
     }
 
     Component { id: prefaceComponent; PrefaceScreen { } }
@@ -54,6 +64,8 @@ StackView {
     Component { id: sectionComponent; SectionDetailScreen { } }
     Component { id: devotionalComponent; DevotionalDetailScreen { } }
     Component { id: prayerComponent; PrayerScreen { } }
-    // Until the settings screen lands.
-    Component { id: settingsComponent; SettingsPlaceholderScreen { } }
+    Component { id: settingsComponent; SettingsScreen { } }
+    Component { id: accountDeleteComponent; AccountDeleteScreen { } }
+    Component { id: privacyComponent; PrivacyPolicyScreen { } }
+    Component { id: contactComponent; ContactScreen { } }
 }

@@ -27,6 +27,8 @@ import Pathwend
 //               warnAccent, privacyInk/privacyFill/privacyEdge,
 //               noticeInk/noticeFill/noticeEdge, amberFill, amberEdge
 //   pills       pillIdle, pillIdleInk (a status pill that is not selected)
+//   settings    danger, dangerFill, disabledFill, disabledText, divider,
+//               policyHeading, policyBody
 //   misc        errorRed, snackBar, selection, tableLine, tableHeaderTint,
 //               tableHeaderInk, tableBodyInk, blessingEdge, chip (white chips)
 //   welcome     see WelcomePalette (the scene's own night palette, light and dark alike)
@@ -150,6 +152,18 @@ QtObject {
     readonly property color tableHeaderInk: "#2A6E6E"
     readonly property color tableBodyInk: "#333333"
     readonly property color black: "#000000"
+
+    // ---- settings and account screens ----
+    // Destructive actions ("退出登录", "注销账号"), their pale tint and the
+    // disabled state of a raised button.
+    readonly property color danger: "#E53935"
+    readonly property color dangerFill: mix("#FFEBEE", "#4A2626")
+    readonly property color disabledFill: mix("#E0E0E0", "#424242")
+    readonly property color disabledText: mix("#9E9E9E", "#8AFFFFFF")
+    readonly property color divider: mix("#1F000000", "#1FFFFFFF")
+    // The privacy policy's headings and body text.
+    readonly property color policyHeading: mix("#3A2A1A", "#FFFFFFFF")
+    readonly property color policyBody: mix("#5D4037", "#B3FFFFFF")
 
     // The welcome screen's night palette is C++ data shared with its
     // painters: WelcomePalette (night, cream, lightGold, gold, tan, umber, ink).

@@ -30,7 +30,8 @@ const QStringList &Navigation::screenNames()
     static const QStringList names{QStringLiteral("preface"),    QStringLiteral("conclusion"),
                                    QStringLiteral("stage"),      QStringLiteral("section"),
                                    QStringLiteral("devotional"), QStringLiteral("prayer"),
-                                   QStringLiteral("settings")};
+                                   QStringLiteral("settings"),   QStringLiteral("account-delete"),
+                                   QStringLiteral("privacy"),    QStringLiteral("contact")};
     return names;
 }
 
@@ -52,6 +53,8 @@ bool Navigation::splitPath(const QString &path, QString *name, QString *id)
 void Navigation::open(const QString &name, const QString &id) { Q_EMIT openRequested(name, id); }
 
 void Navigation::back() { Q_EMIT backRequested(); }
+
+void Navigation::backToFirst() { Q_EMIT backToFirstRequested(); }
 
 bool Navigation::openPath(const QString &path)
 {

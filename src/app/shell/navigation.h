@@ -19,7 +19,7 @@ namespace pw {
 // "conclusion", "stage" (id: stage id) and "section" (id: stage id + "/" +
 // section id, e.g. "stage_03/3.2"; "stage_22/驻足" for a stopover),
 // "devotional" (today's devotional in full), "prayer" (the prayer list) and
-// "settings".
+// the settings screens "settings", "account-delete", "privacy", "contact".
 class Navigation : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,6 +32,8 @@ public:
     Q_INVOKABLE void open(const QString &name, const QString &id = QString());
     // Close the screen on top.
     Q_INVOKABLE void back();
+    // Close every pushed screen: the main screen shows again.
+    Q_INVOKABLE void backToFirst();
     // "name" or "name:id" (the form of --open). False for an unknown name.
     Q_INVOKABLE bool openPath(const QString &path);
 
@@ -50,6 +52,7 @@ public:
 Q_SIGNALS:
     void openRequested(const QString &name, const QString &id);
     void backRequested();
+    void backToFirstRequested();
 
 private:
     // One per process, made by instance(); QML gets it through create().
