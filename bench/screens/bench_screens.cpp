@@ -318,13 +318,17 @@ public:
     QObject *navigator() const { return m_window->property("navigator").value<QObject *>(); }
     QQuickItem *currentScreen() const { return navigator()->property("currentItem").value<QQuickItem *>(); }
 
+    // Presses `item`, lets the pressed look render, then releases it (the
+    // moment a tap acts) and returns the milliseconds from the release to
+    // the end of the first frame for which `ready` holds. A frame rendered
+    // while the release is still being handled counts too.
     double tapUntilFrame(QQuickItem *item, const std::function<bool()> &ready)
     {
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QElapsedTimer timer;
-        timer.start();
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, centre);
+        QTest::qWait(30);
         double ms = -1;
+        QElapsedTimer timer;
         QEventLoop loop;
         const auto conn = QObject::connect(m_window, &QQuickWindow::frameSwapped, &loop, [&] {
             if (ms < 0 && ready()) {
@@ -332,9 +336,13 @@ public:
                 loop.quit();
             }
         });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        m_window->update();
-        loop.exec();
+        timer.start();
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, centre);
+        if (ms < 0) {
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            m_window->update();
+            loop.exec();
+        }
         QObject::disconnect(conn);
         return ms;
     }

@@ -29,6 +29,7 @@ struct Options {
     int screenshotDelayMs = 6000;
     bool welcomeStay = false;
     QString open; // a tab or screen by name, once the main screen is shown
+    QString now;  // a fixed local time instead of the system clock (checks by hand)
 };
 
 Options parseOptions(const QStringList &args)
@@ -50,6 +51,10 @@ Options parseOptions(const QStringList &args)
             o.screenshotDelayMs = v.toInt();
         } else if (a.startsWith(QLatin1String("--screenshot-delay="))) {
             o.screenshotDelayMs = a.mid(19).toInt();
+        } else if (a == QLatin1String("--now")) {
+            next(o.now);
+        } else if (a.startsWith(QLatin1String("--now="))) {
+            o.now = a.mid(6);
         } else if (a == QLatin1String("--open")) {
             next(o.open);
         } else if (a.startsWith(QLatin1String("--open="))) {
@@ -95,7 +100,18 @@ int main(int argc, char *argv[])
     secureOpts.fallbackFile = QDir(dataDir).filePath(QStringLiteral("secure-fallback.json"));
     ctx->secure = std::make_shared<pw::KeychainSecureStore>(secureOpts);
     ctx->http = std::make_shared<pw::HttpClient>();
-    ctx->clock = std::make_shared<pw::SystemClock>();
+    if (opts.now.isEmpty()) {
+        ctx->clock = std::make_shared<pw::SystemClock>();
+    } else {
+        // A clock that stands at the given local time: Sundays, the day's
+        // lamp and the week's count can be looked at on any day.
+        const QDateTime at = QDateTime::fromString(opts.now, Qt::ISODate);
+        if (!at.isValid()) {
+            qCritical().noquote() << "--now: not a date and time such as 2026-12-20T10:00:" << opts.now;
+            return 2;
+        }
+        ctx->clock = std::make_shared<pw::TestClock>(at.toMSecsSinceEpoch(), QTimeZone::systemTimeZone());
+    }
     ctx->assets = std::make_shared<pw::AssetBundle>();
     ctx->launcher = std::make_shared<pw::SystemProcessLauncher>();
     ctx->urlOpener = std::make_shared<DesktopUrlOpener>();

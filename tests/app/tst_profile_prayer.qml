@@ -169,4 +169,19 @@ TestCase {
         screen = openPrayers(s)
         compare(cardTitles(screen), ["公司融资顺利", "家庭平安", "新的合伙人"])
     }
+
+    // The new screens open by name, as --open NAME does.
+    function test_openByName_data() {
+        return [{ tag: "devotional", screen: "DevotionalDetailScreen" },
+                { tag: "prayer", screen: "PrayerScreen" },
+                { tag: "settings", screen: "SettingsPlaceholderScreen" }]
+    }
+    function test_openByName(data) {
+        const s = openProfile(false)
+        verify(Navigation.openPath(data.tag))
+        tryVerify(() => !s.nav.busy && s.nav.depth === 2)
+        compare(s.nav.currentItem.objectName, data.screen)
+        Navigation.back()
+        tryVerify(() => !s.nav.busy && s.nav.depth === 1)
+    }
 }

@@ -42,7 +42,7 @@ TabPage {
             spacing: 16
 
             // Today's card, or the plain failure card in its place.
-            PaperCard {
+            ShadowCard {
                 id: todayCard
                 objectName: pageModel.state === DevotionalPageModel.Failed ? "failureCard" : "todayCard"
                 width: parent.width
@@ -118,7 +118,7 @@ TabPage {
                 }
             }
 
-            PaperCard {
+            ShadowCard {
                 objectName: "noteCard"
                 width: parent.width
                 color: Theme.card

@@ -41,7 +41,7 @@ TabPage {
             width: scroll.width - 2 * x
             spacing: 20
 
-            PaperCard {
+            ShadowCard {
                 objectName: "profileCard"
                 width: parent.width
                 color: Theme.card
@@ -119,7 +119,7 @@ TabPage {
                 }
             }
 
-            PaperCard {
+            ShadowCard {
                 objectName: "menuCard"
                 width: parent.width
                 color: Theme.card

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Pathwend
 
 // One prayer: its topic chip and date, the title and the description.
-PaperCard {
+ShadowCard {
     id: card
     required property string title
     required property string description
