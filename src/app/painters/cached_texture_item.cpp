@@ -58,7 +58,9 @@ QSGNode *CachedTextureItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     if (node && !m_dirty)
         return node;
-    const QImage image = renderImage(window()->effectiveDevicePixelRatio());
+    QImage image = renderImage(window()->effectiveDevicePixelRatio());
+    if (opaqueContent())
+        image = std::move(image).convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) {
         delete node;
         return nullptr;

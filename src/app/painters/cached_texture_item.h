@@ -25,6 +25,9 @@ protected:
     [[nodiscard]] virtual QRectF contentRect() const { return boundingRect(); }
     // Paints in item coordinates.
     virtual void paintContent(QPainter &painter) const = 0;
+    // True when the picture covers its whole area without transparency: the
+    // texture then has no alpha channel and is drawn without blending.
+    [[nodiscard]] virtual bool opaqueContent() const { return false; }
 
     void invalidateContent();
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;

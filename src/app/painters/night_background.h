@@ -24,6 +24,7 @@ public:
 
 protected:
     void paintContent(QPainter &painter) const override { paint(painter, size()); }
+    bool opaqueContent() const override { return true; }
 };
 
 } // namespace pw
