@@ -67,9 +67,8 @@ ApplicationWindow {
     function popImmediate() { stack.pop(stack.get(stack.depth - 2), StackView.Immediate) }
     Component { id: stageComponent; StageDetailScreenNew { } }
 
-    StackView {
+    ScreenStack {
         id: stack
-        objectName: "navigator"
         anchors.fill: parent
         initialItem: Item {
             objectName: "home"

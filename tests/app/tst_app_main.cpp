@@ -1,3 +1,4 @@
+#include "content/asset_paths.h"
 #include "models/app_root_model.h"
 #include "models/main_screen_model.h"
 #include "platform/app_context.h"
@@ -26,7 +27,7 @@ public:
     Q_INVOKABLE void resetContext()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        auto ctx = pw::AppContext::makeLocal(m_dir->path(), QStringLiteral(":/assets"));
+        auto ctx = pw::AppContext::makeLocal(m_dir->path(), pw::AssetPaths::bundleRoot());
         pw::AppContext::install(ctx);
     }
     Q_INVOKABLE void setSecureFailWrites(bool fail) { memory()->failWrites = fail; }
@@ -73,7 +74,7 @@ public slots:
     void applicationAvailable()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIconsOutlined-Regular.ttf"));
+        QFontDatabase::addApplicationFont(pw::AssetPaths::iconFont());
         QFont::insertSubstitutions(QStringLiteral("SimHei"), {QStringLiteral("Noto Sans CJK SC")});
         m_support.resetContext();
     }

@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "log_capture.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
 
@@ -18,23 +19,6 @@ namespace {
 const QString kDeviceLogin = QStringLiteral("/api/v1/auth/device-login");
 const QString kDevLogin = QStringLiteral("/api/v1/auth/dev-login");
 const QString kDeviceId = QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
-
-// Every message written while it is alive.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QString all() { return s_lines.join(QLatin1Char('\n')); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg) { s_lines.append(msg); }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace
 

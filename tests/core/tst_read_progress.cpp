@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "log_capture.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
 
@@ -24,23 +25,6 @@ QStringList keysOf(const ReadMap &m)
         out.append(e.key);
     return out;
 }
-
-// Debug lines written while it is alive.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg) { s_lines.append(msg); }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace
 

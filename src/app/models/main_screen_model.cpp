@@ -44,23 +44,24 @@ void MainScreenModel::start()
 
 void MainScreenModel::_checkForUpdate()
 {
-    [](QPointer<MainScreenModel> self) -> QCoro::Task<void> {
-        const UpdateInfo info = co_await UpdateService::checkForUpdate(false);
-        if (!info.available || !self)
-            co_return;
-        Q_EMIT self->showUpdateDialog({
+    // An answer that comes after the screen has gone opens nothing.
+    QCoro::connect(UpdateService::checkForUpdate(false), this, [this](const UpdateInfo &info) {
+        if (!info.available)
+            return;
+        Q_EMIT showUpdateDialog({
             {QStringLiteral("versionName"), info.versionName},
             {QStringLiteral("versionCode"), info.versionCode},
             {QStringLiteral("downloadUrl"), info.downloadUrl},
             {QStringLiteral("notes"), info.notes},
             {QStringLiteral("force"), info.force},
         });
-    }(QPointer<MainScreenModel>(this));
+    });
 }
 
 void MainScreenModel::_syncIdentity()
 {
-    []() -> QCoro::Task<void> { co_await AccessService::refreshSession(); }();
+    // Not awaited; it shows nothing either way.
+    QCoro::connect(AccessService::refreshSession(), this, [] {});
 }
 
 } // namespace pw

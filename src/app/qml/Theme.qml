@@ -64,6 +64,8 @@ QtObject {
     }
 
     // ---- the theme table (title bars, cards, buttons, body text) ----
+    // The same table as AppRootModel's _lightTheme / _darkTheme; the shell's
+    // screen test keeps the two equal.
     readonly property color primary: "#D4A574"
     readonly property color secondary: "#8B9A6D"
     readonly property color surface: mix("#FDF8F3", "#2D2D2D")
