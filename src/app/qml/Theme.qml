@@ -106,8 +106,6 @@ QtObject {
     readonly property color goldTo: "#B8956A"
     readonly property color goldBannerTo: "#C9A96E"
     readonly property color goldStripTo: "#E8C9A0"
-    readonly property color stageFallbackFrom: "#F3E3CE"
-    readonly property color stageFallbackTo: "#E2C3A3"
 
     // ---- on a coloured ground ----
     readonly property color onColour: "#FFFFFF"
