@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Configures (once) and builds incrementally into ./build.
+# Configures (once) and builds incrementally into ./build. Warnings in the
+# project's own code fail the build (PATHWEND_WERROR); set PATHWEND_WERROR=OFF
+# in the environment for a local build that tolerates them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${PATHWEND_BUILD_DIR:-build}
+WERROR=${PATHWEND_WERROR:-ON}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPATHWEND_WERROR="$WERROR" "${launcher[@]}"
+elif ! grep -q "^PATHWEND_WERROR:BOOL=$WERROR\$" "$BUILD_DIR/CMakeCache.txt"; then
+  cmake -S . -B "$BUILD_DIR" -DPATHWEND_WERROR="$WERROR"
 fi
 cmake --build "$BUILD_DIR" -j"$(nproc)" "$@"

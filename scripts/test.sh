@@ -13,6 +13,16 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 status=0
 
+echo "== QML lint (qmllint over the Pathwend module; any warning fails)"
+lint_log="$BUILD_DIR/qmllint.log"
+if cmake --build "$BUILD_DIR" --target pathwend_ui_qmllint >"$lint_log" 2>&1 && ! grep -q "^Warning" "$lint_log"; then
+  echo "qmllint: clean"
+else
+  grep -E "^(Warning|Error)" "$lint_log" | head -50
+  echo "qmllint: $(grep -c '^Warning' "$lint_log") warning(s)"
+  status=1
+fi
+
 echo "== logic tests (offscreen)"
 (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -LE 'screen|keychain' -j2) || status=1
 

@@ -85,9 +85,8 @@ ApplicationWindow {
         function onBackRequested() { stack.pop() }
     }
 
-    StackView {
+    ScreenStack {
         id: stack
-        objectName: "navigator"
         anchors.fill: parent
         initialItem: Item {
             objectName: "home"

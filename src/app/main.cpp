@@ -1,3 +1,4 @@
+#include "content/asset_paths.h"
 #include "platform/app_context.h"
 #include "platform/settings_service.h"
 #include "shell/navigation.h"
@@ -79,7 +80,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIconsOutlined-Regular.ttf"));
+    QFontDatabase::addApplicationFont(pw::AssetPaths::iconFont());
     // "SimHei" is the handbook's face on Windows; elsewhere a CJK face stands in.
     QFont::insertSubstitutions(QStringLiteral("SimHei"),
                                {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),

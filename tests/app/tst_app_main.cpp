@@ -1,3 +1,4 @@
+#include "content/asset_paths.h"
 #include "devotional/devotional_service.h"
 #include "fake_server.h"
 #include "models/app_root_model.h"
@@ -38,7 +39,7 @@ public:
         m_server.reset();
         pw::UpdateService::setup() = pw::UpdateSetup{};
         m_dir = std::make_unique<QTemporaryDir>();
-        auto ctx = pw::AppContext::makeLocal(m_dir->path(), QStringLiteral(":/assets"));
+        auto ctx = pw::AppContext::makeLocal(m_dir->path(), pw::AssetPaths::bundleRoot());
         pw::AppContext::install(ctx);
         pw::DevotionalService::clearCaches();
     }
@@ -232,7 +233,7 @@ public slots:
     void applicationAvailable()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIconsOutlined-Regular.ttf"));
+        QFontDatabase::addApplicationFont(pw::AssetPaths::iconFont());
         QFont::insertSubstitutions(QStringLiteral("SimHei"), {QStringLiteral("Noto Sans CJK SC")});
         m_support.resetContext();
     }

@@ -24,22 +24,8 @@ TestCase {
         testSupport.setNow(noonJan2)
     }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function text(root, name) {
-        const item = findByName(root, name)
+        const item = findChild(root, name)
         verify(item, "no item " + name)
         return item.text
     }
@@ -50,10 +36,10 @@ TestCase {
                                           { initialDarkMode: !!dark, welcomeStay: true,
                                             width: w || 1000, height: h || 800 })
         verify(app)
-        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
-        findByName(app.contentItem, "welcomeScreen").done()
-        tryVerify(() => findByName(app.contentItem, "HomePageNew") !== null)
-        const home = findByName(app.contentItem, "HomePageNew")
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") !== null)
+        findChild(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => findChild(app.contentItem, "HomePageNew") !== null)
+        const home = findChild(app.contentItem, "HomePageNew")
         tryVerify(() => !home.model.loading && home.model.progressReady)
         wait(50)
         return { app: app, home: home, nav: app.navigator }
@@ -88,18 +74,18 @@ TestCase {
         compare(bar.title, "Pathwend")
         compare(bar.subtitle, "创业者沙龙 · 信仰与工作同行手册")
         compare(text(s.home, "versionPill"), "样本版 2026")
-        verify(findByName(s.home, "versionPill").visible)
+        verify(findChild(s.home, "versionPill").visible)
         compare(text(s.home, "journeyHeading"), "二十四程旅程")
         compare(text(s.home, "stageCount"), "共24程")
         compare(text(s.home, "journeyLine"), "从呼召根源到传承守护，一条灵命长河")
-        const first = findByName(s.home, "stageCard0")
+        const first = findChild(s.home, "stageCard0")
         compare(text(first, "stageLabel"), "第1程")
         compare(text(first, "stageTitle"), "工作的源头")
         compare(text(first, "stageMeta"), "共7里路 · 神是创造主，工作源于祂的创造与托付")
-        verify(findByName(s.home, "stageCard23"))
-        verify(!findByName(s.home, "stageCard24"))
+        verify(findChild(s.home, "stageCard23"))
+        verify(!findChild(s.home, "stageCard24"))
         // The last of 24 stands out in olive green.
-        verify(Qt.colorEqual(findByName(s.home, "stageCard23").fromColor, "#A8B38F"))
+        verify(Qt.colorEqual(findChild(s.home, "stageCard23").fromColor, "#A8B38F"))
     }
 
     function test_gridFollowsWidth_data() {
@@ -112,10 +98,10 @@ TestCase {
     }
     function test_gridFollowsWidth(data) {
         const s = startHome(false, data.w, 900)
-        const grid = findByName(s.home, "stageGrid")
+        const grid = findChild(s.home, "stageGrid")
         compare(grid.columns, data.columns)
-        const first = findByName(s.home, "stageCard0")
-        const second = findByName(s.home, "stageCard1")
+        const first = findChild(s.home, "stageCard0")
+        const second = findChild(s.home, "stageCard1")
         const pos = first.mapToItem(s.home, 0, 0)
         compare(pos.x, data.margin)
         compare(second.x - first.x, first.width + 6)
@@ -128,7 +114,7 @@ TestCase {
         const s = startHome(false)
         compare(s.nav.depth, 1)
 
-        mouseClick(findByName(s.home, "prefaceCard"))
+        mouseClick(findChild(s.home, "prefaceCard"))
         tryCompare(s.nav, "depth", 2)
         compare(s.nav.currentItem.objectName, "PrefaceScreen")
         tryVerify(() => !s.nav.busy)
@@ -136,7 +122,7 @@ TestCase {
         tryCompare(s.nav, "depth", 1)
         tryVerify(() => !s.nav.busy)
 
-        const stageCard = findByName(s.home, "stageCard1")
+        const stageCard = findChild(s.home, "stageCard1")
         mouseClick(stageCard)
         tryCompare(s.nav, "depth", 2)
         compare(s.nav.currentItem.objectName, "StageDetailScreenNew")
@@ -147,10 +133,10 @@ TestCase {
         tryCompare(s.nav, "depth", 1)
         tryVerify(() => !s.nav.busy)
 
-        const scroll = findByName(s.home, "homeScroll")
+        const scroll = findChild(s.home, "homeScroll")
         scroll.contentY = scroll.contentHeight - scroll.height
         wait(50)
-        mouseClick(findByName(s.home, "conclusionCard"))
+        mouseClick(findChild(s.home, "conclusionCard"))
         tryCompare(s.nav, "depth", 2)
         compare(s.nav.currentItem.objectName, "ConclusionScreen")
     }
@@ -166,12 +152,12 @@ TestCase {
         testSupport.setNow(noonJan2)
         const s = startHome(false)
         compare(s.home.header.title, "小手册")
-        verify(!findByName(s.home, "versionPill").visible)
+        verify(!findChild(s.home, "versionPill").visible)
         compare(text(s.home, "stageCount"), "共2程")
-        compare(text(findByName(s.home, "stageCard0"), "stageMeta"), "共8里路 · 视角")
-        compare(text(findByName(s.home, "stageCard1"), "stageLabel"), "第二程")
-        compare(text(findByName(s.home, "stageCard1"), "stageMeta"), "共0里路")
-        mouseClick(findByName(s.home, "stageCard0"))
+        compare(text(findChild(s.home, "stageCard0"), "stageMeta"), "共8里路 · 视角")
+        compare(text(findChild(s.home, "stageCard1"), "stageLabel"), "第二程")
+        compare(text(findChild(s.home, "stageCard1"), "stageMeta"), "共0里路")
+        mouseClick(findChild(s.home, "stageCard0"))
         tryCompare(s.nav, "depth", 2)
         compare(s.nav.currentItem.stageId, "01")
         compare(s.nav.currentItem.stage.title, "甲")
@@ -183,12 +169,12 @@ TestCase {
         const s = startHome(false)
         compare(s.home.header.title, "Pathwend")
         compare(s.home.header.subtitle, "")
-        verify(!findByName(s.home, "versionPill").visible)
+        verify(!findChild(s.home, "versionPill").visible)
         compare(text(s.home, "stageCount"), "共0程")
-        verify(!findByName(s.home, "stageCard0"))
-        verify(findByName(s.home, "prefaceCard").visible)
-        verify(findByName(s.home, "conclusionCard").visible)
-        verify(findByName(s.home, "progressBanner").visible)
+        verify(!findChild(s.home, "stageCard0"))
+        verify(findChild(s.home, "prefaceCard").visible)
+        verify(findChild(s.home, "conclusionCard").visible)
+        verify(findChild(s.home, "progressBanner").visible)
         const shot = grabImage(s.app.contentItem)
         shot.save(testSupport.shotsDir + "/home_empty_index.png")
     }
@@ -213,7 +199,7 @@ TestCase {
         const bg = shot.pixel(4, s.home.header.height + 8)
         verify(Qt.colorEqual(bg, "#FDF8F3"), "background " + bg)
 
-        const scroll = findByName(s.home, "homeScroll")
+        const scroll = findChild(s.home, "homeScroll")
         scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height)
         wait(100)
         grabImage(s.app.contentItem).save(testSupport.shotsDir + "/home_" + data.tag + "_end.png")

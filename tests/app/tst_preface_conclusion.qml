@@ -18,24 +18,10 @@ TestCase {
 
     function init() { testSupport.resetContext() }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function visibleCount(root, prefix) {
         let n = 0
-        for (let i = 0; findByName(root, prefix + i); ++i)
-            if (findByName(root, prefix + i).visible)
+        for (let i = 0; findChild(root, prefix + i); ++i)
+            if (findChild(root, prefix + i).visible)
                 ++n
         return n
     }
@@ -46,8 +32,8 @@ TestCase {
                                           { initialDarkMode: !!dark, welcomeStay: true,
                                             width: w || 1000, height: h || 800 })
         verify(app)
-        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
-        findByName(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") !== null)
+        findChild(app.contentItem, "welcomeScreen").done()
         tryVerify(() => app.navigator !== null)
         const screen = app.navigator.push(component)
         tryVerify(() => !app.navigator.busy)
@@ -66,36 +52,36 @@ TestCase {
     function test_prefaceFromTheBundle() {
         const s = open(prefaceComponent)
         const bar = s.screen.header
-        compare(findByName(bar, "titleText").text, "前言")
-        verify(findByName(bar, "subtitleText").visible)
-        compare(findByName(bar, "subtitleText").text, "一份写给创业者沙龙的同行手册")
-        verify(findByName(s.screen, "headerCard").visible)
-        verify(findByName(s.screen, "introCard").visible)
-        verify(!findByName(s.screen, "loadFailed").visible)
+        compare(findChild(bar, "titleText").text, "前言")
+        verify(findChild(bar, "subtitleText").visible)
+        compare(findChild(bar, "subtitleText").text, "一份写给创业者沙龙的同行手册")
+        verify(findChild(s.screen, "headerCard").visible)
+        verify(findChild(s.screen, "introCard").visible)
+        verify(!findChild(s.screen, "loadFailed").visible)
         compare(visibleCount(s.screen, "sectionCard"), 8)
-        const first = findByName(s.screen, "sectionCard0")
+        const first = findChild(s.screen, "sectionCard0")
         compare(first.sectionId, "核心视角概览")
-        compare(findByName(first, "sectionIcon").name, "lightbulb")
+        compare(findChild(first, "sectionIcon").name, "lightbulb")
         verify(Qt.colorEqual(first.color, "#FFF8E1"))
         // An id outside the style table: the article icon in brown on white.
-        const last = findByName(s.screen, "sectionCard7")
+        const last = findChild(s.screen, "sectionCard7")
         compare(last.sectionId, "致领路人")
-        compare(findByName(last, "sectionIcon").name, "article")
+        compare(findChild(last, "sectionIcon").name, "article")
         verify(Qt.colorEqual(last.accent, "#8B7355"))
         verify(Qt.colorEqual(last.color, "white"))
 
-        mouseClick(findByName(bar, "backButton"))
+        mouseClick(findChild(bar, "backButton"))
         tryCompare(s.nav, "depth", 1)
     }
 
     function test_prefaceMissing() {
         testSupport.useAssets({})
         const s = open(prefaceComponent)
-        compare(findByName(s.screen.header, "titleText").text, "前言")
-        verify(!findByName(s.screen.header, "subtitleText").visible)
-        verify(findByName(s.screen, "loadFailed").visible)
-        compare(findByName(s.screen, "loadFailed").text, "内容加载失败")
-        verify(!findByName(s.screen, "contentScroll").visible)
+        compare(findChild(s.screen.header, "titleText").text, "前言")
+        verify(!findChild(s.screen.header, "subtitleText").visible)
+        verify(findChild(s.screen, "loadFailed").visible)
+        compare(findChild(s.screen, "loadFailed").text, "内容加载失败")
+        verify(!findChild(s.screen, "contentScroll").visible)
         shoot(s, "preface_missing")
     }
 
@@ -112,39 +98,39 @@ TestCase {
             })
         })
         const s = open(prefaceComponent)
-        compare(findByName(s.screen.header, "titleText").text, "前言")
-        verify(!findByName(s.screen.header, "subtitleText").visible)
+        compare(findChild(s.screen.header, "titleText").text, "前言")
+        verify(!findChild(s.screen.header, "subtitleText").visible)
         // No "content": no introduction, the section cards still come.
-        verify(!findByName(s.screen, "introCard").visible)
+        verify(!findChild(s.screen, "introCard").visible)
         compare(visibleCount(s.screen, "sectionCard"), 2)
-        compare(findByName(findByName(s.screen, "sectionCard0"), "sectionIcon").name, "warning_amber")
-        compare(findByName(findByName(s.screen, "sectionCard1"), "sectionTitle").text, "其它")
+        compare(findChild(findChild(s.screen, "sectionCard0"), "sectionIcon").name, "warning_amber")
+        compare(findChild(findChild(s.screen, "sectionCard1"), "sectionTitle").text, "其它")
     }
 
     function test_conclusionFromTheBundle() {
         const s = open(conclusionComponent)
-        compare(findByName(s.screen.header, "titleText").text, "全书结语")
-        compare(findByName(s.screen.header, "subtitleText").text, "回望二十四程，再次出发")
-        verify(findByName(s.screen, "summaryCard").visible)
-        compare(findByName(s.screen, "verseText").text,
+        compare(findChild(s.screen.header, "titleText").text, "全书结语")
+        compare(findChild(s.screen.header, "subtitleText").text, "回望二十四程，再次出发")
+        verify(findChild(s.screen, "summaryCard").visible)
+        compare(findChild(s.screen, "verseText").text,
                 "\"你们是世上的光……你们的光也当这样照在人前，叫他们看见你们的好行为，便将荣耀归给你们在天上的父。\"")
-        compare(findByName(s.screen, "verseReference").text, "（马太福音5:14-16）")
-        verify(findByName(s.screen, "blessingText").text.indexOf("更是恩典的痕迹。\n\nPathwend，") > 0)
-        verify(findByName(s.screen, "partRow4"))
+        compare(findChild(s.screen, "verseReference").text, "（马太福音5:14-16）")
+        verify(findChild(s.screen, "blessingText").text.indexOf("更是恩典的痕迹。\n\nPathwend，") > 0)
+        verify(findChild(s.screen, "partRow4"))
         // Only the "结语" section becomes a card.
         compare(visibleCount(s.screen, "closingCard"), 1)
-        verify(findByName(s.screen, "closingText").text.length > 0)
+        verify(findChild(s.screen, "closingText").text.length > 0)
     }
 
     function test_conclusionMissing() {
         testSupport.useAssets({})
         const s = open(conclusionComponent)
-        compare(findByName(s.screen.header, "titleText").text, "全书结语")
-        verify(!findByName(s.screen.header, "subtitleText").visible)
-        verify(!findByName(s.screen, "loadFailed").visible)
+        compare(findChild(s.screen.header, "titleText").text, "全书结语")
+        verify(!findChild(s.screen.header, "subtitleText").visible)
+        verify(!findChild(s.screen, "loadFailed").visible)
         for (const name of ["headerCard", "verseCard", "blessingCard", "mapCard"])
-            verify(findByName(s.screen, name).visible, name)
-        verify(!findByName(s.screen, "summaryCard").visible)
+            verify(findChild(s.screen, name).visible, name)
+        verify(!findChild(s.screen, "summaryCard").visible)
         compare(visibleCount(s.screen, "closingCard"), 0)
         shoot(s, "conclusion_missing")
     }
@@ -158,7 +144,7 @@ TestCase {
             })
         })
         const s = open(conclusionComponent)
-        verify(!findByName(s.screen.header, "subtitleText").visible)
+        verify(!findChild(s.screen.header, "subtitleText").visible)
         compare(visibleCount(s.screen, "closingCard"), 0)
     }
 
@@ -176,7 +162,7 @@ TestCase {
         const shot = shoot(s, data.tag)
         const bg = shot.pixel(4, s.screen.header.height + 8)
         verify(Qt.colorEqual(bg, "#FDF8F3"), "background " + bg)
-        const scroll = findByName(s.screen, "contentScroll")
+        const scroll = findChild(s.screen, "contentScroll")
         scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height)
         shoot(s, data.tag + "_end")
     }

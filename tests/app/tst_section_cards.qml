@@ -55,7 +55,14 @@ TestCase {
             color: "#FFF5F0EA"
 
             AppRootModel { id: rootState; initialDarkMode: win.dark }
-            SectionCardsModel { id: cardsModel; stageId: "stage_09"; content: tc.sectionText }
+            // The section screen's model, handed the section's text.
+            SectionDetailModel {
+                id: cardsModel
+                stageId: "stage_09"
+                sectionId: "9.2"
+                section: ({ id: "9.2", content: tc.sectionText })
+                Component.onCompleted: start()
+            }
 
             Flickable {
                 anchors.fill: parent
@@ -90,7 +97,6 @@ TestCase {
         const d = 2.5 / 255
         return Math.abs(x.r - y.r) < d && Math.abs(x.g - y.g) < d && Math.abs(x.b - y.b) < d
     }
-    function find(item, name) { return findAll(item, name)[0] || null }
 
     function makeWindow(dark) {
         const win = createTemporaryObject(windowComponent, tc, { dark: dark })
@@ -107,20 +113,20 @@ TestCase {
         compare(first.icon, "🔦")
         compare(first.title, "核心视角")
         verify(!first.expanded)
-        verify(!find(first, "cardBody").visible)
+        verify(!findChild(first, "cardBody").visible)
         const collapsed = first.height
 
-        mouseClick(find(first, "cardHeader"))
+        mouseClick(findChild(first, "cardHeader"))
         verify(first.expanded)
-        verify(find(first, "cardBody").visible)
+        verify(findChild(first, "cardBody").visible)
         tryVerify(() => first.height > collapsed + 100)
         // The stage's perspective, the lead and the block text.
-        const text = find(first, "styledText")
+        const text = findChild(first, "styledText")
         verify(text.plainText.startsWith("【管家】\n\n老周把账本摊在桌上"), text.plainText)
         verify(text.text.indexOf("Times New Roman") > 0)
-        compare(find(first, "cardIcon").font.family, "Noto Color Emoji")
+        compare(findChild(first, "cardIcon").font.family, "Noto Color Emoji")
 
-        mouseClick(find(first, "cardHeader"))
+        mouseClick(findChild(first, "cardHeader"))
         verify(!first.expanded)
         tryCompare(first, "height", collapsed)
     }
@@ -135,21 +141,21 @@ TestCase {
 
         const lamp = all.find(c => c.icon === "💡")
         compare(findAll(lamp, "lamp_verse").length, 2)
-        compare(find(lamp, "lampReference").text, "📖 路加福音 16:10")
-        const verse = find(lamp, "lampVerse")
+        compare(findChild(lamp, "lampReference").text, "📖 路加福音 16:10")
+        const verse = findChild(lamp, "lampVerse")
         verify(verse.plainText.startsWith("\"人在最小的事上忠心"))
         verify(verse.font.italic)
         compare(findAll(lamp, "lampInterpretation")[0].plainText, "【解读】忠心从小账开始。")
 
         const road = all.find(c => c.icon === "🗺")
-        const table = find(road, "tableBox")
+        const table = findChild(road, "tableBox")
         verify(table)
         compare(table.columns, 5) // "| a | b |" rows have empty first and last cells
-        compare(find(table, "tableCell_0_1").text, "项目")
-        compare(find(table, "tableCell_2_3").text, "8 万")
+        compare(findChild(table, "tableCell_0_1").text, "项目")
+        compare(findChild(table, "tableCell_2_3").text, "8 万")
 
         const fellow = all.find(c => c.icon === "🚶")
-        compare(find(fellow, "styledText").plainText,
+        compare(findChild(fellow, "styledText").plainText,
                 "🚶🚶 同是路人①：做设计的小林：我从不看报表，怕看。\n🚶🚶 同是路人②：做餐饮的阿敏：月底总是先付供应商，再想工资。")
         const foot = findAll(win.list, "footprintCard")[0]
         compare(foot.title, "过来人的脚印")
@@ -159,7 +165,7 @@ TestCase {
         const win = makeWindow(false)
         const first = findAll(win.list, "sectionCard")[0]
         first.expanded = true
-        const text = find(first, "styledText")
+        const text = findChild(first, "styledText")
         verify(text.selectByMouse)
         verify(text.readOnly)
         waitForRendering(win.contentItem)
@@ -176,10 +182,11 @@ TestCase {
     function test_rawCardAndStopover() {
         const win = makeWindow(false)
         const model = win.model
-        model.content = "第1程 · 第1里 · 晨\n🌊井边叩问"
+        model.section = { id: "9.2", content: "第1程 · 第1里 · 晨\n🌊井边叩问" }
         compare(model.hasBlocks, false)
         compare(model.body, "第1程 · 第1里 · 晨")
-        model.content = "驻足片刻。\n📊TBLSTART\n甲|乙\n\n📊TBLEND\n再出发。"
+        // A stopover's text is laid out, not parsed.
+        model.section = { id: "zhu", content: "驻足片刻。\n📊TBLSTART\n甲|乙\n\n📊TBLEND\n再出发。" }
         const pieces = model.stopoverPieces
         compare(pieces.map(p => p.kind).join(","), "text,table,text")
         compare(pieces[1].rows.length, 2) // the empty line is a row here
@@ -224,10 +231,13 @@ TestCase {
             visible: true
             color: "#FFF5F0EA"
             AppRootModel { id: rootState; initialDarkMode: sw.dark }
-            SectionCardsModel {
+            SectionDetailModel {
                 id: m
                 stageId: "stage_09"
-                content: "驻足片刻，回看这一程。\n📊TBLSTART\n| 这一程 | 我的收获 |\n| 第1里 | 账本 |\n\n📊TBLEND\n愿你忠心。"
+                sectionId: "zhu"
+                section: ({ id: "zhu",
+                            content: "驻足片刻，回看这一程。\n📊TBLSTART\n| 这一程 | 我的收获 |\n| 第1里 | 账本 |\n\n📊TBLEND\n愿你忠心。" })
+                Component.onCompleted: start()
             }
             Column {
                 id: col
@@ -251,8 +261,8 @@ TestCase {
         verify(win)
         waitForRendering(win.contentItem)
         wait(200)
-        verify(find(win.contentItem, "stopoverBody"))
-        verify(find(win.contentItem, "tableBox"))
+        verify(findChild(win.contentItem, "stopoverBody"))
+        verify(findChild(win.contentItem, "tableBox"))
         grabImage(win.contentItem).save(testSupport.shotsDir + "/stopover_body.png")
     }
 }

@@ -37,25 +37,10 @@ TestCase {
         }
     }
     Component { id: sectionComponent; SectionDetailScreen { } }
-    Component { id: stageLoader; StageDetailModel { } }
 
     function init() {
         testSupport.resetContext()
         testSupport.setPreference("api_base_url", "")
-    }
-
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
     }
 
     function findAll(item, name, out) {
@@ -69,33 +54,22 @@ TestCase {
         return out
     }
 
-    // The stage's cards as the stage screen builds them.
-    function stageCards(stageId) {
-        const m = createTemporaryObject(stageLoader, tc, { stageId: stageId, stage: {} })
-        m.start()
-        tryVerify(() => !m.loading)
-        return m
-    }
-
-    function cardOf(stage, id) {
-        const cards = stage.sections
-        for (let i = 0; i < cards.length; ++i) {
-            if (cards[i].id === id)
-                return cards[i]
-        }
-        return null
-    }
-
     function openSection(dark, width, height, stageId, sectionId, displayTitle, record) {
         const win = createTemporaryObject(windowComponent, tc, { dark: dark, width: width, height: height })
         verify(win)
-        win.navigator.push(sectionComponent, { stageId: stageId, sectionId: sectionId,
-                                               displayTitle: displayTitle, section: record })
+        // A section opened by its ids alone finds its record and title in the
+        // stage file, as the stage screen's cards open it.
+        const props = { stageId: stageId, sectionId: sectionId }
+        if (displayTitle !== undefined)
+            props.displayTitle = displayTitle
+        if (record !== undefined)
+            props.section = record
+        win.navigator.push(sectionComponent, props)
         tryVerify(() => !win.navigator.busy)
         const screen = win.navigator.currentItem
         compare(screen.objectName, "SectionDetailScreen")
         wait(50)
-        return { win: win, screen: screen, flick: findByName(screen, "sectionScroll") }
+        return { win: win, screen: screen, flick: findChild(screen, "sectionScroll") }
     }
 
     function shoot(win, name) {
@@ -126,15 +100,13 @@ TestCase {
         ]
     }
     function test_sectionPage(data) {
-        const stage = stageCards("stage_22")
-        const card = cardOf(stage, "22.5")
-        const o = openSection(data.dark, data.width, data.height, "stage_22", "22.5", card.displayTitle, card.record)
+        const o = openSection(data.dark, data.width, data.height, "stage_22", "22.5")
         compare(o.screen.model.page, "section")
-        compare(findByName(o.screen, "barTitle").text, "22.5里 忘记背后，努力面前")
-        verify(findByName(o.screen, "bodyCard"))
+        compare(findChild(o.screen, "barTitle").text, "22.5里 忘记背后，努力面前")
+        verify(findChild(o.screen, "bodyCard"))
         verify(o.screen.model.cards.length >= 5)
-        const bar = findByName(o.screen, "sectionBar")
-        verify(findByName(bar, "progressLine").visible)
+        const bar = findChild(o.screen, "sectionBar")
+        verify(findChild(bar, "progressLine").visible)
         shoot(o.win, "section_detail_" + data.tag)
 
         // Every card open, half-way down: the bar has shrunk and the line moved.
@@ -146,26 +118,24 @@ TestCase {
         shoot(o.win, "section_detail_" + data.tag + "_open")
         scrollToEnd(o)
         compare(o.screen.model.progress, 1)
-        const fill = findByName(bar, "progressFill")
-        compare(fill.width, findByName(bar, "progressLine").width)
+        const fill = findChild(bar, "progressFill")
+        compare(fill.width, findChild(bar, "progressLine").width)
         shoot(o.win, "section_detail_" + data.tag + "_end")
     }
 
     // Not the last section: the pill replaces the button, no message.
     function test_markSectionRead() {
-        const stage = stageCards("stage_03")
-        const card = cardOf(stage, "3.2")
-        const o = openSection(false, 1000, 800, "stage_03", "3.2", card.displayTitle, card.record)
+        const o = openSection(false, 1000, 800, "stage_03", "3.2")
         scrollToEnd(o)
-        compare(findByName(o.screen, "readMarkLabel").text, "这一里路，我走完了")
-        mouseClick(findByName(o.screen, "readMarkButton"))
-        tryVerify(() => findByName(o.screen, "readMarkPill") !== null)
-        verify(findByName(o.screen, "readMarkButton") === null)
-        compare(findByName(o.screen, "readMarkLabel").text, "这一里路，已经走完")
+        compare(findChild(o.screen, "readMarkLabel").text, "这一里路，我走完了")
+        mouseClick(findChild(o.screen, "readMarkButton"))
+        tryVerify(() => findChild(o.screen, "readMarkPill") !== null)
+        verify(findChild(o.screen, "readMarkButton") === null)
+        compare(findChild(o.screen, "readMarkLabel").text, "这一里路，已经走完")
         wait(50)
-        verify(!findByName(o.screen, "bottomMessage").visible)
+        verify(!findChild(o.screen, "bottomMessage").visible)
         // The pill does nothing when tapped.
-        mouseClick(findByName(o.screen, "readMarkPill"))
+        mouseClick(findChild(o.screen, "readMarkPill"))
         verify(o.screen.model.read)
         shoot(o.win, "section_detail_read_pill")
     }
@@ -178,31 +148,27 @@ TestCase {
         ]
     }
     function test_lastSectionMessage(data) {
-        const stage = stageCards("stage_03")
-        const card = cardOf(stage, "3.6")
-        const o = openSection(data.dark, data.width, data.height, "stage_03", "3.6", card.displayTitle, card.record)
+        const o = openSection(data.dark, data.width, data.height, "stage_03", "3.6")
         tryVerify(() => o.screen.model.last)
         scrollToEnd(o)
-        compare(findByName(o.screen, "readMarkLabel").text, "标记这一程已经读完")
+        compare(findChild(o.screen, "readMarkLabel").text, "标记这一程已经读完")
         shoot(o.win, "section_detail_last_unread_" + data.tag)
-        mouseClick(findByName(o.screen, "readMarkButton"))
-        tryVerify(() => findByName(o.screen, "readMarkPill") !== null)
-        compare(findByName(o.screen, "readMarkLabel").text, "这一程已经读完")
-        const message = findByName(o.screen, "bottomMessage")
+        mouseClick(findChild(o.screen, "readMarkButton"))
+        tryVerify(() => findChild(o.screen, "readMarkPill") !== null)
+        compare(findChild(o.screen, "readMarkLabel").text, "这一程已经读完")
+        const message = findChild(o.screen, "bottomMessage")
         tryVerify(() => message.visible)
-        compare(findByName(message, "bottomMessageText").text, "这一程已经读完，下一程在等你")
+        compare(findChild(message, "bottomMessageText").text, "这一程已经读完，下一程在等你")
         shoot(o.win, "section_detail_last_read_" + data.tag)
     }
 
     // Walker's notes never count as last; a section read earlier shows the pill at once.
     function test_walkersNotesAndEarlierMark() {
         testSupport.setPreference("read_map", '{"stage_03.3.xingzhe":' + Date.now() + '}')
-        const stage = stageCards("stage_03")
-        const card = cardOf(stage, "3.xingzhe")
-        const o = openSection(false, 1000, 800, "stage_03", "3.xingzhe", card.displayTitle, card.record)
-        tryVerify(() => findByName(o.screen, "readMarkPill") !== null)
+        const o = openSection(false, 1000, 800, "stage_03", "3.xingzhe")
+        tryVerify(() => findChild(o.screen, "readMarkPill") !== null)
         verify(!o.screen.model.last)
-        compare(findByName(o.screen, "readMarkLabel").text, "这一里路，已经走完")
+        compare(findChild(o.screen, "readMarkLabel").text, "这一里路，已经走完")
     }
 
     // The stopover: brown bar, one white card, no read mark and no progress line.
@@ -215,20 +181,19 @@ TestCase {
         ]
     }
     function test_stopoverPage(data) {
-        const stage = stageCards("stage_22") // derived from the last section
-        const stay = stage.stopover
-        const o = openSection(data.dark, data.width, data.height, "stage_22", stay.id, stay.displayTitle, stay.record)
+        // Derived from the last section.
+        const o = openSection(data.dark, data.width, data.height, "stage_22", "驻足")
         compare(o.screen.model.page, "stopover")
-        const bar = findByName(o.screen, "stopoverBar")
+        const bar = findChild(o.screen, "stopoverBar")
         verify(bar.visible)
         compare(bar.height, 120)
-        compare(findByName(bar, "barTitle").text, "驻足 转弯处的静默")
-        verify(!findByName(bar, "progressLine").visible)
-        verify(findByName(o.screen, "stopoverCard"))
-        verify(findByName(o.screen, "tableBox"))
-        const mark = findByName(o.screen, "readMark")
+        compare(findChild(bar, "barTitle").text, "驻足 转弯处的静默")
+        verify(!findChild(bar, "progressLine").visible)
+        verify(findChild(o.screen, "stopoverCard"))
+        verify(findChild(o.screen, "tableBox"))
+        const mark = findChild(o.screen, "readMark")
         verify(!mark || !mark.parent.visible)
-        verify(!findByName(o.screen, "bodyCard"))
+        verify(!findChild(o.screen, "bodyCard"))
         shoot(o.win, "section_detail_stopover_" + data.tag)
         scrollToEnd(o)
         if (o.flick.contentHeight - o.flick.height >= 64)
@@ -247,19 +212,19 @@ TestCase {
         mouseDrag(o.flick, 200, 400, 0, -150)
         wait(50)
         compare(o.screen.model.progress, 0)
-        compare(findByName(findByName(o.screen, "sectionBar"), "progressFill").width, 0)
+        compare(findChild(findChild(o.screen, "sectionBar"), "progressFill").width, 0)
     }
 
     function test_missingAndEmpty() {
         let o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 无", null)
-        compare(findByName(o.screen, "centredMessage").text, "内容加载失败")
-        verify(findByName(o.screen, "centredMessage").visible)
-        verify(findByName(o.screen, "plainBar").visible)
+        compare(findChild(o.screen, "centredMessage").text, "内容加载失败")
+        verify(findChild(o.screen, "centredMessage").visible)
+        verify(findChild(o.screen, "plainBar").visible)
         o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 空", { id: "3.1", title: "空" })
-        compare(findByName(o.screen, "centredMessage").text, "暂无内容")
+        compare(findChild(o.screen, "centredMessage").text, "暂无内容")
         // The plain bar's back arrow closes the screen.
         const depth = o.win.navigator.depth
-        mouseClick(findByName(findByName(o.screen, "plainBar"), "backButton"))
+        mouseClick(findChild(findChild(o.screen, "plainBar"), "backButton"))
         tryVerify(() => o.win.navigator.depth === depth - 1)
     }
 }

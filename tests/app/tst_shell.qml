@@ -16,32 +16,18 @@ TestCase {
 
     function init() { testSupport.resetContext() }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function startApp(dark) {
         const app = createTemporaryObject(appComponent, tc, { initialDarkMode: dark, welcomeStay: true })
         verify(app)
-        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") !== null)
         return app
     }
 
     function handOver(app) {
-        const welcome = findByName(app.contentItem, "welcomeScreen")
+        const welcome = findChild(app.contentItem, "welcomeScreen")
         welcome.done()
-        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null)
-        return findByName(app.contentItem, "mainScreen")
+        tryVerify(() => findChild(app.contentItem, "mainScreen") !== null)
+        return findChild(app.contentItem, "mainScreen")
     }
 
     function test_gateHandsOverOnce() {
@@ -50,41 +36,41 @@ TestCase {
         // The start-up tasks of the main screen wait for the hand-over.
         wait(100)
         compare(testSupport.mainScreenStartCount(), startsBefore)
-        const welcome = findByName(app.contentItem, "welcomeScreen")
+        const welcome = findChild(app.contentItem, "welcomeScreen")
         welcome.done()
         welcome.done()
-        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null)
+        tryVerify(() => findChild(app.contentItem, "mainScreen") !== null)
         wait(50)
         compare(testSupport.mainScreenStartCount(), startsBefore + 1)
-        verify(findByName(app.contentItem, "welcomeScreen") === null)
+        verify(findChild(app.contentItem, "welcomeScreen") === null)
     }
 
     function test_welcomeHandsOverAfterDuration() {
         const app = createTemporaryObject(appComponent, tc, { initialDarkMode: false })
-        const welcome = findByName(app.contentItem, "welcomeScreen")
+        const welcome = findChild(app.contentItem, "welcomeScreen")
         verify(welcome)
         compare(welcome.displayDuration, 4200)
         welcome.displayDuration = 50
-        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null, 2000)
+        tryVerify(() => findChild(app.contentItem, "mainScreen") !== null, 2000)
     }
 
     function test_tabsRecreatePagesButNotOnReTap() {
         const app = startApp(false)
         const main = handOver(app)
-        const loader = findByName(main, "pageLoader")
+        const loader = findChild(main, "pageLoader")
         compare(main.currentIndex, 0)
         compare(loader.item.objectName, "HomePageNew")
         loader.item.title = "marked"
 
-        mouseClick(findByName(main, "navItem0"))
+        mouseClick(findChild(main, "navItem0"))
         compare(loader.item.title, "marked")
 
-        mouseClick(findByName(main, "navItem1"))
+        mouseClick(findChild(main, "navItem1"))
         tryCompare(main, "currentIndex", 1)
         compare(loader.item.objectName, "DevotionalPage")
-        mouseClick(findByName(main, "navItem2"))
+        mouseClick(findChild(main, "navItem2"))
         compare(loader.item.objectName, "ProfilePage")
-        mouseClick(findByName(main, "navItem0"))
+        mouseClick(findChild(main, "navItem0"))
         compare(loader.item.objectName, "HomePageNew")
         compare(loader.item.title, "")
     }
@@ -120,7 +106,7 @@ TestCase {
         wait(100)
         compare(app.appRoot.darkMode, true)
         // PathwendApp.of finds the root state from any item of the window.
-        compare(PathwendApp.of(findByName(app.contentItem, "mainScreen")), app.appRoot)
+        compare(PathwendApp.of(findChild(app.contentItem, "mainScreen")), app.appRoot)
         compare(PathwendApp.of(tc), null)
     }
 
@@ -158,5 +144,23 @@ TestCase {
             Navigation.open("home")
             tryVerify(() => !nav.busy && nav.depth === 1)
         }
+    }
+
+    // The Theme singleton shows the root state's theme tables, in both themes.
+    function test_themeFollowsTheRootTables_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+    function test_themeFollowsTheRootTables(data) {
+        const app = startApp(data.dark)
+        const table = data.dark ? app.appRoot._darkTheme : app.appRoot._lightTheme
+        tryCompare(Theme, "shade", data.dark ? 1 : 0)
+        compare(Theme.dark, data.dark)
+        for (const role of ["primary", "secondary", "surface", "background", "appBar", "appBarText", "card",
+                            "button", "buttonText", "textLarge", "textMedium", "textSmall"])
+            verify(Qt.colorEqual(Theme[role], table[role]), role + " " + Theme[role] + " " + table[role])
+        compare(Theme.cardElevation, table.cardElevation)
+        compare(Theme.cardRadius, table.cardRadius)
+        compare(Theme.buttonRadius, table.buttonRadius)
+        compare(Theme.fontFamily, table.fontFamily)
     }
 }

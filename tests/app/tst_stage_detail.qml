@@ -48,20 +48,6 @@ TestCase {
         testSupport.setPreference("api_base_url", "")
     }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function openStage(dark, width, height, stageId, entry) {
         const win = createTemporaryObject(windowComponent, tc, { dark: dark, width: width, height: height })
         verify(win)
@@ -91,27 +77,27 @@ TestCase {
     function test_stageScreen(data) {
         const o = openStage(data.dark, data.width, data.height, "stage_03", stage03)
         const s = o.screen
-        compare(findByName(s, "barTitle").text, "第3程 受托的人")
-        compare(findByName(s, "barSubtitle").text, "资源、才干与时间都是托付")
-        verify(findByName(s, "perspectiveBanner").visible)
-        compare(findByName(s, "perspectiveText").text, "一切都属于神，我们是受托的管家")
-        compare(findByName(s, "perspectiveCount").text, "共7里")
-        verify(!findByName(s, "perspectiveTheme").visible)
-        verify(findByName(s, "introCard").visible)
-        verify(!findByName(s, "themeCard").visible)
-        verify(findByName(s, "privacyCard").visible)
-        verify(findByName(s, "noticeCard").visible)
-        const grid = findByName(s, "sectionGrid")
+        compare(findChild(s, "barTitle").text, "第3程 受托的人")
+        compare(findChild(s, "barSubtitle").text, "资源、才干与时间都是托付")
+        verify(findChild(s, "perspectiveBanner").visible)
+        compare(findChild(s, "perspectiveText").text, "一切都属于神，我们是受托的管家")
+        compare(findChild(s, "perspectiveCount").text, "共7里")
+        verify(!findChild(s, "perspectiveTheme").visible)
+        verify(findChild(s, "introCard").visible)
+        verify(!findChild(s, "themeCard").visible)
+        verify(findChild(s, "privacyCard").visible)
+        verify(findChild(s, "noticeCard").visible)
+        const grid = findChild(s, "sectionGrid")
         compare(grid.columns, data.columns)
-        verify(findByName(s, "sectionCard_3.1"))
-        verify(findByName(s, "sectionCard_3.xingzhe"))
-        const stay = findByName(s, "stayCard")
+        verify(findChild(s, "sectionCard_3.1"))
+        verify(findChild(s, "sectionCard_3.xingzhe"))
+        const stay = findChild(s, "stayCard")
         verify(stay.visible)
-        compare(findByName(stay, "stayTitle").text, "清点与交还")
+        compare(findChild(stay, "stayTitle").text, "清点与交还")
         shoot(o.win, "stage_detail_" + data.tag)
 
         // The lower part of the page: the rest of the grid and the stopover.
-        const flick = findByName(s, "stageScroll")
+        const flick = findChild(s, "stageScroll")
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
         shoot(o.win, "stage_detail_" + data.tag + "_end")
     }
@@ -120,21 +106,21 @@ TestCase {
     function test_readColoursAndBadge() {
         testSupport.setPreference("read_map", '{"stage_03.3.2":' + Date.now() + ',"stage_13.3.1":' + Date.now() + '}')
         const o = openStage(false, 1000, 800, "stage_03", stage03)
-        const read = findByName(o.screen, "sectionCard_3.2")
-        const unread = findByName(o.screen, "sectionCard_3.1")
+        const read = findChild(o.screen, "sectionCard_3.2")
+        const unread = findChild(o.screen, "sectionCard_3.1")
         tryVerify(() => read.read)
         verify(!unread.read)
-        verify(findByName(read, "readBadge").visible)
-        verify(!findByName(unread, "readBadge").visible)
-        verify(Qt.colorEqual(findByName(read, "cardBackground").from, "#FFDCEBD2"))
-        verify(Qt.colorEqual(findByName(unread, "cardBackground").from, "#FFF3E3CE"))
-        verify(Qt.colorEqual(findByName(read, "cardTitle").color, "#FF2C5637"))
+        verify(findChild(read, "readBadge").visible)
+        verify(!findChild(unread, "readBadge").visible)
+        verify(Qt.colorEqual(findChild(read, "cardBackground").from, "#FFDCEBD2"))
+        verify(Qt.colorEqual(findChild(unread, "cardBackground").from, "#FFF3E3CE"))
+        verify(Qt.colorEqual(findChild(read, "cardTitle").color, "#FF2C5637"))
     }
 
     // Home → stage → section → mark read → back: the card turns to its read colours.
     function test_markReadThenBack() {
         const o = openStage(false, 1000, 800, "stage_03", stage03)
-        const card = findByName(o.screen, "sectionCard_3.2")
+        const card = findChild(o.screen, "sectionCard_3.2")
         verify(!card.read)
         mouseClick(card)
         tryVerify(() => !o.win.navigator.busy && o.win.navigator.currentItem.objectName === "SectionDetailScreen")
@@ -142,23 +128,23 @@ TestCase {
         compare(section.stageId, "stage_03")
         compare(section.sectionId, "3.2")
         compare(section.displayTitle, "3.2里 忠心的要求")
-        compare(findByName(section, "barTitle").text, "3.2里 忠心的要求")
+        compare(findChild(section, "barTitle").text, "3.2里 忠心的要求")
 
-        const flick = findByName(section, "sectionScroll")
+        const flick = findChild(section, "sectionScroll")
         flick.contentY = flick.contentHeight - flick.height
-        const button = findByName(section, "readMarkButton")
+        const button = findChild(section, "readMarkButton")
         verify(button)
-        compare(findByName(section, "readMarkLabel").text, "这一里路，我走完了")
+        compare(findChild(section, "readMarkLabel").text, "这一里路，我走完了")
         wait(50)
         mouseClick(button)
-        tryVerify(() => findByName(section, "readMarkPill") !== null)
-        compare(findByName(section, "readMarkLabel").text, "这一里路，已经走完")
-        verify(!findByName(section, "bottomMessage").visible)
+        tryVerify(() => findChild(section, "readMarkPill") !== null)
+        compare(findChild(section, "readMarkLabel").text, "这一里路，已经走完")
+        verify(!findChild(section, "bottomMessage").visible)
 
-        mouseClick(findByName(findByName(section, "sectionBar"), "backButton"))
+        mouseClick(findChild(findChild(section, "sectionBar"), "backButton"))
         tryVerify(() => !o.win.navigator.busy && o.win.navigator.currentItem === o.screen)
-        tryVerify(() => findByName(o.screen, "sectionCard_3.2").read)
-        verify(findByName(findByName(o.screen, "sectionCard_3.2"), "readBadge").visible)
+        tryVerify(() => findChild(o.screen, "sectionCard_3.2").read)
+        verify(findChild(findChild(o.screen, "sectionCard_3.2"), "readBadge").visible)
         shoot(o.win, "stage_detail_after_mark")
     }
 
@@ -166,35 +152,35 @@ TestCase {
     // back to the stage, which shows it read → back home.
     function test_readingRoadFromHome() {
         const app = createTemporaryObject(appComponent, tc, { initialDarkMode: false, welcomeStay: true })
-        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
-        findByName(app.contentItem, "welcomeScreen").done()
-        tryVerify(() => findByName(app.contentItem, "HomePageNew") !== null)
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") !== null)
+        findChild(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => findChild(app.contentItem, "HomePageNew") !== null)
         const nav = app.navigator
-        const home = findByName(app.contentItem, "HomePageNew")
-        tryVerify(() => findByName(home, "stageCard2") !== null)
+        const home = findChild(app.contentItem, "HomePageNew")
+        tryVerify(() => findChild(home, "stageCard2") !== null)
         wait(50)
-        mouseClick(findByName(home, "stageCard2"))
+        mouseClick(findChild(home, "stageCard2"))
         tryVerify(() => !nav.busy && nav.currentItem.objectName === "StageDetailScreenNew")
         const stage = nav.currentItem
         compare(stage.stageId, "stage_03")
         tryVerify(() => !stage.model.loading)
         wait(50)
-        mouseClick(findByName(stage, "sectionCard_3.1"))
+        mouseClick(findChild(stage, "sectionCard_3.1"))
         tryVerify(() => !nav.busy && nav.currentItem.objectName === "SectionDetailScreen")
         const section = nav.currentItem
-        const flick = findByName(section, "sectionScroll")
+        const flick = findChild(section, "sectionScroll")
         flick.contentY = flick.contentHeight - flick.height
         wait(50)
-        mouseClick(findByName(section, "readMarkButton"))
-        tryVerify(() => findByName(section, "readMarkPill") !== null)
-        mouseClick(findByName(findByName(section, "sectionBar"), "backButton"))
+        mouseClick(findChild(section, "readMarkButton"))
+        tryVerify(() => findChild(section, "readMarkPill") !== null)
+        mouseClick(findChild(findChild(section, "sectionBar"), "backButton"))
         tryVerify(() => !nav.busy && nav.currentItem === stage)
-        tryVerify(() => findByName(stage, "sectionCard_3.1").read)
-        mouseClick(findByName(stage, "backButton"))
+        tryVerify(() => findChild(stage, "sectionCard_3.1").read)
+        mouseClick(findChild(stage, "backButton"))
         tryVerify(() => !nav.busy && nav.depth === 1)
         // Home counts the new mark as soon as it is shown again.
-        tryCompare(findByName(home, "bannerStage"), "text", "第 3 程")
-        tryCompare(findByName(home, "bannerWeekly"), "text", "本周已读 1 里")
+        tryCompare(findChild(home, "bannerStage"), "text", "第 3 程")
+        tryCompare(findChild(home, "bannerWeekly"), "text", "本周已读 1 里")
         wait(100)
         shoot(app, "reading_road_home_after_mark")
     }
@@ -202,10 +188,10 @@ TestCase {
     // The stopover opens its quiet page; coming back does not reload read ids.
     function test_stopoverOpens() {
         const o = openStage(false, 1000, 800, "stage_03", stage03)
-        const flick = findByName(o.screen, "stageScroll")
+        const flick = findChild(o.screen, "stageScroll")
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
         wait(50)
-        mouseClick(findByName(o.screen, "stayCard"))
+        mouseClick(findChild(o.screen, "stayCard"))
         tryVerify(() => !o.win.navigator.busy && o.win.navigator.currentItem.objectName === "SectionDetailScreen")
         const page = o.win.navigator.currentItem
         compare(page.sectionId, "zhu")
@@ -218,12 +204,12 @@ TestCase {
     function test_missingStageFile() {
         const o = openStage(false, 1000, 800, "stage_42",
                             { number: 42, title: "不存在", stage_persp: "甲", intro: "乙", guide: "指引的话" })
-        verify(!findByName(o.screen, "perspectiveBanner").visible)
-        verify(!findByName(o.screen, "introCard").visible)
-        verify(findByName(o.screen, "themeCard").visible)
-        verify(findByName(o.screen, "noticeCard").visible)
-        verify(!findByName(o.screen, "stayCard").visible)
-        compare(findByName(o.screen, "sectionGrid").children.length, 1) // the Repeater only
-        compare(findByName(o.screen, "barTitle").text, "第42程 不存在")
+        verify(!findChild(o.screen, "perspectiveBanner").visible)
+        verify(!findChild(o.screen, "introCard").visible)
+        verify(findChild(o.screen, "themeCard").visible)
+        verify(findChild(o.screen, "noticeCard").visible)
+        verify(!findChild(o.screen, "stayCard").visible)
+        compare(findChild(o.screen, "sectionGrid").children.length, 1) // the Repeater only
+        compare(findChild(o.screen, "barTitle").text, "第42程 不存在")
     }
 }

@@ -1,5 +1,8 @@
 #include "models/app_root_model.h"
 #include "platform/app_context.h"
+#include "platform/settings_service.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +36,10 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, dark);
         QCOMPARE(AppRootModel::darkFlagFromStored(present ? &stored : nullptr), dark);
+        // What main reads before the first frame, through the key's owner.
+        if (present)
+            secure()->values.insert(QStringLiteral("dark_mode"), stored);
+        QCOMPARE(QCoro::waitFor(pw::SettingsService::loadDarkMode()), dark);
     }
 
     void initialFlagIsTakenOnce()

@@ -1,65 +1,34 @@
 #include "conclusion_screen_model.h"
 
+#include "content/asset_paths.h"
 #include "content/content_record.h"
 #include "content/content_service.h"
 
 #include <QColor>
-#include <QPointer>
 
 namespace pw {
 
-void ConclusionScreenModel::start()
+namespace {
+QCoro::Task<std::optional<QVariantMap>> loadConclusion()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    [](QPointer<ConclusionScreenModel> self) -> QCoro::Task<void> {
-        std::optional<QVariantMap> record;
-        try {
-            record = co_await _loadConclusionData();
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        self->m_record = std::move(record);
-        self->m_loading = false;
-        Q_EMIT self->changed();
-    }(QPointer<ConclusionScreenModel>(this));
+    co_return co_await ConclusionScreenModel::_loadConclusionData();
+}
+} // namespace
+
+ConclusionScreenModel::ConclusionScreenModel(QObject *parent)
+    : BookEndModel({QStringLiteral("全书结语"), &loadConclusion}, parent)
+{
 }
 
 QCoro::Task<QVariantMap> ConclusionScreenModel::_loadConclusionData()
 {
-    co_return co_await ContentService::loadJsonAsset(QStringLiteral("assets/data/conclusion.json"));
-}
-
-QString ConclusionScreenModel::title() const
-{
-    const QString fallback = QStringLiteral("全书结语");
-    return m_record ? recordText(*m_record, QStringLiteral("title"), fallback) : fallback;
-}
-
-bool ConclusionScreenModel::hasSubtitle() const
-{
-    return m_record && recordHas(*m_record, QStringLiteral("subtitle"));
-}
-
-QString ConclusionScreenModel::subtitle() const
-{
-    return m_record ? displayText(m_record->value(QStringLiteral("subtitle"))) : QString();
-}
-
-QString ConclusionScreenModel::content() const
-{
-    return m_record ? recordText(*m_record, QStringLiteral("content")) : QString();
+    co_return co_await ContentService::loadJsonAsset(AssetPaths::conclusion());
 }
 
 QStringList ConclusionScreenModel::closings() const
 {
     QStringList out;
-    if (!m_record)
-        return out;
-    for (const QVariant &entry : recordList(*m_record, QStringLiteral("sections"))) {
-        const QVariantMap section = entry.toMap();
+    for (const QVariantMap &section : sectionRecords()) {
         const QString content = recordText(section, QStringLiteral("content"));
         if (!content.isEmpty() && recordText(section, QStringLiteral("id")) == QStringLiteral("结语"))
             out.append(content);

@@ -1,13 +1,14 @@
 #include "home_page_model.h"
 
+#include "content/asset_paths.h"
 #include "content/content_record.h"
 #include "content/content_service.h"
 #include "content/stage_ids.h"
 #include "platform/app_context.h"
+#include "platform/result.h"
 #include "progress/access_service.h"
 #include "progress/read_stats.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,8 +17,6 @@
 namespace pw {
 
 namespace {
-
-const QString kIndexPath = QStringLiteral("assets/data/index.json");
 
 HomePageModel::IndexLoader &indexLoader()
 {
@@ -52,7 +51,7 @@ QCoro::Task<QVariantMap> HomePageModel::_loadIndex()
 {
     if (indexLoader())
         co_return co_await indexLoader()();
-    co_return co_await ContentService::loadJsonAsset(kIndexPath);
+    co_return co_await ContentService::loadJsonAsset(AssetPaths::index());
 }
 
 QString HomePageModel::stageIdOf(const QVariantMap &entry, int position)
@@ -87,32 +86,32 @@ void HomePageModel::reloadProgress()
         _loadProgress();
 }
 
+namespace {
+// The index or the reason it failed. The bundled loader never fails; a
+// loader put in by a test may throw, which ends in the failure view.
+QCoro::Task<Result<QVariantMap>> loadIndexOrError()
+{
+    try {
+        co_return Result<QVariantMap>::success(co_await HomePageModel::_loadIndex());
+    } catch (const std::exception &e) {
+        co_return Result<QVariantMap>::failure(QString::fromUtf8(e.what()));
+    }
+}
+} // namespace
+
 void HomePageModel::_loadIndexData()
 {
-    [](QPointer<HomePageModel> self) -> QCoro::Task<void> {
-        QVariantMap index;
-        QString error;
-        bool ok = true;
-        try {
-            index = co_await _loadIndex();
-        } catch (const std::exception &e) {
-            ok = false;
-            error = QString::fromUtf8(e.what());
-        } catch (...) {
-            ok = false;
-        }
-        if (!self)
-            co_return;
-        self->m_loading = false;
-        if (ok) {
-            self->applyIndex(index);
+    QCoro::connect(loadIndexOrError(), this, [this](const Result<QVariantMap> &index) {
+        m_loading = false;
+        if (index) {
+            applyIndex(index.value());
         } else {
-            self->m_failed = true;
-            self->m_errorText = QStringLiteral("加载失败: ") + error;
+            m_failed = true;
+            m_errorText = QStringLiteral("加载失败: ") + index.error();
         }
-        Q_EMIT self->indexChanged();
-        Q_EMIT self->gridChanged();
-    }(QPointer<HomePageModel>(this));
+        Q_EMIT indexChanged();
+        Q_EMIT gridChanged();
+    });
 }
 
 void HomePageModel::applyIndex(const QVariantMap &index)
@@ -123,32 +122,26 @@ void HomePageModel::applyIndex(const QVariantMap &index)
     const QVariantList entries = recordList(index, QStringLiteral("stages"));
     m_stages.clear();
     m_stages.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        m_stages.append(stageCard(entries.at(i), int(i)));
+    QList<StageCardData> rows;
+    rows.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QVariantMap card = stageCard(entries.at(i), int(i));
+        m_stages.append(card);
+        rows.append(StageCardData::fromMap(card));
+    }
+    m_stageList.setRows(std::move(rows));
 }
 
 void HomePageModel::_loadProgress()
 {
-    [](QPointer<HomePageModel> self) -> QCoro::Task<void> {
-        ReadMap map;
-        int weekly = 0;
-        try {
-            map = (co_await AccessService::localSnapshot()).readMap;
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        try {
-            weekly = (co_await AccessService::getWeeklyProgress()).value(QStringLiteral("readCount")).toInt();
-        } catch (...) {
-            weekly = 0;
-        }
-        if (!self)
-            co_return;
-        self->m_progress = progressRecord(map, weekly, *AppContext::current().clock);
-        self->m_progressReady = true;
-        Q_EMIT self->progressChanged();
-    }(QPointer<HomePageModel>(this));
+    QCoro::connect(AccessService::localSnapshot(), this, [this](const LocalSnapshot &snapshot) {
+        QCoro::connect(AccessService::getWeeklyProgress(), this, [this, map = snapshot.readMap](const QVariantMap &weekly) {
+            m_progress = progressRecord(map, weekly.value(QStringLiteral("readCount")).toInt(),
+                                        *AppContext::current().clock);
+            m_progressReady = true;
+            Q_EMIT progressChanged();
+        });
+    });
 }
 
 QString HomePageModel::stageCountText() const
@@ -219,17 +212,9 @@ int HomePageModel::mottoIndex(qint64 nowMs, const QTimeZone &zone)
 
 QVariantMap HomePageModel::progressRecord(const ReadMap &map, int weeklyRead, const Clock &clock)
 {
-    int stage = 0;
-    int streak = 0;
-    try {
-        stage = currentStage(map);
-        streak = readingStreak(map, clock);
-    } catch (...) {
-        // keep what was reached
-    }
     return {
-        {QStringLiteral("currentStage"), stage},
-        {QStringLiteral("streak"), streak},
+        {QStringLiteral("currentStage"), currentStage(map)},
+        {QStringLiteral("streak"), readingStreak(map, clock)},
         {QStringLiteral("weeklyRead"), weeklyRead},
         {QStringLiteral("verse"), mottos().at(mottoIndex(clock.nowMs(), clock.timeZone()))},
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card_records.h"
 #include "platform/clock.h"
 #include "progress/read_map.h"
 
@@ -37,12 +38,11 @@ class HomePageModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY indexChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY indexChanged)
     Q_PROPERTY(QString version READ version NOTIFY indexChanged)
-    Q_PROPERTY(QVariantList stages READ stages NOTIFY indexChanged)
+    Q_PROPERTY(pw::StageCardListModel *stages READ stageList CONSTANT)
     Q_PROPERTY(QString stageCountText READ stageCountText NOTIFY indexChanged)
 
     Q_PROPERTY(bool progressReady READ progressReady NOTIFY progressChanged)
-    Q_PROPERTY(QVariantMap progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(QVariantMap banner READ banner NOTIFY progressChanged)
+    Q_PROPERTY(pw::BannerTexts banner READ bannerRecord NOTIFY progressChanged)
 
     Q_PROPERTY(qreal availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY gridChanged)
     Q_PROPERTY(qreal availableHeight READ availableHeight WRITE setAvailableHeight NOTIFY gridChanged)
@@ -65,12 +65,15 @@ public:
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     QString version() const { return m_version; }
+    // The stage cards as maps (the rule's output) and as the grid's model.
     QVariantList stages() const { return m_stages; }
+    StageCardListModel *stageList() { return &m_stageList; }
     QString stageCountText() const;
 
     bool progressReady() const { return m_progressReady; }
     QVariantMap progress() const { return m_progress; }
     QVariantMap banner() const { return bannerTexts(m_progress); }
+    BannerTexts bannerRecord() const { return BannerTexts::fromMap(banner()); }
 
     qreal availableWidth() const { return m_width; }
     void setAvailableWidth(qreal w);
@@ -135,6 +138,7 @@ private:
     QString m_subtitle;
     QString m_version;
     QVariantList m_stages;
+    StageCardListModel m_stageList;
     bool m_progressReady = false;
     QVariantMap m_progress;
     qreal m_width = 0;

@@ -50,24 +50,26 @@ void MainScreenModel::start()
 
 void MainScreenModel::_checkForUpdate()
 {
-    [](QPointer<MainScreenModel> self) -> QCoro::Task<void> {
-        const UpdateCheck check = co_await UpdateService::checkForUpdate(false);
-        if (!check.available() || !self)
-            co_return;
+    // An answer that comes after the screen has gone opens nothing.
+    QCoro::connect(UpdateService::checkForUpdate(false), this, [this](const UpdateCheck &check) {
+        if (!check.available())
+            return;
         const UpdateInfo &info = check.info();
-        Q_EMIT self->showUpdateDialog({
+        Q_EMIT showUpdateDialog({
             {QStringLiteral("info"), QVariant::fromValue(info)},
             {QStringLiteral("versionName"), info.versionName()},
+            {QStringLiteral("versionCode"), info.versionCode()},
             {QStringLiteral("downloadUrl"), info.downloadUrl()},
             {QStringLiteral("notes"), info.releaseNotes()},
             {QStringLiteral("force"), info.force()},
         });
-    }(QPointer<MainScreenModel>(this));
+    });
 }
 
 void MainScreenModel::_syncIdentity()
 {
-    []() -> QCoro::Task<void> { co_await AccessService::refreshSession(); }();
+    // Not awaited; it shows nothing either way.
+    QCoro::connect(AccessService::refreshSession(), this, [] {});
 }
 
 } // namespace pw

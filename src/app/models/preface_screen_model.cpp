@@ -2,29 +2,22 @@
 
 #include "content/content_record.h"
 
-#include <QPointer>
 
 namespace pw {
 
-void PrefaceScreenModel::start()
+namespace {
+QCoro::Task<std::optional<QVariantMap>> loadPreface()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    [](QPointer<PrefaceScreenModel> self) -> QCoro::Task<void> {
-        std::optional<QVariantMap> record;
-        try {
-            auto load = co_await _loadPrefaceData();
-            if (load)
-                record = std::move(load).value();
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        self->m_record = std::move(record);
-        self->m_loading = false;
-        Q_EMIT self->changed();
-    }(QPointer<PrefaceScreenModel>(this));
+    auto load = co_await PrefaceScreenModel::_loadPrefaceData();
+    if (!load)
+        co_return std::nullopt;
+    co_return std::move(load).value();
+}
+} // namespace
+
+PrefaceScreenModel::PrefaceScreenModel(QObject *parent)
+    : BookEndModel({QStringLiteral("前言"), &loadPreface}, parent)
+{
 }
 
 QCoro::Task<Result<QVariantMap>> PrefaceScreenModel::_loadPrefaceData()
@@ -32,34 +25,10 @@ QCoro::Task<Result<QVariantMap>> PrefaceScreenModel::_loadPrefaceData()
     co_return co_await ContentService::loadPreface();
 }
 
-QString PrefaceScreenModel::title() const
-{
-    const QString fallback = QStringLiteral("前言");
-    return m_record ? recordText(*m_record, QStringLiteral("title"), fallback) : fallback;
-}
-
-bool PrefaceScreenModel::hasSubtitle() const
-{
-    return m_record && recordHas(*m_record, QStringLiteral("subtitle"));
-}
-
-QString PrefaceScreenModel::subtitle() const
-{
-    return m_record ? displayText(m_record->value(QStringLiteral("subtitle"))) : QString();
-}
-
-QString PrefaceScreenModel::content() const
-{
-    return m_record ? recordText(*m_record, QStringLiteral("content")) : QString();
-}
-
 QVariantList PrefaceScreenModel::sections() const
 {
     QVariantList out;
-    if (!m_record)
-        return out;
-    for (const QVariant &entry : recordList(*m_record, QStringLiteral("sections"))) {
-        const QVariantMap section = entry.toMap();
+    for (const QVariantMap &section : sectionRecords()) {
         const QString content = recordText(section, QStringLiteral("content"));
         if (content.isEmpty())
             continue;

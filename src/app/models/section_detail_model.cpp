@@ -8,6 +8,8 @@
 #include "stage_detail_model.h"
 
 #include <QCoro/QCoroTask>
+#include "platform/logging.h"
+
 #include <QDebug>
 #include <QJSValue>
 #include <QPointer>
@@ -120,6 +122,25 @@ void SectionDetailModel::inputsChanged()
         _buildContent();
 }
 
+QString SectionDetailModel::page() const
+{
+    switch (m_state) {
+    case LoadingPage:
+        return QStringLiteral("loading");
+    case MissingPage:
+        return QStringLiteral("missing");
+    case EmptyPage:
+        return QStringLiteral("empty");
+    case StopoverPage:
+        return QStringLiteral("stopover");
+    case ErrorPage:
+        return QStringLiteral("error");
+    case SectionPage:
+        break;
+    }
+    return QStringLiteral("section");
+}
+
 bool SectionDetailModel::hasRecord() const { return m_section.typeId() == QMetaType::QVariantMap; }
 
 QVariantMap SectionDetailModel::record() const { return hasRecord() ? m_section.toMap() : QVariantMap{}; }
@@ -147,21 +168,18 @@ void SectionDetailModel::_loadSectionData()
         _buildContent();
         return;
     }
-    [](QPointer<SectionDetailModel> self, QString stageId, QString sectionId) -> QCoro::Task<void> {
-        const QVariantMap stage = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
-        if (!self)
-            co_return;
-        self->m_loading = false;
-        if (!self->m_sectionGiven) {
-            if (const auto found = StageDetailModel::findSection(stage, sectionId)) {
-                self->m_section = found->record;
-                if (self->m_displayTitle.isEmpty())
-                    self->m_displayTitle = found->displayTitle;
-                Q_EMIT self->inputChanged();
+    QCoro::connect(ContentService::loadJsonAsset(stageFilePath(m_stageId)), this, [this](const QVariantMap &stage) {
+        m_loading = false;
+        if (!m_sectionGiven) {
+            if (const auto found = StageDetailModel::findSection(stage, m_sectionId)) {
+                m_section = found->record;
+                if (m_displayTitle.isEmpty())
+                    m_displayTitle = found->displayTitle;
+                Q_EMIT inputChanged();
             }
         }
-        self->_buildContent();
-    }(QPointer<SectionDetailModel>(this), m_stageId, m_sectionId);
+        _buildContent();
+    });
 }
 
 void SectionDetailModel::_buildContent()
@@ -169,6 +187,8 @@ void SectionDetailModel::_buildContent()
     m_heading.clear();
     m_cards.clear();
     m_showRaw = false;
+    m_hasBlocks = false;
+    m_body.clear();
     m_contentText.clear();
     m_stopoverPieces.clear();
     m_errorText.clear();
@@ -181,14 +201,14 @@ void SectionDetailModel::_buildContent()
     m_contentText = textOr(rec, QStringLiteral("content"));
 
     if (m_loading) {
-        m_page = QStringLiteral("loading");
+        m_state = LoadingPage;
     } else if (!hasRecord()) {
-        m_page = QStringLiteral("missing");
+        m_state = MissingPage;
     } else if (m_contentText.isEmpty()) {
-        m_page = QStringLiteral("empty");
+        m_state = EmptyPage;
     } else if (isStopoverId(id)) {
         // A stopover is plain text with tables: no parse, no read mark.
-        m_page = QStringLiteral("stopover");
+        m_state = StopoverPage;
         m_stopoverPieces = CardLayout::toVariantList(CardLayout::_buildStopoverContent(m_contentText));
     } else {
         try {
@@ -196,51 +216,53 @@ void SectionDetailModel::_buildContent()
                                                           : SectionParser::_parseAll(m_contentText);
             m_heading = headingFor(title, sub, location);
             m_cards = CardLayout::toVariantList(CardLayout::_buildAllSectionCards(parsed.sections, m_stageId));
-            m_showRaw = parsed.sections.isEmpty() && !parsed.body.isEmpty();
-            m_page = QStringLiteral("section");
+            m_hasBlocks = !parsed.sections.isEmpty();
+            m_body = parsed.body;
+            m_showRaw = !m_hasBlocks && !m_body.isEmpty();
+            m_state = SectionPage;
         } catch (const std::exception &e) {
             const QString error = QString::fromUtf8(e.what());
             m_errorText = QStringLiteral("解析错误: ") + error;
-            m_page = QStringLiteral("error");
+            m_state = ErrorPage;
             // C++ exceptions carry no trace; the line names where the parse was
             // caught and what was thrown.
             const QString stack = QStringLiteral("%1 thrown in SectionParser::_parseAll, caught in "
                                                  "SectionDetailModel::_buildContent")
                                       .arg(QString::fromLatin1(typeid(e).name()));
-            qDebug().noquote() << "=== PARSE ERROR ===";
-            qDebug().noquote() << QStringLiteral("Error: ") + error;
-            qDebug().noquote() << QStringLiteral("Stack: ") + stack;
-            qDebug().noquote() << QStringLiteral("Content length: ") + QString::number(m_contentText.size());
-            qDebug().noquote() << QStringLiteral("Content preview: ") + m_contentText.left(200);
+            qCDebug(lcApp).noquote() << "=== PARSE ERROR ===";
+            qCDebug(lcApp).noquote() << QStringLiteral("Error: ") + error;
+            qCDebug(lcApp).noquote() << QStringLiteral("Stack: ") + stack;
+            qCDebug(lcApp).noquote() << QStringLiteral("Content length: ") + QString::number(m_contentText.size());
+            qCDebug(lcApp).noquote() << QStringLiteral("Content preview: ") + m_contentText.left(200);
         }
     }
     Q_EMIT contentChanged();
 }
 
+namespace {
+struct ReadState {
+    bool read = false;
+    bool last = false;
+};
+
+QCoro::Task<ReadState> loadReadState(QString stageId, QString sectionId)
+{
+    ReadState state;
+    state.read = co_await AccessService::_wasReadEver(stageId, sectionId);
+    const QVariantMap stage = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
+    state.last = SectionDetailModel::isLastNumberedSection(stage, sectionId);
+    co_return state;
+}
+} // namespace
+
 void SectionDetailModel::_loadReadState()
 {
-    [](QPointer<SectionDetailModel> self, QString stageId, QString sectionId) -> QCoro::Task<void> {
-        bool read = false;
-        try {
-            read = co_await AccessService::_wasReadEver(stageId, sectionId);
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        bool last = false;
-        try {
-            const QVariantMap stage = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
-            last = isLastNumberedSection(stage, sectionId);
-        } catch (...) {
-            last = false;
-        }
-        if (!self)
-            co_return;
+    QCoro::connect(loadReadState(m_stageId, m_sectionId), this, [this](const ReadState &state) {
         // A mark made meanwhile by the button stays: read never goes back.
-        self->m_read = self->m_read || read;
-        self->m_last = last;
-        Q_EMIT self->readStateChanged();
-    }(QPointer<SectionDetailModel>(this), m_stageId, m_sectionId);
+        m_read = m_read || state.read;
+        m_last = state.last;
+        Q_EMIT readStateChanged();
+    });
 }
 
 void SectionDetailModel::_markCurrentRead()

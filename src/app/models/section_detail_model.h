@@ -26,14 +26,20 @@ class SectionDetailModel : public QObject {
     Q_PROPERTY(QVariant section READ section WRITE setSection NOTIFY inputChanged)
 
     Q_PROPERTY(bool loading READ loading NOTIFY contentChanged)
-    // "loading", "missing" (no record), "empty" (no content), "stopover",
-    // "error" (the parse failed) or "section".
+    // What the screen shows.
+    Q_PROPERTY(Page state READ state NOTIFY contentChanged)
+    // The state's name, for logs and tests: "loading", "missing", "empty",
+    // "stopover", "error" or "section".
     Q_PROPERTY(QString page READ page NOTIFY contentChanged)
     Q_PROPERTY(bool hasSubtitle READ hasSubtitle NOTIFY contentChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY contentChanged)
     Q_PROPERTY(QString headingText READ headingText NOTIFY contentChanged)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY contentChanged)
     Q_PROPERTY(bool showRaw READ showRaw NOTIFY contentChanged)
+    // The parse of a numbered section: whether it has blocks, and the text
+    // before the first one.
+    Q_PROPERTY(bool hasBlocks READ hasBlocks NOTIFY contentChanged)
+    Q_PROPERTY(QString body READ body NOTIFY contentChanged)
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
     Q_PROPERTY(QVariantList stopoverPieces READ stopoverPieces NOTIFY contentChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY contentChanged)
@@ -44,6 +50,16 @@ class SectionDetailModel : public QObject {
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
 
 public:
+    enum Page {
+        LoadingPage,  // the record is being looked up
+        MissingPage,  // no record
+        EmptyPage,    // a record without content
+        StopoverPage, // a stopover: one quiet card
+        ErrorPage,    // the parse failed
+        SectionPage,  // a numbered section in cards
+    };
+    Q_ENUM(Page)
+
     using QObject::QObject;
 
     QString stageId() const { return m_stageId; }
@@ -56,12 +72,15 @@ public:
     void setSection(const QVariant &v);
 
     bool loading() const { return m_loading; }
-    QString page() const { return m_page; }
+    Page state() const { return m_state; }
+    QString page() const;
     bool hasSubtitle() const;
     QString subtitle() const;
     QString headingText() const { return m_heading; }
     QVariantList cards() const { return m_cards; }
     bool showRaw() const { return m_showRaw; }
+    bool hasBlocks() const { return m_hasBlocks; }
+    QString body() const { return m_body; }
     QString content() const { return m_contentText; }
     QVariantList stopoverPieces() const { return m_stopoverPieces; }
     QString errorText() const { return m_errorText; }
@@ -120,10 +139,12 @@ private:
 
     bool m_started = false;
     bool m_loading = true;
-    QString m_page = QStringLiteral("loading");
+    Page m_state = LoadingPage;
     QString m_heading;
     QVariantList m_cards;
     bool m_showRaw = false;
+    bool m_hasBlocks = false;
+    QString m_body;
     QString m_contentText;
     QVariantList m_stopoverPieces;
     QString m_errorText;

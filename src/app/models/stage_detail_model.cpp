@@ -9,7 +9,6 @@
 
 #include <QColor>
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
 #include <exception>
@@ -272,6 +271,16 @@ QVariantList StageDetailModel::sections() const
     return out;
 }
 
+void StageDetailModel::refreshSectionCards()
+{
+    QList<SectionCardData> rows;
+    rows.reserve(m_content.numbered.size());
+    for (int i = 0; i < m_content.numbered.size(); ++i)
+        rows.append(SectionCardData::fromMap(_buildSectionCard(m_content.numbered.at(i), i, m_readIds)));
+    m_sectionCards.setRows(std::move(rows));
+    Q_EMIT sectionsChanged();
+}
+
 QVariantMap StageDetailModel::stopover() const
 {
     return m_content.stopover ? _buildStayCard(*m_content.stopover) : QVariantMap{};
@@ -290,47 +299,47 @@ void StageDetailModel::start()
     _loadReadIds();
 }
 
+namespace {
+struct StageLoad {
+    std::optional<QVariantMap> entry; // looked up only when none was given
+    QVariantMap record;               // empty when the file is missing or damaged
+};
+
+QCoro::Task<StageLoad> loadStage(QString stageId, bool needEntry)
+{
+    StageLoad load;
+    if (needEntry) {
+        try {
+            load.entry = HomePageModel::stageEntry(co_await HomePageModel::_loadIndex(), stageId);
+        } catch (const std::exception &) {
+            load.entry = QVariantMap{}; // an index loader that fails (tests) gives no entry
+        }
+    }
+    load.record = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
+    co_return load;
+}
+} // namespace
+
 void StageDetailModel::_loadStageData()
 {
-    [](QPointer<StageDetailModel> self, QString stageId, bool needEntry) -> QCoro::Task<void> {
-        // Opened by id alone: the entry comes from the table of contents.
-        if (needEntry) {
-            QVariantMap entry;
-            try {
-                entry = HomePageModel::stageEntry(co_await HomePageModel::_loadIndex(), stageId);
-            } catch (const std::exception &) {
-                // a loader that fails leaves the entry empty
-            }
-            if (!self)
-                co_return;
-            if (self->m_stage.isEmpty())
-                self->setStage(entry);
-        }
-        const std::optional<QVariantMap> record = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
-        if (!self)
-            co_return;
-        self->m_loading = false;
-        self->m_record = record;
-        self->m_content = record ? _buildContent(self->m_stage, *record) : StageContent{};
-        Q_EMIT self->contentChanged();
-        Q_EMIT self->sectionsChanged();
-    }(QPointer<StageDetailModel>(this), m_stageId, m_stage.isEmpty());
+    // Opened by id alone, the entry comes from the table of contents.
+    QCoro::connect(loadStage(m_stageId, m_stage.isEmpty()), this, [this](const StageLoad &load) {
+        if (load.entry && m_stage.isEmpty())
+            setStage(*load.entry);
+        m_loading = false;
+        m_record = load.record;
+        m_content = _buildContent(m_stage, load.record);
+        Q_EMIT contentChanged();
+        refreshSectionCards();
+    });
 }
 
 void StageDetailModel::_loadReadIds()
 {
-    [](QPointer<StageDetailModel> self, QString stageId) -> QCoro::Task<void> {
-        QSet<QString> ids;
-        try {
-            ids = co_await AccessService::readEverSections(stageId);
-        } catch (...) {
-            co_return;
-        }
-        if (!self)
-            co_return;
-        self->m_readIds = ids;
-        Q_EMIT self->sectionsChanged();
-    }(QPointer<StageDetailModel>(this), m_stageId);
+    QCoro::connect(AccessService::readEverSections(m_stageId), this, [this](const QSet<QString> &ids) {
+        m_readIds = ids;
+        refreshSectionCards();
+    });
 }
 
 } // namespace pw

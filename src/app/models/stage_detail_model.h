@@ -1,5 +1,7 @@
 #pragma once
 
+#include "card_records.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSet>
@@ -41,12 +43,10 @@ class StageDetailModel : public QObject {
     Q_PROPERTY(QString privacyNotes READ privacyNotes NOTIFY contentChanged)
     Q_PROPERTY(QString noticeText READ noticeText CONSTANT)
 
-    // One map per numbered card, in grid order: id, title, subtitle, location,
-    // read, gradientFrom, gradientTo, displayTitle, record.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    // The numbered cards in grid order, with their read marks.
+    Q_PROPERTY(pw::SectionCardListModel *sectionCards READ sectionCards CONSTANT)
     Q_PROPERTY(bool hasStopover READ hasStopover NOTIFY contentChanged)
-    // id, title, subtitle, displayTitle, record.
-    Q_PROPERTY(QVariantMap stopover READ stopover NOTIFY contentChanged)
+    Q_PROPERTY(pw::StayCardData stay READ stay NOTIFY contentChanged)
     Q_PROPERTY(QStringList readIds READ readIdList NOTIFY sectionsChanged)
     Q_PROPERTY(int gridSpacing READ gridSpacingValue CONSTANT)
 
@@ -72,9 +72,14 @@ public:
     QString privacyNotes() const;
     static QString noticeText();
 
+    // One map per numbered card, in grid order: id, title, subtitle, location,
+    // read, gradientFrom, gradientTo, displayTitle, record.
     QVariantList sections() const;
+    SectionCardListModel *sectionCards() { return &m_sectionCards; }
     bool hasStopover() const { return m_content.stopover.has_value(); }
+    // id, title, subtitle, displayTitle, record.
     QVariantMap stopover() const;
+    StayCardData stay() const { return StayCardData::fromMap(stopover()); }
     QStringList readIdList() const;
 
     // Start-up: the stage file and the read ids are loaded at once, neither
@@ -122,6 +127,7 @@ Q_SIGNALS:
 private:
     void _loadStageData();
     void _loadReadIds();
+    void refreshSectionCards();
 
     QString m_stageId;
     QVariantMap m_stage;
@@ -129,6 +135,7 @@ private:
     std::optional<QVariantMap> m_record;
     StageContent m_content;
     QSet<QString> m_readIds;
+    SectionCardListModel m_sectionCards;
 };
 
 } // namespace pw

@@ -67,6 +67,8 @@ QtObject {
     }
 
     // ---- the theme table (title bars, cards, buttons, body text) ----
+    // The same table as AppRootModel's _lightTheme / _darkTheme; the shell's
+    // screen test keeps the two equal.
     readonly property color primary: "#D4A574"
     readonly property color secondary: "#8B9A6D"
     readonly property color surface: mix("#FDF8F3", "#2D2D2D")
@@ -107,8 +109,6 @@ QtObject {
     readonly property color goldTo: "#B8956A"
     readonly property color goldBannerTo: "#C9A96E"
     readonly property color goldStripTo: "#E8C9A0"
-    readonly property color stageFallbackFrom: "#F3E3CE"
-    readonly property color stageFallbackTo: "#E2C3A3"
 
     // ---- on a coloured ground ----
     readonly property color onColour: "#FFFFFF"

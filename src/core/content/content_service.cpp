@@ -1,5 +1,6 @@
 #include "content_service.h"
 
+#include "asset_paths.h"
 #include "platform/app_context.h"
 #include "stage_ids.h"
 
@@ -13,9 +14,9 @@ namespace pw {
 
 namespace {
 
-const QString kPreface = QStringLiteral("assets/data/preface.json");
-const QString kStagesIndex = QStringLiteral("assets/data/stages_index.json");
-const QString kLampsIndex = QStringLiteral("assets/data/lamps_index.json");
+const QString kPreface = AssetPaths::preface();
+const QString kStagesIndex = AssetPaths::stagesIndex();
+const QString kLampsIndex = AssetPaths::lampsIndex();
 
 // Kept for the whole run once decoded; see loadStagesIndex.
 std::optional<QMap<QString, QVariantMap>> &stagesCache()

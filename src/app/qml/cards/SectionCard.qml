@@ -13,6 +13,10 @@ Item {
     property color accent: Theme.primary
     property var pieces: []
     property bool expanded: false
+    // The body is built on the first expand, not with the card: most cards
+    // of a long section are never opened.
+    property bool _bodyBuilt: root.expanded
+    onExpandedChanged: if (root.expanded) root._bodyBuilt = true
 
     function tinted(alpha: real): color { return Theme.alpha(root.accent, alpha) }
 
@@ -107,7 +111,7 @@ Item {
                     objectName: "cardPieces"
                     x: 16
                     width: parent.width - 32
-                    pieces: root.pieces
+                    pieces: root._bodyBuilt ? root.pieces : []
                 }
             }
         }

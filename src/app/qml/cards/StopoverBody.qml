@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 
 // The body of a stopover: its text and tables, 16 apart (`pieces` from
-// SectionCardsModel.stopoverPieces).
+// SectionDetailModel.stopoverPieces).
 CardPieces {
     objectName: "stopoverBody"
 }

@@ -151,13 +151,13 @@ TabPage {
                 Repeater {
                     model: homeModel.stages
                     delegate: StageCard {
-                        required property var modelData
+                        required property stageCardData card
                         required property int index
                         objectName: "stageCard" + index
                         width: stageGrid.cellWidth
                         height: stageGrid.cellHeight
-                        stage: modelData
-                        onClicked: Navigation.open("stage", modelData.id)
+                        stage: card
+                        onClicked: Navigation.open("stage", card.id)
                     }
                 }
             }

@@ -18,8 +18,9 @@ Page {
     property alias section: sectionModel.section
 
     readonly property alias model: sectionModel
-    readonly property bool isStopover: sectionModel.page === "stopover"
-    readonly property bool hasPage: sectionModel.page === "section" || isStopover
+    readonly property bool isSection: sectionModel.state === SectionDetailModel.SectionPage
+    readonly property bool isStopover: sectionModel.state === SectionDetailModel.StopoverPage
+    readonly property bool hasPage: isSection || isStopover
     readonly property real expandedBarHeight: isStopover ? 120 : 140
 
     SectionDetailModel {
@@ -53,8 +54,9 @@ Page {
     Label {
         objectName: "centredMessage"
         anchors.centerIn: parent
-        visible: sectionModel.page === "missing" || sectionModel.page === "empty"
-        text: sectionModel.page === "missing" ? "内容加载失败" : "暂无内容"
+        visible: sectionModel.state === SectionDetailModel.MissingPage
+                 || sectionModel.state === SectionDetailModel.EmptyPage
+        text: sectionModel.state === SectionDetailModel.MissingPage ? "内容加载失败" : "暂无内容"
         color: Theme.lampInk
         font.pixelSize: Theme.sizeBodyLarge
     }
@@ -63,7 +65,7 @@ Page {
         objectName: "parseErrorView"
         anchors.centerIn: parent
         width: parent.width - 48
-        visible: sectionModel.page === "error"
+        visible: sectionModel.state === SectionDetailModel.ErrorPage
         spacing: 12
         MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -105,7 +107,7 @@ Page {
             // Numbered section. (Each optional part is a Repeater of one or
             // none, so it only exists when shown.)
             Repeater {
-                model: sectionModel.page === "section" && sectionModel.headingText.length > 0 ? 1 : 0
+                model: screen.isSection && sectionModel.headingText.length > 0 ? 1 : 0
                 delegate: Column {
                     width: list.width
                     BodyCard { text: sectionModel.headingText }
@@ -113,7 +115,7 @@ Page {
                 }
             }
             Repeater {
-                model: sectionModel.page === "section" && sectionModel.cards.length > 0 ? 1 : 0
+                model: screen.isSection && sectionModel.cards.length > 0 ? 1 : 0
                 delegate: Column {
                     width: list.width
                     SectionCardList { objectName: "sectionCards"; cards: sectionModel.cards }
@@ -121,11 +123,11 @@ Page {
                 }
             }
             Repeater {
-                model: sectionModel.page === "section" && sectionModel.showRaw ? 1 : 0
+                model: screen.isSection && sectionModel.showRaw ? 1 : 0
                 delegate: RawCard { width: list.width; content: sectionModel.content }
             }
             Item {
-                visible: sectionModel.page === "section"
+                visible: screen.isSection
                 width: parent.width
                 height: readMark.height + 16
                 ReadMark {

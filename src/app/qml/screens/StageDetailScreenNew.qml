@@ -187,21 +187,20 @@ Page {
                 columnSpacing: stageModel.gridSpacing
 
                 Repeater {
-                    model: stageModel.sections
+                    model: stageModel.sectionCards
                     delegate: StageSectionCard {
-                        required property var modelData
-                        card: modelData
+                        id: sectionCard
                         width: grid.cellWidth
                         height: grid.cellHeight
-                        onClicked: screen.openSection(modelData.id, true)
+                        onClicked: screen.openSection(sectionCard.card.id, true)
                     }
                 }
             }
 
             StayCard {
                 visible: stageModel.hasStopover
-                stay: stageModel.stopover
-                onClicked: screen.openSection(stageModel.stopover.id, false)
+                stay: stageModel.stay
+                onClicked: screen.openSection(stageModel.stay.id, false)
             }
         }
     }

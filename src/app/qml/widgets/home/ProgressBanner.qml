@@ -7,8 +7,7 @@ import Pathwend
 // count and the motto of the day, white on the brown gradient.
 GradientCard {
     id: banner
-    // HomePageModel.banner: stageLine, stageHint, streak, weekly, verse.
-    property var texts: ({})
+    property bannerTexts texts
 
     radius: 16
     fromColor: Theme.brownFrom
@@ -30,14 +29,14 @@ GradientCard {
                 spacing: 4
                 Text {
                     objectName: "bannerStage"
-                    text: banner.texts.stageLine || ""
+                    text: banner.texts.stageLine
                     color: Theme.onColour
                     font.pixelSize: Theme.sizeDisplaySmall
                     font.bold: true
                 }
                 Text {
                     objectName: "bannerHint"
-                    text: banner.texts.stageHint || ""
+                    text: banner.texts.stageHint
                     color: Theme.alpha(Theme.onColour, 0.85)
                     font.pixelSize: Theme.sizeSmall
                 }
@@ -48,7 +47,7 @@ GradientCard {
                 Text {
                     objectName: "bannerStreak"
                     anchors.right: parent.right
-                    text: banner.texts.streak || ""
+                    text: banner.texts.streak
                     color: Theme.onColour
                     font.pixelSize: Theme.sizeBodyLarge
                     font.bold: true
@@ -56,7 +55,7 @@ GradientCard {
                 Text {
                     objectName: "bannerWeekly"
                     anchors.right: parent.right
-                    text: banner.texts.weekly || ""
+                    text: banner.texts.weekly
                     color: Theme.alpha(Theme.onColour, 0.85)
                     font.pixelSize: Theme.sizeSmall
                 }
@@ -83,7 +82,7 @@ GradientCard {
                 Text {
                     objectName: "bannerVerse"
                     Layout.fillWidth: true
-                    text: banner.texts.verse || ""
+                    text: banner.texts.verse
                     color: Theme.onColour
                     font.pixelSize: Theme.sizeSmall
                     wrapMode: Text.Wrap

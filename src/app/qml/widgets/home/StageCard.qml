@@ -3,17 +3,17 @@ import QtQuick
 import QtQuick.Layouts
 import Pathwend
 
-// One stage on the home page's grid. `stage` is a HomePageModel stage card:
-// label, title, subtitle, meta and the gradient and shadow colours.
+// One stage on the home page's grid: label, title, subtitle, meta and the
+// gradient and shadow colours of its HomePageModel card.
 GradientCard {
     id: card
-    property var stage: ({})
+    property stageCardData stage
     signal clicked()
 
     radius: 16
-    fromColor: stage.color1 || Theme.stageFallbackFrom
-    toColor: stage.color2 || Theme.stageFallbackTo
-    shadowColor: stage.shadow || "transparent"
+    fromColor: stage.color1
+    toColor: stage.color2
+    shadowColor: stage.shadow
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -31,7 +31,7 @@ GradientCard {
                     id: labelText
                     objectName: "stageLabel"
                     anchors.centerIn: parent
-                    text: card.stage.label || ""
+                    text: card.stage.label
                     color: Theme.stageInk
                     font.pixelSize: Theme.sizeMicro
                 }
@@ -39,7 +39,7 @@ GradientCard {
             Text {
                 objectName: "stageTitle"
                 Layout.fillWidth: true
-                text: card.stage.title || ""
+                text: card.stage.title
                 color: Theme.stageInk
                 font.pixelSize: Theme.sizeBody
                 font.bold: true
@@ -51,7 +51,7 @@ GradientCard {
             objectName: "stageSubtitle"
             Layout.fillWidth: true
             visible: text.length > 0
-            text: card.stage.subtitle || ""
+            text: card.stage.subtitle
             color: Theme.alpha(Theme.stageInk, 0.85)
             font.pixelSize: Theme.sizeCaption
             elide: Text.ElideRight
@@ -60,7 +60,7 @@ GradientCard {
         Text {
             objectName: "stageMeta"
             Layout.fillWidth: true
-            text: card.stage.meta || ""
+            text: card.stage.meta
             color: Theme.alpha(Theme.stageInk, 0.7)
             font.pixelSize: Theme.sizeMicro
             elide: Text.ElideRight

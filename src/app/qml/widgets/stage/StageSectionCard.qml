@@ -4,12 +4,12 @@ import QtQuick.Controls
 import QtQuick.Controls.Material.impl
 import Pathwend
 
-// One section (里) of the stage grid. `card` is a map of the stage model:
-// id, title, subtitle, location, read, gradientFrom, gradientTo.
+// One section (里) of the stage grid, a delegate of StageDetailModel's
+// section cards.
 Item {
     id: root
-    property var card: ({})
-    readonly property bool read: card.read === true
+    required property sectionCardData card
+    readonly property bool read: card.read
     signal clicked()
 
     objectName: "sectionCard_" + card.id

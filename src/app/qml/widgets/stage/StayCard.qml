@@ -6,7 +6,7 @@ import Pathwend
 // The stage's stopover (驻足): full width, green, a pause mark and an arrow.
 Item {
     id: root
-    property var stay: ({})
+    property stayCardData stay
     signal clicked()
 
     objectName: "stayCard"
@@ -49,7 +49,7 @@ Item {
         Text {
             objectName: "stayTitle"
             width: parent.width
-            text: root.stay.title !== undefined ? root.stay.title : ""
+            text: root.stay.title
             elide: Text.ElideRight
             color: Theme.onColour
             font.pixelSize: Theme.sizeSmall
@@ -59,7 +59,7 @@ Item {
             objectName: "staySubtitle"
             visible: text.length > 0
             width: parent.width
-            text: root.stay.subtitle !== undefined ? root.stay.subtitle : ""
+            text: root.stay.subtitle
             elide: Text.ElideRight
             color: Theme.alpha(Theme.onColour, 0.70)
             font.pixelSize: Theme.sizeMicro

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The app against an empty Qt Quick Material window (bench_empty_window, same
+# compiler and flags), alternated in one Xvfb session, N runs each, medians.
+# Prints, for the app as a ratio to the empty window:
+#   start     wall time from exec to the first frame grabbed and exit
+#   welcome   peak RSS with the welcome screen (first frame)
+#   home      peak RSS with the home page shown (after the 4.2 s hand-over)
+#   section   peak RSS with the longest section open (--open)
+#   hand-over CPU seconds (user + system) of the welcome hand-over: a run that
+#             ends after it minus a run that ends just before it
+# Usage: bash bench/yardstick.sh [BUILD_DIR]   (N=7 by default; N=3 for a quick look)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${1:-${PATHWEND_BUILD_DIR:-build}}
+APP="$BUILD_DIR/src/app/pathwend"
+EMPTY="$BUILD_DIR/bench/bench_empty_window"
+N=${N:-7}
+for bin in "$APP" "$EMPTY"; do
+  [ -x "$bin" ] || { echo "missing $bin: build it first (cmake --build $BUILD_DIR --target pathwend bench_empty_window)"; exit 1; }
+done
+if [ -z "${YARDSTICK_INNER:-}" ]; then
+  export YARDSTICK_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "$BUILD_DIR"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# One run: prints "wall_s peak_kb cpu_s". A fresh HOME and data folder each time.
+run() {
+  local home
+  home=$(mktemp -d "$work/home.XXXX")
+  HOME="$home" /usr/bin/time -f "%e %M %U %S" -o "$home/time" "$@" --screenshot "$home/shot.png" >/dev/null 2>&1 || true
+  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$home/time"
+}
+app() { run "$APP" --data-dir "$HOME/data" "$@"; }
+
+median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+
+declare -A col
+for ((i = 1; i <= N; ++i)); do
+  read -r w m _ < <(run "$EMPTY" --screenshot-delay 0);                   col[e_start]+="$w "; col[e_first]+="$m "
+  read -r w m _ < <(app --screenshot-delay 0);                            col[a_start]+="$w "; col[a_first]+="$m "
+  read -r _ m _ < <(run "$EMPTY" --screenshot-delay 5000);                col[e_late]+="$m "
+  read -r _ m c < <(app --screenshot-delay 5000);                         col[a_home]+="$m "; col[a_after]+="$c "
+  read -r _ _ c < <(app --screenshot-delay 4000);                         col[a_before]+="$c "
+  read -r _ m _ < <(app --open section:stage_22/22.5 --screenshot-delay 5500); col[a_section]+="$m "
+done
+
+med() { tr ' ' '\n' <<<"${col[$1]}" | grep -v '^$' | median; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+e_start=$(med e_start); a_start=$(med a_start)
+e_first=$(med e_first); a_first=$(med a_first)
+e_late=$(med e_late); a_home=$(med a_home); a_section=$(med a_section)
+handover=$(awk -v a="$(med a_after)" -v b="$(med a_before)" 'BEGIN { printf "%.2f", a - b }')
+
+echo "Pathwend against an empty Qt Quick Material window, $N alternated runs, medians"
+printf "%-36s %12s %12s %8s\n" "measure" "app" "empty" "ratio"
+printf "%-36s %10ss %10ss %8s\n" "exec to first frame (and exit)" "$a_start" "$e_start" "$(ratio "$a_start" "$e_start")"
+printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, welcome screen" $((a_first / 1024)) $((e_first / 1024)) "$(ratio "$a_first" "$e_first")"
+printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, home page shown" $((a_home / 1024)) $((e_late / 1024)) "$(ratio "$a_home" "$e_late")"
+printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, longest section open" $((a_section / 1024)) $((e_late / 1024)) "$(ratio "$a_section" "$e_late")"
+printf "%-36s %10ss %12s %8s\n" "CPU of the welcome hand-over" "$handover" "-" "-"

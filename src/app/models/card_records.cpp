@@ -1,0 +1,108 @@
+#include "card_records.h"
+
+namespace pw {
+
+namespace {
+
+QString text(const QVariantMap &m, const char *key) { return m.value(QLatin1String(key)).toString(); }
+QColor colour(const QVariantMap &m, const char *key) { return m.value(QLatin1String(key)).value<QColor>(); }
+
+} // namespace
+
+StageCardData StageCardData::fromMap(const QVariantMap &c)
+{
+    return {text(c, "id"), text(c, "label"), text(c, "title"), text(c, "subtitle"), text(c, "meta"),
+            colour(c, "color1"), colour(c, "color2"), colour(c, "shadow")};
+}
+
+BannerTexts BannerTexts::fromMap(const QVariantMap &t)
+{
+    return {text(t, "stageLine"), text(t, "stageHint"), text(t, "streak"), text(t, "weekly"), text(t, "verse")};
+}
+
+SectionCardData SectionCardData::fromMap(const QVariantMap &c)
+{
+    SectionCardData d;
+    d.id = text(c, "id");
+    d.title = text(c, "title");
+    d.subtitle = text(c, "subtitle");
+    d.location = text(c, "location");
+    d.read = c.value(QStringLiteral("read")).toBool();
+    d.gradientFrom = colour(c, "gradientFrom");
+    d.gradientTo = colour(c, "gradientTo");
+    d.displayTitle = text(c, "displayTitle");
+    return d;
+}
+
+StayCardData StayCardData::fromMap(const QVariantMap &c)
+{
+    return {text(c, "id"), text(c, "title"), text(c, "subtitle"), text(c, "displayTitle")};
+}
+
+QVariant StageCardListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const StageCardData &row = m_rows.at(index.row());
+    switch (role) {
+    case CardRole:
+        return QVariant::fromValue(row);
+    case StageIdRole:
+        return row.id;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> StageCardListModel::roleNames() const
+{
+    return {{CardRole, "card"}, {StageIdRole, "stageId"}};
+}
+
+void StageCardListModel::setRows(QList<StageCardData> rows)
+{
+    if (m_rows.size() == rows.size()) {
+        m_rows = std::move(rows);
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+QVariant SectionCardListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const SectionCardData &row = m_rows.at(index.row());
+    switch (role) {
+    case CardRole:
+        return QVariant::fromValue(row);
+    case SectionIdRole:
+        return row.id;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> SectionCardListModel::roleNames() const
+{
+    return {{CardRole, "card"}, {SectionIdRole, "sectionId"}};
+}
+
+void SectionCardListModel::setRows(QList<SectionCardData> rows)
+{
+    if (m_rows.size() == rows.size()) {
+        m_rows = std::move(rows);
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+} // namespace pw
