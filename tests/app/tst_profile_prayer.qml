@@ -117,7 +117,7 @@ TestCase {
     function test_settingsAndBack() {
         const s = openProfile(false)
         compare(text(s.page, "weeklyText"), "本周已读：0 里路")
-        const settings = push(s, findByName(s.page.header, "settingsButton"), "SettingsPlaceholderScreen")
+        const settings = push(s, findByName(s.page.header, "settingsButton"), "SettingsScreen")
         compare(settings.header.title, "设置")
         shoot(s.app.contentItem, "settings_placeholder_light")
         testSupport.setPreference("read_map", JSON.stringify({ "stage_01.1.1": now }))
@@ -174,7 +174,7 @@ TestCase {
     function test_openByName_data() {
         return [{ tag: "devotional", screen: "DevotionalDetailScreen" },
                 { tag: "prayer", screen: "PrayerScreen" },
-                { tag: "settings", screen: "SettingsPlaceholderScreen" }]
+                { tag: "settings", screen: "SettingsScreen" }]
     }
     function test_openByName(data) {
         const s = openProfile(false)
