@@ -1,5 +1,6 @@
 #include "content/asset_paths.h"
 #include "platform/app_context.h"
+#include "platform/logging.h"
 #include "platform/settings_service.h"
 #include "shell/navigation.h"
 

@@ -1,4 +1,5 @@
 #include "content/asset_paths.h"
+#include "wait_for.h"
 #include "devotional/devotional_service.h"
 #include "fake_server.h"
 #include "models/app_root_model.h"
@@ -165,8 +166,8 @@ public:
                                 pw::test::FakeServer::Answer::streamed(pieces, 30, true));
         }
         auto &ctx = pw::AppContext::current();
-        ctx.prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl());
-        ctx.prefs->setString(QStringLiteral("update_frequency"), QStringLiteral("immediate"));
+        pw::test::must(ctx.prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl()));
+        pw::test::must(ctx.prefs->setString(QStringLiteral("update_frequency"), QStringLiteral("immediate")));
         ctx.launcher = std::make_shared<pw::SystemProcessLauncher>();
     }
     Q_INVOKABLE bool downloadedPackageExists() const
@@ -204,7 +205,7 @@ public:
         if (!m_server->start())
             return false;
         m_server->setAnswer(QStringLiteral("/api/v1/update/check"), pw::test::FakeServer::Answer::json(body.toUtf8()));
-        return pw::AppContext::current().prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl());
+        return pw::AppContext::current().prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl()).ok();
     }
     // The URLs handed to the (recording) browser opener so far.
     Q_INVOKABLE QStringList openedUrls()

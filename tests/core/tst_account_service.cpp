@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "wait_for.h"
 #include "platform/app_context.h"
 #include "platform/cache_folders.h"
 #include "progress/access_service.h"
@@ -57,12 +58,12 @@ private:
         secure().values.insert("device_id", kDeviceId);
         secure().values.insert("auth_token", "tok-1");
         secure().values.insert("dark_mode", "true");
-        prefs().setString("api_base_url", m_server->baseUrl());
-        prefs().setUtf8("read_map", R"({"stage_01.1.1":1})");
-        prefs().setString("update_frequency", "weekly");
-        prefs().setBool("update_only_wifi", false);
-        prefs().setString("device_id", "1765764000000");
-        prefs().setString("last_sync_time", "t");
+        pw::test::must(prefs().setString("api_base_url", m_server->baseUrl()));
+        pw::test::must(prefs().setUtf8("read_map", R"({"stage_01.1.1":1})"));
+        pw::test::must(prefs().setString("update_frequency", "weekly"));
+        pw::test::must(prefs().setBool("update_only_wifi", false));
+        pw::test::must(prefs().setString("device_id", "1765764000000"));
+        pw::test::must(prefs().setString("last_sync_time", "t"));
         m_secureBefore = secure().values;
     }
     void checkClearedButSecureKept()
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QFETCH(Answer, answer);
         QFETCH(int, expected);
         if (offline)
-            prefs().setString("api_base_url", "");
+            pw::test::must(prefs().setString("api_base_url", ""));
         if (!token) {
             secure().values.remove("auth_token");
             m_secureBefore = secure().values;

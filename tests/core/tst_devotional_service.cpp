@@ -60,9 +60,9 @@ private:
     void setStored(qint64 ptr, const QString &date)
     {
         if (ptr >= 0)
-            prefs().setInt("devotional_ptr", ptr);
+            pw::test::must(prefs().setInt("devotional_ptr", ptr));
         if (!date.isEmpty())
-            prefs().setString("devotional_date", date);
+            pw::test::must(prefs().setString("devotional_date", date));
     }
 
 private Q_SLOTS:
@@ -300,7 +300,7 @@ private Q_SLOTS:
     {
         QVERIFY(pw::test::waitFor(UserService::incrementDevotionalDays()).ok());
         QCOMPARE(prefs().getInt("devotional_days"), 1);
-        prefs().setInt("devotional_days", 5);
+        pw::test::must(prefs().setInt("devotional_days", 5));
         QVERIFY(pw::test::waitFor(UserService::incrementDevotionalDays()).ok());
         QVERIFY(pw::test::waitFor(UserService::incrementDevotionalDays()).ok());
         QCOMPARE(prefs().getInt("devotional_days"), 7);

@@ -111,7 +111,7 @@ private Q_SLOTS:
     void damagedListKeptAside()
     {
         QFETCH(QVariant, stored);
-        prefs().setValue(PrayerService::storeKey(), stored);
+        pw::test::must(prefs().setValue(PrayerService::storeKey(), stored));
         QCOMPARE(load().size(), 3);
 
         const auto r = add("平安");

@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "wait_for.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
 #include "sync/sync_service.h"
@@ -63,7 +64,7 @@ private:
         auto clock = std::make_shared<TestClock>(kT0, QTimeZone("Asia/Shanghai"));
         ctx->clock = clock;
         static_cast<MemorySecureStore &>(*ctx->secure).values.insert("auth_token", QString::fromUtf8(kToken));
-        ctx->prefs->setString("api_base_url", m_server->baseUrl());
+        pw::test::must(ctx->prefs->setString("api_base_url", m_server->baseUrl()));
         return ctx;
     }
     void startup() { QCoro::waitFor(svc().runStartupSequence()); }
@@ -72,7 +73,7 @@ private:
         QCoro::waitFor(svc().init());
         return await(svc().sync());
     }
-    void setReadMap(const QByteArray &json) { prefs().setUtf8("read_map", json); }
+    void setReadMap(const QByteArray &json) { pw::test::must(prefs().setUtf8("read_map", json)); }
     QByteArray readMap() { return prefs().getUtf8("read_map").value_or(QByteArray()); }
     static QString text(PreferencesStore &p, const QString &key) { return p.getString(key).value_or("<absent>"); }
     QString text(const QString &key) { return text(prefs(), key); }
@@ -104,9 +105,9 @@ private Q_SLOTS:
         QFETCH(int, base);
         QFETCH(bool, token);
         if (base == 0)
-            prefs().remove("api_base_url");
+            pw::test::must(prefs().remove("api_base_url"));
         else if (base == 1)
-            prefs().setString("api_base_url", "");
+            pw::test::must(prefs().setString("api_base_url", ""));
         if (!token)
             secure().values.remove("auth_token");
         setReadMap(R"({"stage_01.1.1":1})");
@@ -128,15 +129,15 @@ private Q_SLOTS:
     // the time of building as local time without zone.
     void outgoingEntries()
     {
-        prefs().setBool("settings_dark", true);
-        prefs().setString("devotional_date", "2026-12-15");
+        pw::test::must(prefs().setBool("settings_dark", true));
+        pw::test::must(prefs().setString("devotional_date", "2026-12-15"));
         setReadMap(R"({"stage_01.1.1":1700000000000,"stage_01.1.2":1700000000001})");
-        prefs().setInt("bookmark_stage", 7);
-        prefs().setDouble("bookmark_ratio", 3.0);
-        prefs().setString("Read_map_old", "not selected: case differs");
-        prefs().setString("my_settings", "not selected: prefix only");
-        prefs().setString("bookmark", "");
-        prefs().setDouble("settings_scale", 1.25);
+        pw::test::must(prefs().setInt("bookmark_stage", 7));
+        pw::test::must(prefs().setDouble("bookmark_ratio", 3.0));
+        pw::test::must(prefs().setString("Read_map_old", "not selected: case differs"));
+        pw::test::must(prefs().setString("my_settings", "not selected: prefix only"));
+        pw::test::must(prefs().setString("bookmark", ""));
+        pw::test::must(prefs().setDouble("settings_scale", 1.25));
         m_clock->setNowUs(kT0 * 1000 + 42123);
         m_server->setAnswer(kMerge, kEmptyOk);
         m_server->setAnswer(kPull, kEmptyOk);
@@ -197,8 +198,8 @@ private Q_SLOTS:
     // No selected key: the merge still sends an empty array, the sync only pulls.
     void noEntries()
     {
-        prefs().setString("update_frequency", "daily");
-        prefs().setString("device_id", ""); // empty counts as absent
+        pw::test::must(prefs().setString("update_frequency", "daily"));
+        pw::test::must(prefs().setString("device_id", "")); // empty counts as absent
         m_server->setAnswer(kMerge, kEmptyOk);
         m_server->setAnswer(kPull, kEmptyOk);
         startup();
@@ -259,7 +260,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(QVariant, expected);
-        prefs().setString("settings_probe", "before");
+        pw::test::must(prefs().setString("settings_probe", "before"));
         m_server->setAnswer(kPull, Answer::json(answerWith(R"([{"key":"settings_probe","value":)" + value + "}]")));
         QVERIFY(syncNow().ok());
         const QVariant got = prefs().value("settings_probe");
@@ -271,7 +272,7 @@ private Q_SLOTS:
     // Any key is written, other keys of an entry are ignored, the last of a key wins.
     void incomingAnyKeyLastWins()
     {
-        prefs().setString("update_frequency", "daily");
+        pw::test::must(prefs().setString("update_frequency", "daily"));
         m_server->setAnswer(kPull, Answer::json(answerWith(
             R"([{"key":"update_frequency","value":"weekly","updated_at":"x"},)"
             R"({"key":"settings_a","value":1},{"key":"devotional_days","value":12},{"key":"settings_a","value":"two"},)"
@@ -309,8 +310,8 @@ private Q_SLOTS:
         QFETCH(Answer, pull);
         QFETCH(bool, applied);
         QFETCH(bool, failure);
-        prefs().setString("last_sync_time", "old");
-        prefs().setString("settings_probe", "before");
+        pw::test::must(prefs().setString("last_sync_time", "old"));
+        pw::test::must(prefs().setString("settings_probe", "before"));
         m_server->setAnswer(kPull, pull);
         const Status s = syncNow();
         QCOMPARE(!s.ok(), failure);
@@ -406,7 +407,7 @@ private Q_SLOTS:
         const QString newId = QString::number(kT0 + 86400000);
         QCOMPARE(text("device_id"), newId);
 
-        prefs().setString("api_base_url", m_server->baseUrl());
+        pw::test::must(prefs().setString("api_base_url", m_server->baseUrl()));
         m_clock->advanceMs(1000);
         startup();
         QCOMPARE(QString::fromStdString(parse(m_server->requestsTo(kMerge).value(0).body)["device_id"].get<std::string>()),
@@ -454,9 +455,9 @@ private Q_SLOTS:
 
         // The reader marks sections while the answer is on its way.
         m_clock->advanceMs(60000);
-        QCoro::waitFor(AccessService::_markReadLocal("stage_01", "1.1"));
-        QCoro::waitFor(AccessService::_markReadLocal("stage_04", "4.1"));
-        QCoro::waitFor(AccessService::_markReadLocal("stage_06", "6.1"));
+        QVERIFY(pw::test::waitFor(AccessService::_markReadLocal("stage_01", "1.1")).ok());
+        QVERIFY(pw::test::waitFor(AccessService::_markReadLocal("stage_04", "4.1")).ok());
+        QVERIFY(pw::test::waitFor(AccessService::_markReadLocal("stage_06", "6.1")).ok());
         QTRY_VERIFY(done);
 
         // The server's value, plus the new marks (the later time winning);
@@ -493,7 +494,7 @@ private Q_SLOTS:
         QTimer::singleShot(20, [&] { timerFired = true; });
         QTRY_VERIFY(timerFired);
         QTRY_COMPARE(m_server->heldCount(), 1);
-        QCoro::waitFor(AccessService::_markReadLocal("stage_01", "1.1"));
+        QVERIFY(pw::test::waitFor(AccessService::_markReadLocal("stage_01", "1.1")).ok());
         QVERIFY(readMap().contains("stage_01.1.1"));
         QTest::qWait(300);
         QVERIFY(!finished);
@@ -513,7 +514,7 @@ private Q_SLOTS:
 
         auto ctxA = makeContext(dirA.path());
         AppContext::install(ctxA);
-        QCoro::waitFor(AccessService::_markReadLocal("stage_01", "1.1"));
+        QVERIFY(pw::test::waitFor(AccessService::_markReadLocal("stage_01", "1.1")).ok());
         startup();
         QCOMPARE(m_server->requestsTo(kMerge).size(), 1);
         QCOMPARE(m_server->requestsTo(kPush).size(), 1);
@@ -524,7 +525,7 @@ private Q_SLOTS:
         auto ctxB = makeContext(dirB.path());
         static_cast<TestClock &>(*ctxB->clock).setNowMs(kT0 + 60000);
         AppContext::install(ctxB);
-        QCoro::waitFor(AccessService::_markReadLocal("stage_02", "2.1"));
+        QVERIFY(pw::test::waitFor(AccessService::_markReadLocal("stage_02", "2.1")).ok());
         startup();
         QCOMPARE(ctxB->prefs->getUtf8("read_map").value_or(""),
                  QByteArray("{\"stage_01.1.1\":") + QByteArray::number(kT0) + ",\"stage_02.2.1\":"

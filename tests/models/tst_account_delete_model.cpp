@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "wait_for.h"
 #include "models/account_delete_model.h"
 #include "platform/app_context.h"
 
@@ -35,9 +36,9 @@ private Q_SLOTS:
         secure().values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
         secure().values.insert("auth_token", "tok-1");
         secure().values.insert("dark_mode", "false");
-        prefs().setString("api_base_url", m_server->baseUrl());
-        prefs().setUtf8("read_map", R"({"stage_01.1.1":1})");
-        prefs().setInt("devotional_days", 3);
+        pw::test::must(prefs().setString("api_base_url", m_server->baseUrl()));
+        pw::test::must(prefs().setUtf8("read_map", R"({"stage_01.1.1":1})"));
+        pw::test::must(prefs().setInt("devotional_days", 3));
     }
     void cleanup() { m_server.reset(); }
 

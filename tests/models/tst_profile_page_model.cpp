@@ -1,4 +1,5 @@
 #include "models/profile_page_model.h"
+#include "wait_for.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
 
@@ -76,9 +77,9 @@ private Q_SLOTS:
     {
         auto clock = std::static_pointer_cast<TestClock>(AppContext::current().clock);
         const qint64 now = clock->nowMs();
-        AppContext::current().prefs->setString(
+        pw::test::must(AppContext::current().prefs->setString(
             "read_map", QStringLiteral(R"({"stage_01.1.1":%1,"stage_01.1.2":%2,"stage_02.2.1":%3})")
-                            .arg(now - 1000).arg(now - 604800000).arg(now - 604800001));
+                            .arg(now - 1000).arg(now - 604800000).arg(now - 604800001)));
         ProfilePageModel page;
         page.start();
         QTRY_COMPARE(page.state(), ProfilePageModel::State::Loaded);

@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "wait_for.h"
 #include "models/app_root_model.h"
 #include "models/settings_screen_model.h"
 #include "platform/app_context.h"
@@ -30,12 +31,12 @@ private:
         secure().values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
         secure().values.insert("auth_token", "tok-1");
         secure().values.insert("dark_mode", "true");
-        prefs().setString("api_base_url", "https://reader.example");
-        prefs().setUtf8("read_map", R"({"stage_01.1.1":1,"stage_02.2.1":2})");
-        prefs().setString("update_frequency", "weekly");
-        prefs().setBool("update_only_wifi", false);
-        prefs().setBool("update_auto_install", true);
-        prefs().setInt("update_last_check_ts", 5);
+        pw::test::must(prefs().setString("api_base_url", "https://reader.example"));
+        pw::test::must(prefs().setUtf8("read_map", R"({"stage_01.1.1":1,"stage_02.2.1":2})"));
+        pw::test::must(prefs().setString("update_frequency", "weekly"));
+        pw::test::must(prefs().setBool("update_only_wifi", false));
+        pw::test::must(prefs().setBool("update_auto_install", true));
+        pw::test::must(prefs().setInt("update_last_check_ts", 5));
     }
 
 private Q_SLOTS:
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         if (present)
-            prefs().setString("api_base_url", stored);
+            pw::test::must(prefs().setString("api_base_url", stored));
         SettingsScreenModel m;
         QCOMPARE(m.serverAddressForEditor(), shown);
     }
@@ -190,8 +191,8 @@ private Q_SLOTS:
     // until one is picked. "取消" keeps everything; "保存" stores all three.
     void updateSettingsDialog()
     {
-        prefs().setString("update_frequency", "hourly");
-        prefs().setBool("update_only_wifi", false);
+        pw::test::must(prefs().setString("update_frequency", "hourly"));
+        pw::test::must(prefs().setBool("update_only_wifi", false));
         SettingsScreenModel m;
         QSignalSpy spy(&m, &SettingsScreenModel::message);
         m.start();
@@ -292,8 +293,8 @@ private Q_SLOTS:
         QVERIFY(server.start());
         server.setAnswer("/api/v1/update/check", answer);
         m_ctx->httpSettings.updateCheckMs = 400;
-        prefs().setString("update_frequency", "manual"); // the forced check still asks
-        prefs().setString("api_base_url", offline ? QString() : server.baseUrl());
+        pw::test::must(prefs().setString("update_frequency", "manual")); // the forced check still asks
+        pw::test::must(prefs().setString("api_base_url", offline ? QString() : server.baseUrl()));
 
         SettingsScreenModel m;
         QSignalSpy spy(&m, &SettingsScreenModel::message);
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(server.start());
         server.setAnswer("/api/v1/update/check",
                          Answer::json(R"({"update_available":true,"latest":{"version_name":"1.2.0","download_url":"/dl/p.zip"}})"));
-        prefs().setString("api_base_url", server.baseUrl());
+        pw::test::must(prefs().setString("api_base_url", server.baseUrl()));
         auto *opener = static_cast<RecordingUrlOpener *>(m_ctx->urlOpener.get());
         SettingsScreenModel m;
         m._manualCheckUpdate();

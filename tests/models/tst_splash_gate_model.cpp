@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "wait_for.h"
 #include "models/main_screen_model.h"
 #include "models/splash_gate_model.h"
 #include "platform/app_context.h"
@@ -25,7 +26,7 @@ private Q_SLOTS:
         m_server = std::make_unique<FakeServer>();
         QVERIFY(m_server->start());
         m_ctx = AppContext::makeLocal();
-        m_ctx->prefs->setString("api_base_url", m_server->baseUrl());
+        pw::test::must(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
         secure().values.insert("auth_token", "old-token");
         secure().values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
         AppContext::install(m_ctx);

@@ -2,6 +2,7 @@
 // preferences.json names the server, the session login and section reports.
 
 #include "platform/app_context.h"
+#include "wait_for.h"
 #include "progress/access_service.h"
 
 #include <QCoro/QCoroTask>
@@ -58,11 +59,13 @@ class ServerAppTest : public QObject {
     std::shared_ptr<AppContext> ctx = AppContext::makeLocal(dataDir);
     AppContext::install(ctx);
     QCoro::waitFor(AccessService::refreshSession());
-    const std::optional<QString> stored = QCoro::waitFor(ctx->secure->read(QStringLiteral("auth_token")));
-    QVERIFY(stored && stored->size() == 43);
+    const auto stored = pw::test::waitFor(ctx->secure->read(QStringLiteral("auth_token")));
+    QVERIFY(stored && stored.value() && stored.value()->size() == 43);
 
-    QCoro::waitFor(AccessService::markRead("stage_01", "1.1"));
-    QCoro::waitFor(AccessService::markRead("stage_01", "zhu"));
+    QVERIFY(pw::test::waitFor(AccessService::markRead("stage_01", "1.1")).ok());
+    QVERIFY(pw::test::waitFor(AccessService::markRead("stage_01", "zhu")).ok());
+    // The reports run on after the marks are stored; the server counts them once they are in.
+    QTRY_COMPARE(AccessService::pendingReports(), 0);
     QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("stage_01", "zhu")));
     const QByteArray stats = tool({"stats"});
     QVERIFY2(stats.contains("readers\t1\n") && stats.contains("sections read this week\t2\n") &&

@@ -23,3 +23,18 @@ T waitFor(QCoro::Task<T> &&task)
 }
 
 } // namespace pw::test
+
+#include "platform/result.h"
+#include <QtGlobal>
+
+namespace pw::test {
+
+// A fixture's store write: one that fails stops the test at once, loudly,
+// instead of letting it go on from a state it did not set up.
+inline void must(const Status &done)
+{
+    if (!done)
+        qFatal("test fixture: a store write failed: %s", qPrintable(done.error()));
+}
+
+} // namespace pw::test

@@ -58,7 +58,7 @@ void MainScreenModel::_checkForUpdate()
         Q_EMIT showUpdateDialog({
             {QStringLiteral("info"), QVariant::fromValue(info)},
             {QStringLiteral("versionName"), info.versionName()},
-            {QStringLiteral("versionCode"), info.versionCode()},
+            {QStringLiteral("versionCode"), info.versionCode() ? QVariant(*info.versionCode()) : QVariant()},
             {QStringLiteral("downloadUrl"), info.downloadUrl()},
             {QStringLiteral("notes"), info.releaseNotes()},
             {QStringLiteral("force"), info.force()},

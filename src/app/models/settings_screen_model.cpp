@@ -269,7 +269,12 @@ QString SettingsScreenModel::serverAddressForEditor() const
 void SettingsScreenModel::saveServerAddress(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    AppContext::current().prefs->setString(kApiBaseKey, trimmed);
+    if (const Status saved = AppContext::current().prefs->setString(kApiBaseKey, trimmed); !saved) {
+        // Not "saved" when it was not: the reader keeps the old address.
+        qCDebug(lcApp).noquote() << "Server address not saved:" << saved.error();
+        say(QStringLiteral("服务器地址未能保存，请重试"));
+        return;
+    }
     say(trimmed.isEmpty() ? QStringLiteral("已清除服务器地址（离线模式）") : QStringLiteral("已保存：") + trimmed);
 }
 

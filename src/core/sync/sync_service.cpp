@@ -135,7 +135,8 @@ QCoro::Task<void> SyncService::init()
     m_deviceId = prefs->getString(kDeviceIdKey).value_or(QString());
     if (m_deviceId.isEmpty()) {
         m_deviceId = QString::number(clock->nowMs());
-        prefs->setString(kDeviceIdKey, m_deviceId);
+        if (const Status saved = prefs->setString(kDeviceIdKey, m_deviceId); !saved)
+            qCDebug(lcSync).noquote() << "Sync device id kept for this run only:" << saved.error();
     }
     // The token of this address only: a token goes back to the server that issued it.
     m_token = m_baseUrl.isEmpty() ? QString() : co_await AccessService::storedToken(m_baseUrl);
@@ -147,6 +148,16 @@ std::optional<SyncService::Session> SyncService::session() const
         return std::nullopt;
     return Session{m_baseUrl, "Bearer " + m_token.toUtf8()};
 }
+
+namespace {
+// A value the store could not save is logged; the other entries still apply.
+bool stored(const Status &saved, const QString &key)
+{
+    if (!saved)
+        qCDebug(lcSync).noquote() << "Could not store" << key + QStringLiteral(":") << saved.error();
+    return saved.ok();
+}
+} // namespace
 
 bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const ojson &value, qint64 collectedAtMs)
 {
@@ -176,27 +187,22 @@ bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const 
                 }
             }
         }
-        prefs.setUtf8(key, text);
-        return true;
+        return stored(prefs.setUtf8(key, text), key);
     }
     if (value.is_boolean()) {
-        prefs.setBool(key, value.get<bool>());
-        return true;
+        return stored(prefs.setBool(key, value.get<bool>()), key);
     }
     if (value.is_number_float()) {
-        prefs.setDouble(key, value.get<double>());
-        return true;
+        return stored(prefs.setDouble(key, value.get<double>()), key);
     }
     if (value.is_number_unsigned()) {
         const auto u = value.get<std::uint64_t>();
         if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
             return false; // no integer entry can hold it
-        prefs.setInt(key, qint64(u));
-        return true;
+        return stored(prefs.setInt(key, qint64(u)), key);
     }
     if (value.is_number_integer()) {
-        prefs.setInt(key, value.get<std::int64_t>());
-        return true;
+        return stored(prefs.setInt(key, value.get<std::int64_t>()), key);
     }
     return false; // null, array, object
 }
@@ -215,13 +221,14 @@ Status SyncService::applyIncoming(PreferencesStore &prefs, const ojson &answer, 
         const auto value = entry.find("value");
         if (value == entry.end())
             continue; // as a null value: skipped
-        storeValue(prefs, QString::fromStdString(key->get<std::string>()), *value, collectedAtMs);
+        (void)storeValue(prefs, QString::fromStdString(key->get<std::string>()), *value, collectedAtMs);
     }
     const auto serverTime = answer.find("server_time");
     if (serverTime == answer.end() || !serverTime->is_string())
         return Status::failure(QStringLiteral("answer has no text \"server_time\""));
     m_lastSyncTime = QString::fromStdString(serverTime->get<std::string>());
-    prefs.setString(kLastSyncKey, m_lastSyncTime);
+    if (const Status saved = prefs.setString(kLastSyncKey, m_lastSyncTime); !saved)
+        return saved;
     return Status::success();
 }
 

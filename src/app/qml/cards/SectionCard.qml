@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material.impl
 import Pathwend
 
 // One collapsible card of a section block. Collapsed: the icon in a tinted

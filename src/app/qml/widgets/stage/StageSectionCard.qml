@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material.impl
 import Pathwend
 
 // One section (里) of the stage grid, a delegate of StageDetailModel's
