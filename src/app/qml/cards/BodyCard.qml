@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material.impl
 import Pathwend
 
 // The heading card of a numbered section: a gold gradient strip along the top,

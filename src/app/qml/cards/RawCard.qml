@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material.impl
 import Pathwend
 
 // A section's whole text, unparsed, on a plain card.

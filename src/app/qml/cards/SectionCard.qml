@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material.impl
 import Pathwend
 
 // One collapsible card of a section block. Collapsed: the icon in a tinted

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material.impl
 import Pathwend
 
 // The read mark at the end of a section: an outlined button while unread, a

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material.impl
 import Pathwend
 
 // One section (里) of the stage grid, a delegate of StageDetailModel's

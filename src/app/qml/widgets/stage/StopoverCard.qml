@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Material.impl
 import Pathwend
 
 // The one white card of a stopover page, holding the stopover body.
