@@ -57,6 +57,7 @@ private:
     {
         secure().values.insert("device_id", kDeviceId);
         secure().values.insert("auth_token", "tok-1");
+        secure().values.insert("auth_token_api_base", m_server->baseUrl()); // the server that issued it
         secure().values.insert("dark_mode", "true");
         pw::test::must(prefs().setString("api_base_url", m_server->baseUrl()));
         pw::test::must(prefs().setUtf8("read_map", R"({"stage_01.1.1":1})"));
@@ -121,6 +122,7 @@ private Q_SLOTS:
             pw::test::must(prefs().setString("api_base_url", ""));
         if (!token) {
             secure().values.remove("auth_token");
+            secure().values.remove("auth_token_api_base");
             m_secureBefore = secure().values;
         }
         m_server->setAnswer(kDelete, answer);

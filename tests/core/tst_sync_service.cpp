@@ -64,6 +64,8 @@ private:
         auto clock = std::make_shared<TestClock>(kT0, QTimeZone("Asia/Shanghai"));
         ctx->clock = clock;
         static_cast<MemorySecureStore &>(*ctx->secure).values.insert("auth_token", QString::fromUtf8(kToken));
+        // The server that issued the token.
+        static_cast<MemorySecureStore &>(*ctx->secure).values.insert("auth_token_api_base", m_server->baseUrl());
         pw::test::must(ctx->prefs->setString("api_base_url", m_server->baseUrl()));
         return ctx;
     }

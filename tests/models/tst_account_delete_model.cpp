@@ -35,6 +35,7 @@ private Q_SLOTS:
         AppContext::install(m_ctx);
         secure().values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
         secure().values.insert("auth_token", "tok-1");
+        secure().values.insert("auth_token_api_base", m_server->baseUrl()); // the server that issued it
         secure().values.insert("dark_mode", "false");
         pw::test::must(prefs().setString("api_base_url", m_server->baseUrl()));
         pw::test::must(prefs().setUtf8("read_map", R"({"stage_01.1.1":1})"));

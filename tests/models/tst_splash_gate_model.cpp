@@ -28,6 +28,7 @@ private Q_SLOTS:
         m_ctx = AppContext::makeLocal();
         pw::test::must(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
         secure().values.insert("auth_token", "old-token");
+        secure().values.insert("auth_token_api_base", m_server->baseUrl()); // the server that issued it
         secure().values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
         AppContext::install(m_ctx);
     }

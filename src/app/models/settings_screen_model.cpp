@@ -246,17 +246,15 @@ void SettingsScreenModel::_loadDarkMode()
 
 void SettingsScreenModel::_toggleDarkMode(bool value, QObject *root)
 {
-    // The root stores the choice and switches the theme only once it is stored.
-    auto *app = qobject_cast<AppRootModel *>(root);
-    if (!app)
+    // The switch shows the reader's choice at once. The app root stores it
+    // and re-themes the app only once it is stored; without a root the
+    // choice is stored for the next start.
+    setDarkMode(value);
+    if (auto *app = qobject_cast<AppRootModel *>(root)) {
+        app->toggleDarkMode(value);
         return;
-    connect(app, &AppRootModel::toggleFinished, this,
-            [this, value](bool stored) {
-                if (stored)
-                    setDarkMode(value);
-            },
-            Qt::SingleShotConnection);
-    app->toggleDarkMode(value);
+    }
+    QCoro::connect(SettingsService::saveDarkMode(value), this, [](const Status &) {});
 }
 
 QString SettingsScreenModel::serverAddressForEditor() const

@@ -139,7 +139,10 @@ QCoro::Task<void> SyncService::init()
             qCDebug(lcSync).noquote() << "Sync device id kept for this run only:" << saved.error();
     }
     // The token of this address only: a token goes back to the server that issued it.
-    m_token = m_baseUrl.isEmpty() ? QString() : co_await AccessService::storedToken(m_baseUrl);
+    // (Not a co_await inside ?: — g++ 12 miscompiles that.)
+    m_token.clear();
+    if (!m_baseUrl.isEmpty())
+        m_token = co_await AccessService::storedToken(m_baseUrl);
 }
 
 std::optional<SyncService::Session> SyncService::session() const
