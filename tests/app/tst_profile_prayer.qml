@@ -119,7 +119,7 @@ TestCase {
         compare(text(s.page, "weeklyText"), "本周已读：0 里路")
         const settings = push(s, findByName(s.page.header, "settingsButton"), "SettingsScreen")
         compare(settings.header.title, "设置")
-        shoot(s.app.contentItem, "settings_placeholder_light")
+        shoot(s.app.contentItem, "settings_from_profile_light")
         testSupport.setPreference("read_map", JSON.stringify({ "stage_01.1.1": now }))
         back(s)
         compare(text(s.page, "weeklyText"), "本周已读：0 里路")
