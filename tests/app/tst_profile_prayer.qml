@@ -112,7 +112,7 @@ TestCase {
         shoot(s.app.contentItem, "profile_" + data.tag)
     }
 
-    // Nothing read: the strip shows 0. The gear opens the settings stand-in,
+    // Nothing read: the strip shows 0. The gear opens the settings screen,
     // and coming back leaves the page as it was.
     function test_settingsAndBack() {
         const s = openProfile(false)
