@@ -39,70 +39,22 @@ StayCardData StayCardData::fromMap(const QVariantMap &c)
     return {text(c, "id"), text(c, "title"), text(c, "subtitle"), text(c, "displayTitle")};
 }
 
-QVariant StageCardListModel::data(const QModelIndex &index, int role) const
+QVariant CardGridModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const StageCardData &row = m_rows.at(index.row());
     switch (role) {
     case CardRole:
-        return QVariant::fromValue(row);
-    case StageIdRole:
-        return row.id;
+        return cardAt(index.row());
+    case IdRole:
+        return idAt(index.row());
     }
     return {};
 }
 
-QHash<int, QByteArray> StageCardListModel::roleNames() const
+QHash<int, QByteArray> CardGridModel::roleNames() const
 {
-    return {{CardRole, "card"}, {StageIdRole, "stageId"}};
-}
-
-void StageCardListModel::setRows(QList<StageCardData> rows)
-{
-    if (m_rows.size() == rows.size()) {
-        m_rows = std::move(rows);
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
-        return;
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    Q_EMIT countChanged();
-}
-
-QVariant SectionCardListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
-        return {};
-    const SectionCardData &row = m_rows.at(index.row());
-    switch (role) {
-    case CardRole:
-        return QVariant::fromValue(row);
-    case SectionIdRole:
-        return row.id;
-    }
-    return {};
-}
-
-QHash<int, QByteArray> SectionCardListModel::roleNames() const
-{
-    return {{CardRole, "card"}, {SectionIdRole, "sectionId"}};
-}
-
-void SectionCardListModel::setRows(QList<SectionCardData> rows)
-{
-    if (m_rows.size() == rows.size()) {
-        m_rows = std::move(rows);
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
-        return;
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    Q_EMIT countChanged();
+    return {{CardRole, "card"}, {IdRole, m_idRoleName}};
 }
 
 } // namespace pw

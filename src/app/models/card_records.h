@@ -85,45 +85,78 @@ public:
 // Grids as list models: role `card` holds the record, `stageId` /
 // `sectionId` its id. Rows of the same count are replaced in place, so the
 // delegates stay (a reload of read marks repaints, it does not rebuild).
-class StageCardListModel : public QAbstractListModel {
+// The base holds what both grids share; each grid names its id role and
+// keeps its own row type.
+class CardGridModel : public QAbstractListModel {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by HomePageModel")
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { CardRole = Qt::UserRole + 1, StageIdRole };
+    enum Role { CardRole = Qt::UserRole + 1, IdRole };
     Q_ENUM(Role)
-    using QAbstractListModel::QAbstractListModel;
-    int count() const { return int(m_rows.size()); }
+    virtual int count() const = 0;
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : count(); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    void setRows(QList<StageCardData> rows);
-    const QList<StageCardData> &rows() const { return m_rows; }
 Q_SIGNALS:
     void countChanged();
+
+protected:
+    CardGridModel(QByteArray idRoleName, QObject *parent)
+        : QAbstractListModel(parent), m_idRoleName(std::move(idRoleName)) {}
+    virtual QVariant cardAt(int row) const = 0;
+    virtual QString idAt(int row) const = 0;
+
+    template <typename Row>
+    void replaceRows(QList<Row> &mine, QList<Row> rows)
+    {
+        if (mine.size() == rows.size()) {
+            mine = std::move(rows);
+            if (!mine.isEmpty())
+                Q_EMIT dataChanged(index(0), index(int(mine.size()) - 1));
+            return;
+        }
+        beginResetModel();
+        mine = std::move(rows);
+        endResetModel();
+        Q_EMIT countChanged();
+    }
+
+private:
+    QByteArray m_idRoleName;
+};
+
+class StageCardListModel : public CardGridModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by HomePageModel")
+public:
+    explicit StageCardListModel(QObject *parent = nullptr) : CardGridModel("stageId", parent) {}
+    int count() const override { return int(m_rows.size()); }
+    void setRows(QList<StageCardData> rows) { replaceRows(m_rows, std::move(rows)); }
+    const QList<StageCardData> &rows() const { return m_rows; }
+
+protected:
+    QVariant cardAt(int row) const override { return QVariant::fromValue(m_rows.at(row)); }
+    QString idAt(int row) const override { return m_rows.at(row).id; }
 
 private:
     QList<StageCardData> m_rows;
 };
 
-class SectionCardListModel : public QAbstractListModel {
+class SectionCardListModel : public CardGridModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by StageDetailModel")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { CardRole = Qt::UserRole + 1, SectionIdRole };
-    Q_ENUM(Role)
-    using QAbstractListModel::QAbstractListModel;
-    int count() const { return int(m_rows.size()); }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : count(); }
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-    void setRows(QList<SectionCardData> rows);
+    explicit SectionCardListModel(QObject *parent = nullptr) : CardGridModel("sectionId", parent) {}
+    int count() const override { return int(m_rows.size()); }
+    void setRows(QList<SectionCardData> rows) { replaceRows(m_rows, std::move(rows)); }
     const QList<SectionCardData> &rows() const { return m_rows; }
-Q_SIGNALS:
-    void countChanged();
+
+protected:
+    QVariant cardAt(int row) const override { return QVariant::fromValue(m_rows.at(row)); }
+    QString idAt(int row) const override { return m_rows.at(row).id; }
 
 private:
     QList<SectionCardData> m_rows;
