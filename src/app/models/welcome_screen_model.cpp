@@ -13,6 +13,9 @@ WelcomeScreenModel::WelcomeScreenModel(QObject *parent)
     : QObject(parent)
 {
     m_hold.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early (210 ms of 4200): the hand-over
+    // keeps its full display duration.
+    m_hold.setTimerType(Qt::PreciseTimer);
     connect(&m_hold, &QTimer::timeout, this, &WelcomeScreenModel::_enter);
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &WelcomeScreenModel::updateCountdown);
