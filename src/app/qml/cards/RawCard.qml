@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material.impl
 import Pathwend
 
 // A section's whole text, unparsed, on a plain card.
@@ -13,7 +12,7 @@ Item {
     width: parent ? parent.width : 360
     implicitHeight: box.height
 
-    RectangularGlow {
+    SoftGlow {
         anchors.fill: box
         anchors.topMargin: 2
         glowRadius: 8

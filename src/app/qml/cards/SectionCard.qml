@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material.impl
 import Pathwend
 
 // One collapsible card of a section block. Collapsed: the icon in a tinted
@@ -24,7 +23,7 @@ Item {
     width: parent ? parent.width : 360
     implicitHeight: box.height + 12 // 12 to the next card
 
-    RectangularGlow {
+    SoftGlow {
         anchors.fill: box
         anchors.topMargin: 2
         glowRadius: 8

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Pathwend
 
 // A rounded box filled with a diagonal gradient from its top-left corner to
@@ -29,31 +28,11 @@ Item {
         }
     }
 
-    Shape {
-        id: shape
+    GradientRect {
         anchors.fill: parent
-        readonly property real r: Math.max(0, Math.min(box.radius, width / 2, height / 2))
-        layer.enabled: true
-        layer.samples: 4
-        layer.smooth: true
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: shape.width; y2: shape.height
-                GradientStop { position: 0; color: box.fromColor }
-                GradientStop { position: 1; color: box.toColor }
-            }
-            startX: shape.r; startY: 0
-            PathLine { x: shape.width - shape.r; y: 0 }
-            PathArc { x: shape.width; y: shape.r; radiusX: shape.r; radiusY: shape.r }
-            PathLine { x: shape.width; y: shape.height - shape.r }
-            PathArc { x: shape.width - shape.r; y: shape.height; radiusX: shape.r; radiusY: shape.r }
-            PathLine { x: shape.r; y: shape.height }
-            PathArc { x: 0; y: shape.height - shape.r; radiusX: shape.r; radiusY: shape.r }
-            PathLine { x: 0; y: shape.r }
-            PathArc { x: shape.r; y: 0; radiusX: shape.r; radiusY: shape.r }
-        }
+        radius: box.radius
+        from: box.fromColor
+        to: box.toColor
+        diagonal: true
     }
 }

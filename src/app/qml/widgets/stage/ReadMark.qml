@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material.impl
 import Pathwend
 
 // The read mark at the end of a section: an outlined button while unread, a
@@ -18,7 +17,7 @@ Item {
     width: implicitWidth
     height: implicitHeight
 
-    RectangularGlow {
+    SoftGlow {
         visible: root.read
         anchors.fill: shape
         anchors.topMargin: 3

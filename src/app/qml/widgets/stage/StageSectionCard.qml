@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material.impl
 import Pathwend
 
 // One section (里) of the stage grid, a delegate of StageDetailModel's
@@ -14,7 +13,7 @@ Item {
 
     objectName: "sectionCard_" + card.id
 
-    RectangularGlow {
+    SoftGlow {
         anchors.fill: parent
         anchors.topMargin: 3
         glowRadius: 6

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Material.impl
 import Pathwend
 
 // The one white card of a stopover page, holding the stopover body.
@@ -12,7 +11,7 @@ Item {
     width: parent ? parent.width : 360
     height: box.height
 
-    RectangularGlow {
+    SoftGlow {
         anchors.fill: box
         anchors.topMargin: 2
         glowRadius: 6

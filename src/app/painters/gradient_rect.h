@@ -1,0 +1,49 @@
+#pragma once
+
+#include "mesh_item.h"
+
+#include <QColor>
+
+namespace pw {
+
+// A rounded box filled with a two-colour gradient, from the top-left corner
+// to the bottom-right one (`diagonal`) or from left to right, with an
+// optional border drawn inside its edge. Smooth edges without multisampling
+// or an offscreen layer.
+class GradientRect : public MeshItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY changed)
+    Q_PROPERTY(QColor from MEMBER m_from WRITE setFrom NOTIFY changed)
+    Q_PROPERTY(QColor to MEMBER m_to WRITE setTo NOTIFY changed)
+    Q_PROPERTY(bool diagonal MEMBER m_diagonal WRITE setDiagonal NOTIFY changed)
+    Q_PROPERTY(QColor borderColor MEMBER m_borderColor WRITE setBorderColor NOTIFY changed)
+    Q_PROPERTY(qreal borderWidth MEMBER m_borderWidth WRITE setBorderWidth NOTIFY changed)
+public:
+    using MeshItem::MeshItem;
+
+    void setRadius(qreal v) { set(m_radius, v); }
+    void setFrom(const QColor &v) { set(m_from, v); }
+    void setTo(const QColor &v) { set(m_to, v); }
+    void setDiagonal(bool v) { set(m_diagonal, v); }
+    void setBorderColor(const QColor &v) { set(m_borderColor, v); }
+    void setBorderWidth(qreal v) { set(m_borderWidth, v); }
+
+    // The gradient's colour at a point of a box of `size`: the point's
+    // projection on the line from the start corner to the end one.
+    [[nodiscard]] static QColor colourAt(QPointF p, const QSizeF &size, const QColor &from, const QColor &to,
+                                         bool diagonal);
+
+protected:
+    void buildMesh(VertexMesh &mesh) const override;
+
+private:
+    qreal m_radius = 0;
+    QColor m_from = Qt::white;
+    QColor m_to = Qt::white;
+    bool m_diagonal = true;
+    QColor m_borderColor = Qt::transparent;
+    qreal m_borderWidth = 0;
+};
+
+} // namespace pw
