@@ -10,7 +10,7 @@ namespace pw {
 // to the bottom-right one (`diagonal`) or from left to right, with an
 // optional border drawn inside its edge. Smooth edges without multisampling
 // or an offscreen layer.
-class GradientRect : public MeshItem {
+class GradientRect : public pw::MeshItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY changed)

@@ -14,7 +14,7 @@ namespace pw {
 // L = (1 − spread)² × glowRadius + 2 × cornerRadius. The glow's corners are
 // rounded over the same length. cornerRadius is clamped to half the box's
 // shorter side plus glowRadius.
-class SoftGlow : public MeshItem {
+class SoftGlow : public pw::MeshItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY changed)

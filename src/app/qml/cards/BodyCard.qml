@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pathwend
 
 // The heading card of a numbered section: a gold gradient strip along the top,

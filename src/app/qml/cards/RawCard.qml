@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pathwend
 
 // A section's whole text, unparsed, on a plain card.

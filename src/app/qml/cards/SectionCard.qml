@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pathwend
 
 // One collapsible card of a section block. Collapsed: the icon in a tinted

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pathwend
 
 // The read mark at the end of a section: an outlined button while unread, a
