@@ -40,6 +40,22 @@ bool near(QRgb a, QRgb b, int tol = 3)
 
 QString hex(QRgb c) { return QString::number(c, 16); }
 
+// Draws a mesh's triangles without smoothing, each in the colour of its
+// first corner: exact inside a shape, where all three corners share it.
+void paintMesh(QPainter &p, const pw::VertexMesh &mesh)
+{
+    const auto &v = mesh.vertices();
+    const auto &idx = mesh.indices();
+    p.setPen(Qt::NoPen);
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const QSGGeometry::ColoredPoint2D &c = v[idx[i]];
+        p.setBrush(QColor::fromRgba(qUnpremultiply(qRgba(c.r, c.g, c.b, c.a))));
+        const QPointF tri[3] = {{v[idx[i]].x, v[idx[i]].y}, {v[idx[i + 1]].x, v[idx[i + 1]].y},
+                                {v[idx[i + 2]].x, v[idx[i + 2]].y}};
+        p.drawPolygon(tri, 3);
+    }
+}
+
 } // namespace
 
 class TstWelcomePainters : public QObject {
@@ -270,8 +286,12 @@ private slots:
             e = Ember{60, 60, 0, 0, 2.0, -std::numbers::pi / 2}; // glow 0.1
         system.embersForTest()[0].x = 80;
         system.embersForTest()[0].phase = std::numbers::pi / 2; // glow 1
-        ParticlePainter painter;
-        const QImage img = render({100, 100}, [&](QPainter &p) { painter.paint(p, system); });
+        pw::VertexMesh mesh;
+        ParticlePainter::build(mesh, system);
+        const QImage img = render({100, 100}, [&](QPainter &p) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            paintMesh(p, mesh);
+        });
         // 42 motes at opacity 0.25 stacked on one spot.
         const double dustAlpha = 1 - std::pow(1 - 0.25, 42);
         const QRgb dust = img.pixel(10, 10);

@@ -1,6 +1,6 @@
 #include "particle_field.h"
 
-#include <QPainter>
+#include <QSGGeometryNode>
 #include <algorithm>
 #include <cmath>
 
@@ -16,36 +16,32 @@ double ParticlePainter::emberGlow(const Ember &e)
     return 0.55 + 0.45 * std::sin(e.phase);
 }
 
-void ParticlePainter::paint(QPainter &painter, const ParticleSystem &system)
+void ParticlePainter::build(VertexMesh &mesh, const ParticleSystem &system, QPointF offset)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
     QColor colour;
-    auto fill = [&](QRgb rgb, double opacity, QPointF centre, double radius) {
+    auto disc = [&](QRgb rgb, double opacity, QPointF centre, double radius) {
         colour.setRgb(rgb);
         colour.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
-        m_brush.setColor(colour);
-        painter.setBrush(m_brush);
-        painter.drawEllipse(centre, radius, radius);
+        mesh.disc(centre + offset, radius, colour);
     };
     for (const Dust &d : system.dust())
-        fill(dustRgb, dustOpacity(d), {d.x, d.y}, d.radius);
+        disc(dustRgb, dustOpacity(d), {d.x, d.y}, d.radius);
     for (const Ember &e : system.embers()) {
         const double g = emberGlow(e);
-        fill(emberRgb, 0.85 * g, {e.x, e.y}, e.radius);
-        fill(emberRgb, 0.14 * g, {e.x, e.y}, 2.6 * e.radius);
+        disc(emberRgb, 0.85 * g, {e.x, e.y}, e.radius);
+        disc(emberRgb, 0.14 * g, {e.x, e.y}, 2.6 * e.radius);
     }
 }
 
 // The item itself is the canvas, laid out over its parent's box with a
 // margin; the parent's box is the field.
 ParticleField::ParticleField(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
     , m_ticker([this](int ms) { onTick(ms); })
 {
+    setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptTouchEvents(false);
-    setAntialiasing(true);
     m_ticker.start();
 }
 
@@ -63,7 +59,7 @@ void ParticleField::setRunning(bool running)
 
 void ParticleField::itemChange(ItemChange change, const ItemChangeData &data)
 {
-    QQuickPaintedItem::itemChange(change, data);
+    QQuickItem::itemChange(change, data);
     if (change == ItemParentHasChanged) {
         if (m_box)
             disconnect(m_box, nullptr, this, nullptr);
@@ -93,12 +89,19 @@ void ParticleField::onTick(int elapsedMs)
     }
 }
 
-void ParticleField::paint(QPainter *painter)
+QSGNode *ParticleField::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    if (m_system.dust().empty())
-        return;
-    painter->translate(sideMargin, endMargin);
-    m_painter.paint(*painter, m_system);
+    auto *node = static_cast<QSGGeometryNode *>(old);
+    m_mesh.clear();
+    ParticlePainter::build(m_mesh, m_system, QPointF(sideMargin, endMargin));
+    if (m_mesh.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node)
+        node = new QSGGeometryNode;
+    m_mesh.upload(node);
+    return node;
 }
 
 } // namespace pw

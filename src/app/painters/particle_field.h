@@ -2,15 +2,18 @@
 
 #include "particle_system.h"
 
+#include "vertex_mesh.h"
+
 #include <QAbstractAnimation>
-#include <QBrush>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
 
-// Draws the particles as filled circles with one brush that is recoloured
-// before each circle: every mote first, then every ember's core and its halo.
+// Draws the particles as filled circles into one mesh, in drawing order:
+// every mote first, then every ember's core and its halo. The mesh's
+// storage is kept between frames, and every frame has as many vertices as
+// the last, so a frame allocates nothing.
 class ParticlePainter {
 public:
     static constexpr QRgb dustRgb = 0xC4A484;
@@ -19,10 +22,8 @@ public:
     [[nodiscard]] static double dustOpacity(const Dust &d);
     [[nodiscard]] static double emberGlow(const Ember &e);
 
-    void paint(QPainter &painter, const ParticleSystem &system);
-
-private:
-    QBrush m_brush{Qt::SolidPattern};
+    // Circles per particle, each a disc of 3 segments per quarter.
+    static void build(VertexMesh &mesh, const ParticleSystem &system, QPointF offset = {});
 };
 
 // Calls back once per frame of the animation driver with the milliseconds
@@ -41,10 +42,11 @@ private:
 };
 
 // `ParticleField { anchors.fill: hero }`: 42 dust motes and 26 embers over
-// the item's box, moved once per frame and repainted only when they moved.
-// The canvas reaches a little past the box so embers that sway out of it and
+// the item's box, moved once per frame and redrawn only when they moved:
+// one mesh of small discs, no canvas texture to fill and upload. The drawn
+// area reaches a little past the box so embers that sway out of it and
 // motes at the wrap edges stay visible. Ignores pointer input.
-class ParticleField : public QQuickPaintedItem {
+class ParticleField : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int repaintCounter READ repaintCounter NOTIFY repaintCounterChanged)
@@ -60,21 +62,20 @@ public:
     void setRunning(bool running);
     const ParticleSystem &system() const { return m_system; }
 
-    void paint(QPainter *painter) override;
-
 Q_SIGNALS:
     void repaintCounterChanged();
     void runningChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
     void layoutCanvas();
     void onTick(int elapsedMs);
 
     ParticleSystem m_system;
-    ParticlePainter m_painter;
+    VertexMesh m_mesh; // used on the render thread while the GUI thread waits
     FrameTicker m_ticker;
     QQuickItem *m_box = nullptr;
     bool m_running = true;

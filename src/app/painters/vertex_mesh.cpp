@@ -129,6 +129,15 @@ void VertexMesh::radialFill(QPointF middle, double radius, const QColor &centre,
         addTriangle(m, quint16(start + i), quint16(start + (i + 1) % n));
 }
 
+void VertexMesh::disc(QPointF middle, double radius, const QColor &colour, int segments)
+{
+    if (radius <= 0)
+        return;
+    roundedOutline(m_scratch, QRectF(middle.x() - radius, middle.y() - radius, 2 * radius, 2 * radius), radius, 0,
+                   segments);
+    fill(m_scratch, colour, true);
+}
+
 bool VertexMesh::upload(QSGGeometryNode *node) const
 {
     QSGGeometry *g = node->geometry();

@@ -62,6 +62,11 @@ public:
     // `edge` at the rim (a fan: the blend is linear in the distance from the middle).
     void radialFill(QPointF middle, double radius, const QColor &centre, const QColor &edge);
 
+    // A round dot of one colour with a smoothed rim, its outline made of
+    // `segments` per quarter (a fixed number keeps the vertex count of a
+    // mesh of dots the same from frame to frame).
+    void disc(QPointF middle, double radius, const QColor &colour, int segments = 3);
+
     // Copies the mesh into the node's geometry (made on first use, with the
     // vertex-colour material); returns false when there is nothing to draw.
     bool upload(QSGGeometryNode *node) const;
@@ -78,6 +83,7 @@ private:
 
     std::vector<QSGGeometry::ColoredPoint2D> m_vertices;
     std::vector<quint16> m_indices;
+    Outline m_scratch;
 };
 
 template <typename ColourAt>
