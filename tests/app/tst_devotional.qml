@@ -23,21 +23,8 @@ TestCase {
         testSupport.setNow(monday)
     }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
     function text(root, name) {
-        const item = findByName(root, name)
+        const item = findChild(root, name)
         verify(item, "no item " + name)
         return item.text
     }
@@ -47,13 +34,13 @@ TestCase {
         const app = createTemporaryObject(appComponent, tc,
                                           { initialDarkMode: !!dark, welcomeStay: true, width: 900, height: 760 })
         verify(app)
-        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
-        findByName(app.contentItem, "welcomeScreen").done()
-        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null)
-        const main = findByName(app.contentItem, "mainScreen")
-        mouseClick(findByName(main, "navItem1"))
-        tryVerify(() => findByName(main, "DevotionalPage") !== null)
-        const page = findByName(main, "DevotionalPage")
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") !== null)
+        findChild(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => findChild(app.contentItem, "mainScreen") !== null)
+        const main = findChild(app.contentItem, "mainScreen")
+        mouseClick(findChild(main, "navItem1"))
+        tryVerify(() => findChild(main, "DevotionalPage") !== null)
+        const page = findChild(main, "DevotionalPage")
         tryVerify(() => page.model.state !== DevotionalPageModel.Loading)
         return { app: app, page: page, nav: app.navigator }
     }
@@ -64,7 +51,7 @@ TestCase {
     }
 
     function openDetail(s) {
-        mouseClick(findByName(s.page, "todayCard"))
+        mouseClick(findChild(s.page, "todayCard"))
         tryCompare(s.nav, "depth", 2)
         tryVerify(() => !s.nav.busy)
         return s.nav.currentItem
@@ -77,7 +64,7 @@ TestCase {
         const s = openTab(data.dark)
         compare(s.page.header.title, "路灯")
         compare(s.page.model.state, DevotionalPageModel.Shown)
-        compare(findByName(s.page, "todayBadge").icon, "calendar_today")
+        compare(findChild(s.page, "todayBadge").icon, "calendar_today")
         compare(text(s.page, "todayHeader"), "今日亮光")
         // The first request ever shows the second lamp of the file.
         compare(text(s.page, "todayTitle"), "创世记 1:27")
@@ -94,7 +81,7 @@ TestCase {
     function test_sunday(data) {
         testSupport.setNow(sunday)
         const s = openTab(data.dark)
-        compare(findByName(s.page, "todayBadge").icon, "church")
+        compare(findChild(s.page, "todayBadge").icon, "church")
         compare(text(s.page, "todayHeader"), "今日 · 周日")
         compare(text(s.page, "todayTitle"), "周日：去线下，见肢体")
         compare(text(s.page, "todayExcerpt"), "因为无论在哪里，有两三个人奉我的名聚会，那里就有我在他们中间。")
@@ -126,7 +113,7 @@ TestCase {
         compare(text(detail, "verseReference"), "诗篇 23:1")
         compare(text(detail, "noteHeading"), "默想与解读")
         compare(text(detail, "noteBody"), "亮光经文暂未加载，请稍后再来。")
-        verify(!findByName(detail, "labelPill").visible)
+        verify(!findChild(detail, "labelPill").visible)
     }
 
     // A missing lamp file: the failure card, which opens nothing.
@@ -135,10 +122,10 @@ TestCase {
         testSupport.setNow(monday)
         const s = openTab(false)
         compare(s.page.model.state, DevotionalPageModel.Failed)
-        const card = findByName(s.page, "failureCard")
+        const card = findChild(s.page, "failureCard")
         verify(card)
         compare(text(card, "failureText"), "今日亮光加载失败")
-        verify(findByName(s.page, "noteCard").visible)
+        verify(findChild(s.page, "noteCard").visible)
         mouseClick(card)
         wait(100)
         compare(s.nav.depth, 1)
@@ -177,11 +164,11 @@ TestCase {
         compare(text(detail, "noteHeading"), "默想与解读")
         compare(text(detail, "noteBody"), "每个人都带着神的形像，创始人如此，流水线上的临时工也如此。人的价值不取决于估值和产出。")
         compare(text(detail, "thoughtsHeading"), "我的心得")
-        compare(findByName(detail, "thoughtsField").placeholderText, "记录你的感动...")
-        const button = findByName(detail, "completeButton")
+        compare(findChild(detail, "thoughtsField").placeholderText, "记录你的感动...")
+        const button = findChild(detail, "completeButton")
         compare(button.text, "完成今日亮光")
         verify(button.enabled)
-        findByName(detail, "thoughtsField").text = "今天的感动"
+        findChild(detail, "thoughtsField").text = "今天的感动"
         shoot(s.app.contentItem, "devotional_detail_" + data.tag)
 
         mouseClick(button)
@@ -192,12 +179,12 @@ TestCase {
         compare(testSupport.preference("devotional_days"), 1)
         shoot(s.app.contentItem, "devotional_detail_done_" + data.tag)
 
-        mouseClick(findByName(detail.header, "backButton"))
+        mouseClick(findChild(detail.header, "backButton"))
         tryCompare(s.nav, "depth", 1)
         tryVerify(() => !s.nav.busy)
         detail = openDetail(s)
-        compare(findByName(detail, "thoughtsField").text, "")
-        const again = findByName(detail, "completeButton")
+        compare(findChild(detail, "thoughtsField").text, "")
+        const again = findChild(detail, "completeButton")
         compare(again.text, "完成今日亮光")
         mouseClick(again)
         tryCompare(again, "text", "今日已完成 ✓")

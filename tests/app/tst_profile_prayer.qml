@@ -22,21 +22,8 @@ TestCase {
         testSupport.setNow(now)
     }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
     function text(root, name) {
-        const item = findByName(root, name)
+        const item = findChild(root, name)
         verify(item, "no item " + name)
         return item.text
     }
@@ -49,13 +36,13 @@ TestCase {
         const app = createTemporaryObject(appComponent, tc,
                                           { initialDarkMode: !!dark, welcomeStay: true, width: 900, height: 760 })
         verify(app)
-        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
-        findByName(app.contentItem, "welcomeScreen").done()
-        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null)
-        const main = findByName(app.contentItem, "mainScreen")
-        mouseClick(findByName(main, "navItem2"))
-        tryVerify(() => findByName(main, "ProfilePage") !== null)
-        const page = findByName(main, "ProfilePage")
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") !== null)
+        findChild(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => findChild(app.contentItem, "mainScreen") !== null)
+        const main = findChild(app.contentItem, "mainScreen")
+        mouseClick(findChild(main, "navItem2"))
+        tryVerify(() => findChild(main, "ProfilePage") !== null)
+        const page = findChild(main, "ProfilePage")
         tryCompare(page.model, "state", ProfilePageModel.Loaded)
         return { app: app, page: page, nav: app.navigator }
     }
@@ -68,27 +55,27 @@ TestCase {
         return s.nav.currentItem
     }
     function back(s) {
-        mouseClick(findByName(s.nav.currentItem.header, "backButton"))
+        mouseClick(findChild(s.nav.currentItem.header, "backButton"))
         tryCompare(s.nav, "depth", 1)
         tryVerify(() => !s.nav.busy)
     }
     function openPrayers(s) {
-        const screen = push(s, findByName(s.page, "menu_prayer"), "PrayerScreen")
+        const screen = push(s, findChild(s.page, "menu_prayer"), "PrayerScreen")
         tryCompare(screen.model, "state", PrayerScreenModel.Ready)
         return screen
     }
     function cardTitles(screen) {
         const out = []
-        for (let i = 0; findByName(screen, "prayerCard" + i); ++i)
-            out.push(text(findByName(screen, "prayerCard" + i), "prayerTitle"))
+        for (let i = 0; findChild(screen, "prayerCard" + i); ++i)
+            out.push(text(findChild(screen, "prayerCard" + i), "prayerTitle"))
         return out
     }
     function addPrayer(screen, title, details) {
-        mouseClick(findByName(screen, "addPrayerButton"))
+        mouseClick(findChild(screen, "addPrayerButton"))
         tryCompare(screen.sheet, "opened", true)
-        findByName(screen.sheet.contentItem, "prayerTitleField").text = title
-        findByName(screen.sheet.contentItem, "prayerDetailField").text = details
-        mouseClick(findByName(screen.sheet.contentItem, "submitPrayerButton"))
+        findChild(screen.sheet.contentItem, "prayerTitleField").text = title
+        findChild(screen.sheet.contentItem, "prayerDetailField").text = details
+        mouseClick(findChild(screen.sheet.contentItem, "submitPrayerButton"))
         tryCompare(screen.sheet, "visible", false)
     }
 
@@ -104,10 +91,10 @@ TestCase {
         const s = openProfile(data.dark)
         compare(s.page.header.title, "我的")
         compare(text(s.page, "profileName"), "行者")
-        verify(findByName(s.page, "avatar").visible)
-        const s0 = findByName(s.page, "stat0"), s1 = findByName(s.page, "stat1")
+        verify(findChild(s.page, "avatar").visible)
+        const s0 = findChild(s.page, "stat0"), s1 = findChild(s.page, "stat1")
         compare([s0.figure, s0.label, s1.figure, s1.label], ["0", "光照天数", "0", "发表帖子"])
-        verify(findByName(s.page, "weeklyStrip").visible)
+        verify(findChild(s.page, "weeklyStrip").visible)
         compare(text(s.page, "weeklyText"), "本周已读：3 里路")
         shoot(s.app.contentItem, "profile_" + data.tag)
     }
@@ -117,7 +104,7 @@ TestCase {
     function test_settingsAndBack() {
         const s = openProfile(false)
         compare(text(s.page, "weeklyText"), "本周已读：0 里路")
-        const settings = push(s, findByName(s.page.header, "settingsButton"), "SettingsScreen")
+        const settings = push(s, findChild(s.page.header, "settingsButton"), "SettingsScreen")
         compare(settings.header.title, "设置")
         shoot(s.app.contentItem, "settings_from_profile_light")
         testSupport.setPreference("read_map", JSON.stringify({ "stage_01.1.1": now }))
@@ -132,13 +119,13 @@ TestCase {
         const screen = openPrayers(s)
         compare(screen.header.title, "我的祷告")
         compare(cardTitles(screen), ["公司融资顺利", "家庭平安"])
-        compare(text(findByName(screen, "prayerCard0"), "prayerDate"), "2026-03-15")
-        compare(text(findByName(screen, "prayerCard1"), "prayerDate"), "2026-03-20")
+        compare(text(findChild(screen, "prayerCard0"), "prayerDate"), "2026-03-15")
+        compare(text(findChild(screen, "prayerCard1"), "prayerDate"), "2026-03-20")
         shoot(s.app.contentItem, "prayer_list_" + data.tag)
 
-        mouseClick(findByName(screen, "addPrayerButton"))
+        mouseClick(findChild(screen, "addPrayerButton"))
         tryCompare(screen.sheet, "opened", true)
-        findByName(screen.sheet.contentItem, "prayerTitleField").text = "新的合伙人"
+        findChild(screen.sheet.contentItem, "prayerTitleField").text = "新的合伙人"
         shoot(s.app.contentItem, "prayer_sheet_" + data.tag)
         screen.sheet.close()
         tryCompare(screen.sheet, "visible", false)
@@ -154,10 +141,10 @@ TestCase {
         compare(cardTitles(screen), ["公司融资顺利", "家庭平安"])
         addPrayer(screen, "新的合伙人", "求神预备")
         compare(cardTitles(screen), ["公司融资顺利", "家庭平安", "新的合伙人"])
-        const added = findByName(screen, "prayerCard2")
+        const added = findChild(screen, "prayerCard2")
         compare(text(added, "prayerDate"), "2026-12-15")
         compare(text(added, "prayerContent"), "求神预备")
-        verify(!findByName(added, "categoryChip").visible)
+        verify(!findChild(added, "categoryChip").visible)
         shoot(s.app.contentItem, "prayer_added_light")
 
         back(s)

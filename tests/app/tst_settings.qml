@@ -19,19 +19,6 @@ TestCase {
 
     function init() { testSupport.resetContext() }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
     function findText(item, text) {
         if (!item)
             return null
@@ -49,8 +36,8 @@ TestCase {
     // The app on its main screen with `name` pushed.
     function openScreen(dark, name) {
         const app = createTemporaryObject(appComponent, tc, { initialDarkMode: dark, welcomeStay: true })
-        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
-        findByName(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") !== null)
+        findChild(app.contentItem, "welcomeScreen").done()
         tryVerify(() => app.navigator !== null)
         verify(Navigation.openPath(name))
         tryVerify(() => app.navigator.depth === 2 && !app.navigator.busy)
@@ -83,18 +70,18 @@ TestCase {
             tryVerify(() => testSupport.secureValue("dark_mode") === "true")
             screen.model._loadDarkMode()
         }
-        tryCompare(findByName(screen, "darkModeSwitch"), "checked", data.dark)
+        tryCompare(findChild(screen, "darkModeSwitch"), "checked", data.dark)
         shoot(app, "settings_" + data.tag)
 
         // The update settings dialog: no radio selected for the unknown value.
-        mouseClick(findByName(screen, "updateRow"))
+        mouseClick(findChild(screen, "updateRow"))
         const dlg = screen.updateSettingsDialog
         tryCompare(dlg, "opened", true)
         for (const v of ["immediate", "daily", "weekly", "manual"])
-            verify(!findByName(dlg.contentItem, "frequency_" + v).checked, v)
+            verify(!findChild(dlg.contentItem, "frequency_" + v).checked, v)
         shoot(app, "settings_update_dialog_" + data.tag)
-        mouseClick(findByName(dlg.contentItem, "frequency_weekly"))
-        mouseClick(findByName(dlg.footer, "updateSettingsSave"))
+        mouseClick(findChild(dlg.contentItem, "frequency_weekly"))
+        mouseClick(findChild(dlg.footer, "updateSettingsSave"))
         tryCompare(dlg, "visible", false)
         verify(findText(content, "频率: 每周检查 · 仅WiFi: 关") !== null)
         tryCompare(screen.snackBar, "visible", true)
@@ -102,11 +89,11 @@ TestCase {
         shoot(app, "settings_snackbar_" + data.tag)
 
         // The address editor.
-        mouseClick(findByName(screen, "serverRow"))
+        mouseClick(findChild(screen, "serverRow"))
         tryCompare(screen.addressDialog, "opened", true)
         shoot(app, "settings_address_dialog_" + data.tag)
-        findByName(screen.addressDialog.contentItem, "addressField").text = "  https://sync.example.org  "
-        mouseClick(findByName(screen.addressDialog.footer, "addressSave"))
+        findChild(screen.addressDialog.contentItem, "addressField").text = "  https://sync.example.org  "
+        mouseClick(findChild(screen.addressDialog.footer, "addressSave"))
         tryCompare(screen.addressDialog, "visible", false)
         tryCompare(screen.snackBar, "text", "已保存：https://sync.example.org")
 
@@ -114,29 +101,29 @@ TestCase {
         verify(testSupport.serveUpdateCheck('{"update_available":true,"latest":{"version_name":"1.2.0",'
                                             + '"version_code":30,"download_url":"/dl/Pathwend-1.2.0.zip",'
                                             + '"release_notes":"修复若干问题，阅读更流畅。"}}'))
-        mouseClick(findByName(screen, "checkRow"))
+        mouseClick(findChild(screen, "checkRow"))
         tryCompare(screen.offerDialog, "opened", true, 5000)
         compare(screen.offerDialog.title, "发现新版本 v1.2.0")
         shoot(app, "settings_offer_dialog_" + data.tag)
-        mouseClick(findByName(screen.offerDialog.footer, "offerUpdate"))
+        mouseClick(findChild(screen.offerDialog.footer, "offerUpdate"))
         tryCompare(screen.offerDialog, "visible", false)
         compare(testSupport.openedUrls().length, 1)
         verify(testSupport.openedUrls()[0].endsWith("/dl/Pathwend-1.2.0.zip"))
         // Nothing newer: only then "当前已是最新版本".
         verify(testSupport.serveUpdateCheck('{"update_available":false}'))
-        mouseClick(findByName(screen, "checkRow"))
+        mouseClick(findChild(screen, "checkRow"))
         tryCompare(screen.snackBar, "text", "当前已是最新版本", 5000)
         // Log-out asks first; "取消" keeps everything.
         const stored = screen.model.serverAddressForEditor()
-        mouseClick(findByName(screen, "logOutButton"))
+        mouseClick(findChild(screen, "logOutButton"))
         tryCompare(screen.logOutDialog, "opened", true)
         shoot(app, "settings_logout_dialog_" + data.tag)
-        mouseClick(findByName(screen.logOutDialog.footer, "logOutCancel"))
+        mouseClick(findChild(screen.logOutDialog.footer, "logOutCancel"))
         tryCompare(screen.logOutDialog, "visible", false)
         compare(screen.model.serverAddressForEditor(), stored)
-        mouseClick(findByName(screen, "logOutButton"))
+        mouseClick(findChild(screen, "logOutButton"))
         tryCompare(screen.logOutDialog, "opened", true)
-        mouseClick(findByName(screen.logOutDialog.footer, "logOutConfirm"))
+        mouseClick(findChild(screen.logOutDialog.footer, "logOutConfirm"))
         tryCompare(screen.snackBar, "text", "已退出登录")
         verify(screen.model.serverAddressForEditor() !== stored)
     }
@@ -154,10 +141,10 @@ TestCase {
         compare(screen.objectName, "AccountDeleteScreen")
         for (const t of ["此操作不可逆，请谨慎操作", "我已知晓上述影响，确认注销", "确认注销账号", "取消，返回 App"])
             verify(findText(screen, t) !== null, t)
-        const button = findByName(screen, "deleteButton")
+        const button = findChild(screen, "deleteButton")
         verify(!button.enabled)
         shoot(app, "account_delete_" + data.tag)
-        const box = findByName(screen, "confirmBox")
+        const box = findChild(screen, "confirmBox")
         mouseClick(box)
         verify(button.enabled)
         mouseClick(box)
@@ -166,7 +153,7 @@ TestCase {
         mouseClick(button)
         verify(!button.enabled)
         tryCompare(screen.doneDialog, "opened", true)
-        compare(findByName(screen.doneDialog.contentItem, "doneText").text,
+        compare(findChild(screen.doneDialog.contentItem, "doneText").text,
                 "您的本地数据已清除。\n如需重新使用，请重新打开 App。")
         // Not dismissable: Esc and a tap outside leave it open.
         keyClick(Qt.Key_Escape)
@@ -174,9 +161,9 @@ TestCase {
         wait(100)
         verify(screen.doneDialog.visible)
         shoot(app, "account_deleted_dialog_" + data.tag)
-        mouseClick(findByName(screen.doneDialog.footer, "okButton"))
+        mouseClick(findChild(screen.doneDialog.footer, "okButton"))
         tryVerify(() => app.navigator.depth === 1 && !app.navigator.busy)
-        verify(findByName(app.contentItem, "mainScreen") !== null)
+        verify(findChild(app.contentItem, "mainScreen") !== null)
     }
 
     function test_policyAndContact_data() {
@@ -189,12 +176,12 @@ TestCase {
         for (const t of ["最后更新：2026年9月16日 · 生效版本 V2", "一、我们收集的信息", "五、数据留存与注销账号", "十一、联系我们"])
             verify(findText(screen, t) !== null, t)
         shoot(app, "privacy_" + data.tag)
-        const flick = findByName(screen, "policyScroll")
+        const flick = findChild(screen, "policyScroll")
         flick.contentY = flick.contentHeight - flick.height
         shoot(app, "privacy_end_" + data.tag)
         verify(findText(screen, "十一、联系我们") !== null)
         let contact = ""
-        const sections = findByName(screen, "policySections")
+        const sections = findChild(screen, "policySections")
         for (let i = 0; i < sections.count; ++i)
             if (sections.itemAt(i).heading === "十一、联系我们")
                 contact = sections.itemAt(i).body
@@ -206,8 +193,8 @@ TestCase {
         compare(screen.objectName, "ContactScreen")
         verify(findText(screen, "电子邮件") !== null)
         verify(findText(screen, "微信公众号") !== null)
-        verify(findByName(screen, "supportEmail").text.indexOf("@") > 0)
-        compare(findByName(screen, "publicAccount").text, "Pathwend")
+        verify(findChild(screen, "supportEmail").text.indexOf("@") > 0)
+        compare(findChild(screen, "publicAccount").text, "Pathwend")
         shoot(app, "contact_" + data.tag)
     }
 }

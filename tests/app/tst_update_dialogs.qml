@@ -21,20 +21,6 @@ TestCase {
 
     function init() { testSupport.resetContext() }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     // The real app on its main screen (offline: no scheduled check).
     function openApp(dark, online) {
         if (!online)
@@ -42,10 +28,10 @@ TestCase {
         const app = createTemporaryObject(appComponent, tc,
                                           { initialDarkMode: !!dark, welcomeStay: true, width: 900, height: 700 })
         verify(app)
-        tryVerify(() => findByName(app.contentItem, "welcomeScreen") !== null)
-        findByName(app.contentItem, "welcomeScreen").done()
-        tryVerify(() => findByName(app.contentItem, "mainScreen") !== null)
-        const main = findByName(app.contentItem, "mainScreen")
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") !== null)
+        findChild(app.contentItem, "welcomeScreen").done()
+        tryVerify(() => findChild(app.contentItem, "mainScreen") !== null)
+        const main = findChild(app.contentItem, "mainScreen")
         tryVerify(() => app.navigator !== null && !app.navigator.busy)
         // The back action (Escape) is a shortcut of the active window.
         app.requestActivate()
@@ -71,21 +57,21 @@ TestCase {
         const d = s.main.updateDialog
         d.openWith(offer(false, "· 阅读进度同步更稳定\n· 修正了第十二程的表格显示\n· 启动更快 🚀"))
         tryVerify(() => d.opened)
-        compare(findByName(d.header, "updateTitle").text, "发现新版本 v1.0.30")
-        verify(findByName(d.contentItem, "updateNotesHeading").visible)
-        compare(findByName(d.contentItem, "updateNotesHeading").text, "更新内容：")
-        verify(!findByName(d.contentItem, "updateForceNote").visible)
-        verify(findByName(d.footer, "updateLaterButton").visible)
-        compare(findByName(d.footer, "updateLaterButton").text, "以后再说")
-        compare(findByName(d.footer, "updateNowButton").text, "立即更新")
+        compare(findChild(d.header, "updateTitle").text, "发现新版本 v1.0.30")
+        verify(findChild(d.contentItem, "updateNotesHeading").visible)
+        compare(findChild(d.contentItem, "updateNotesHeading").text, "更新内容：")
+        verify(!findChild(d.contentItem, "updateForceNote").visible)
+        verify(findChild(d.footer, "updateLaterButton").visible)
+        compare(findChild(d.footer, "updateLaterButton").text, "以后再说")
+        compare(findChild(d.footer, "updateNowButton").text, "立即更新")
         shoot(s.app, "update_offer_" + data.tag)
         // "以后再说" closes it; so do the back action and a tap outside.
-        mouseClick(findByName(d.footer, "updateLaterButton"))
+        mouseClick(findChild(d.footer, "updateLaterButton"))
         tryVerify(() => !d.visible)
         d.openWith(offer(false, ""))
         tryVerify(() => d.opened)
-        compare(findByName(d.contentItem, "updateBody").text, "有新版本可用，建议尽快更新。")
-        verify(!findByName(d.contentItem, "updateNotesHeading").visible)
+        compare(findChild(d.contentItem, "updateBody").text, "有新版本可用，建议尽快更新。")
+        verify(!findChild(d.contentItem, "updateNotesHeading").visible)
         testSupport.keyClick(s.app, Qt.Key_Escape)
         tryVerify(() => !d.visible)
         d.openWith(offer(false, ""))
@@ -103,26 +89,26 @@ TestCase {
         const d = s.main.updateDialog
         d.openWith(offer(true, "此版本修正了数据同步的安全问题，请立即更新。", "http://example.com/p.zip", "ab"))
         tryVerify(() => d.opened)
-        compare(findByName(d.header, "updateTitle").text, "必须更新到 v1.0.30")
-        verify(findByName(d.contentItem, "updateForceNote").visible)
-        compare(findByName(d.contentItem, "updateForceNote").text, "此版本为强制更新")
-        verify(!findByName(d.footer, "updateLaterButton").visible)
+        compare(findChild(d.header, "updateTitle").text, "必须更新到 v1.0.30")
+        verify(findChild(d.contentItem, "updateForceNote").visible)
+        compare(findChild(d.contentItem, "updateForceNote").text, "此版本为强制更新")
+        verify(!findChild(d.footer, "updateLaterButton").visible)
         shoot(s.app, "update_offer_forced")
         testSupport.keyClick(s.app, Qt.Key_Escape)
         mouseClick(d.Overlay.overlay, 10, 10)
         wait(300)
         verify(d.visible)
 
-        mouseClick(findByName(d.footer, "updateNowButton"))
+        mouseClick(findChild(d.footer, "updateNowButton"))
         tryVerify(() => !d.visible)
         tryVerify(() => s.main.updateProgressDialog !== null)
         const p = s.main.updateProgressDialog
-        tryVerify(() => findByName(p.contentItem, "updateResultIcon").visible)
-        compare(findByName(p.contentItem, "updateProgressMessage").text, "下载地址不安全，已中止（仅允许 https）")
-        compare(findByName(p.contentItem, "updateResultIcon").name, "error")
-        compare(findByName(p.footer, "updateProgressButton").text, "重试")
+        tryVerify(() => findChild(p.contentItem, "updateResultIcon").visible)
+        compare(findChild(p.contentItem, "updateProgressMessage").text, "下载地址不安全，已中止（仅允许 https）")
+        compare(findChild(p.contentItem, "updateResultIcon").name, "error")
+        compare(findChild(p.footer, "updateProgressButton").text, "重试")
         shoot(s.app, "update_progress_failed")
-        mouseClick(findByName(p.footer, "updateProgressButton"))
+        mouseClick(findChild(p.footer, "updateProgressButton"))
         tryVerify(() => s.main.updateProgressDialog === null || !s.main.updateProgressDialog.visible)
     }
 
@@ -132,12 +118,12 @@ TestCase {
         verify(base.length > 0)
         const p = createTemporaryObject(progressComponent, s.main,
                                         { info: offer(false, "", base + "/dl/slow.zip", testSupport.updatePackageSha256()) })
-        compare(findByName(p.contentItem, "updateProgressMessage").text, "准备下载...")
+        compare(findChild(p.contentItem, "updateProgressMessage").text, "准备下载...")
         p.open()
-        tryVerify(() => findByName(p.contentItem, "updateProgressMessage").text === "下载中 50%", 10000)
-        verify(findByName(p.contentItem, "updateSpinner").visible)
-        verify(!findByName(p.contentItem, "updateResultIcon").visible)
-        compare(findByName(p.contentItem, "updateProgressBar").value, 0.5)
+        tryVerify(() => findChild(p.contentItem, "updateProgressMessage").text === "下载中 50%", 10000)
+        verify(findChild(p.contentItem, "updateSpinner").visible)
+        verify(!findChild(p.contentItem, "updateResultIcon").visible)
+        compare(findChild(p.contentItem, "updateProgressBar").value, 0.5)
         verify(!p.footer.visible)
         testSupport.keyClick(s.app, Qt.Key_Escape)
         mouseClick(p.Overlay.overlay, 10, 10)
@@ -152,14 +138,14 @@ TestCase {
         const p = createTemporaryObject(progressComponent, s.main,
                                         { info: offer(false, "", base + "/dl/pathwend-30.zip", testSupport.updatePackageSha256()) })
         p.open()
-        tryVerify(() => findByName(p.contentItem, "updateResultIcon").visible, 10000)
-        compare(findByName(p.contentItem, "updateProgressMessage").text, "正在更新，请稍候...")
-        compare(findByName(p.contentItem, "updateResultIcon").name, "check_circle")
-        compare(findByName(p.contentItem, "updateProgressBar").value, 1)
-        verify(findByName(p.contentItem, "updateProgressNote").visible)
-        compare(findByName(p.footer, "updateProgressButton").text, "关闭")
+        tryVerify(() => findChild(p.contentItem, "updateResultIcon").visible, 10000)
+        compare(findChild(p.contentItem, "updateProgressMessage").text, "正在更新，请稍候...")
+        compare(findChild(p.contentItem, "updateResultIcon").name, "check_circle")
+        compare(findChild(p.contentItem, "updateProgressBar").value, 1)
+        verify(findChild(p.contentItem, "updateProgressNote").visible)
+        compare(findChild(p.footer, "updateProgressButton").text, "关闭")
         shoot(s.app, "update_progress_succeeded")
-        mouseClick(findByName(p.footer, "updateProgressButton"))
+        mouseClick(findChild(p.footer, "updateProgressButton"))
         tryVerify(() => !p.visible)
     }
 
@@ -176,28 +162,28 @@ TestCase {
         const s = openApp(false, true)
         const d = s.main.updateDialog
         tryVerify(() => d.opened, 10000)
-        compare(findByName(d.header, "updateTitle").text, "发现新版本 v1.0.30")
-        mouseClick(findByName(d.footer, "updateNowButton"))
+        compare(findChild(d.header, "updateTitle").text, "发现新版本 v1.0.30")
+        mouseClick(findChild(d.footer, "updateNowButton"))
         tryVerify(() => s.main.updateProgressDialog !== null)
         const p = s.main.updateProgressDialog
         p.quitOnSuccess = false
-        const bar = findByName(p.contentItem, "updateProgressBar")
+        const bar = findChild(p.contentItem, "updateProgressBar")
         let seen = []
         const watch = () => { if (seen.indexOf(bar.value) < 0) seen.push(bar.value) }
         bar.valueChanged.connect(watch)
-        tryVerify(() => findByName(p.contentItem, "updateResultIcon").visible, 15000)
+        tryVerify(() => findChild(p.contentItem, "updateResultIcon").visible, 15000)
         bar.valueChanged.disconnect(watch)
         verify(seen.length >= 3, "the bar moved: " + JSON.stringify(seen))
         if (data.tampered) {
-            compare(findByName(p.contentItem, "updateProgressMessage").text, "文件校验失败，请重新下载")
+            compare(findChild(p.contentItem, "updateProgressMessage").text, "文件校验失败，请重新下载")
             verify(!testSupport.downloadedPackageExists())
             verify(!testSupport.installerScriptWritten())
         } else {
-            compare(findByName(p.contentItem, "updateProgressMessage").text, "启动更新器失败")
+            compare(findChild(p.contentItem, "updateProgressMessage").text, "启动更新器失败")
             verify(testSupport.downloadedPackageExists())
             verify(testSupport.installerScriptWritten())
         }
-        compare(findByName(p.footer, "updateProgressButton").text, "重试")
+        compare(findChild(p.footer, "updateProgressButton").text, "重试")
         shoot(s.app, "update_road_" + data.tag)
     }
 }

@@ -35,20 +35,6 @@ TestCase {
     }
     function cleanup() { testSupport.pinWelcomeClock(-1) }
 
-    function findByName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i) {
-            const found = findByName(kids[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function open(props) {
         const win = createTemporaryObject(windowComponent, tc, props)
         verify(win)
@@ -90,12 +76,12 @@ TestCase {
         testSupport.setNow(Date.UTC(2026, 11, 15, 8, 5, 30))
         const win = open({ width: data.w, height: data.h, stay: true })
         const screen = win.screen
-        const column = findByName(screen, "welcomeColumn")
-        const content = findByName(screen, "welcomeStageContent")
-        const stage = findByName(screen, "welcomeStage")
-        const logo = findByName(screen, "welcomeLogo")
-        const card = findByName(screen, "welcomeNextCard")
-        const line = findByName(screen, "welcomeTrailLine")
+        const column = findChild(screen, "welcomeColumn")
+        const content = findChild(screen, "welcomeStageContent")
+        const stage = findChild(screen, "welcomeStage")
+        const logo = findChild(screen, "welcomeLogo")
+        const card = findChild(screen, "welcomeNextCard")
+        const line = findChild(screen, "welcomeTrailLine")
         wait(400)
 
         // The column is 520 wide at most and centred.
@@ -122,7 +108,7 @@ TestCase {
             verify(line.width > 0 && line.width < 230)
         }
 
-        const cells = findByName(screen, "welcomeCountdown").children
+        const cells = findChild(screen, "welcomeCountdown").children
         compare([cells[0].value, cells[1].value, cells[2].value, cells[3].value], ["03", "11", "24", "30"])
 
         const shot = grabImage(screen)
@@ -131,7 +117,7 @@ TestCase {
         verify(Qt.colorEqual(shot.pixel(2, 60), "#120D08") || shot.red(2, 60) < 0x20, "corner " + shot.pixel(2, 60))
         // The road and the particles show from the first frame: the centre of
         // the hero is not plain night.
-        const hero = findByName(screen, "welcomeHero")
+        const hero = findChild(screen, "welcomeHero")
         const c = hero.mapToItem(screen, hero.width / 2, hero.height - 70)
         verify(shot.red(c.x, c.y) + shot.green(c.x, c.y) > 0x10, "road " + shot.pixel(c.x, c.y))
     }

@@ -217,12 +217,13 @@ private Q_SLOTS:
     void lampView()
     {
         const auto items = CardLayout::_buildLampContent(S("📖 诗篇 23:1 “耶和华是我的牧者”【解读】神的供应"));
-        const QVariantMap m = items.first().toVariantMap();
-        QCOMPARE(m.value("reference").toString(), S("📖 诗篇 23:1"));
-        QCOMPARE(m.value("verse").toMap().value("text").toString(), S("\"耶和华是我的牧者\""));
-        QCOMPARE(m.value("verse").toMap().value("style").toMap().value("italic").toBool(), true);
-        QCOMPARE(m.value("interpretation").toMap().value("text").toString(), S("【解读】神的供应"));
-        QCOMPARE(m.value("gapBelow").toInt(), 16);
+        const LampItem::View v = items.first().view();
+        QCOMPARE(v.reference, S("📖 诗篇 23:1"));
+        QCOMPARE(v.verse.text, S("\"耶和华是我的牧者\""));
+        QCOMPARE(textStyle(v.verse.style).italic, true);
+        QVERIFY(v.interpretation);
+        QCOMPARE(v.interpretation->text, S("【解读】神的供应"));
+        QCOMPARE(items.first().gapBelow(), 16);
     }
 
     void languageRuns_data()
@@ -282,9 +283,9 @@ private Q_SLOTS:
     void styles()
     {
         QCOMPARE(textStyle(TextStyleId::CardText).lineHeight, 1.9);
-        QCOMPARE(textStyleMap(TextStyleId::LampReference).value("color").toString(), S("#FF5D4037"));
-        QCOMPARE(textStyleMap(TextStyleId::TableHeader).value("size").toDouble(), 12.5);
-        QCOMPARE(textStyleMap(TextStyleId::Stopover).value("weight").toInt(), 400);
+        QCOMPARE(argbName(textStyle(TextStyleId::LampReference).color), S("#FF5D4037"));
+        QCOMPARE(textStyle(TextStyleId::TableHeader).size, 12.5);
+        QCOMPARE(textStyle(TextStyleId::Stopover).weight, 400);
         QCOMPARE(argbName(0x1F5AADAD), S("#1F5AADAD"));
     }
 };

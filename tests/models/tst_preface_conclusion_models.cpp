@@ -9,8 +9,10 @@
 #include <QTest>
 
 using pw::AppContext;
+using pw::BookPartData;
 using pw::ConclusionScreenModel;
 using pw::PrefaceScreenModel;
+using pw::PrefaceSectionData;
 
 // The preface and conclusion screens' state, against the bundled handbook and
 // against asset folders holding hand-made files.
@@ -81,11 +83,11 @@ private Q_SLOTS:
         QVERIFY(m.hasSubtitle());
         QCOMPARE(m.subtitle(), QStringLiteral("一份写给创业者沙龙的同行手册"));
         QVERIFY(m.content().startsWith(QStringLiteral("创业的人")));
-        const QVariantList sections = m.sections();
+        const QList<PrefaceSectionData> sections = m.sections();
         QCOMPARE(sections.size(), 8);
-        QCOMPARE(sections.first().toMap().value("icon").toString(), QStringLiteral("lightbulb"));
-        QCOMPARE(sections.last().toMap().value("id").toString(), QStringLiteral("致领路人"));
-        QCOMPARE(sections.last().toMap().value("icon").toString(), QStringLiteral("article"));
+        QCOMPARE(sections.first().icon, QStringLiteral("lightbulb"));
+        QCOMPARE(sections.last().id, QStringLiteral("致领路人"));
+        QCOMPARE(sections.last().icon, QStringLiteral("article"));
     }
 
     void prefaceFileFailures_data()
@@ -129,14 +131,14 @@ private Q_SLOTS:
         QVERIFY(!m.hasSubtitle());
         // No content: no introduction card, the section cards still come.
         QCOMPARE(m.content(), QString());
-        const QVariantList sections = m.sections();
+        const QList<PrefaceSectionData> sections = m.sections();
         QCOMPARE(sections.size(), 3);
-        QCOMPARE(sections.at(0).toMap().value("title").toString(), QStringLiteral("流程"));
-        QCOMPARE(sections.at(0).toMap().value("icon").toString(), QStringLiteral("schedule"));
-        QCOMPARE(sections.at(1).toMap().value("title").toString(), QStringLiteral("无名"));
-        QCOMPARE(sections.at(1).toMap().value("accent").value<QColor>(), QColor::fromRgba(0xFF8B7355));
-        QCOMPARE(sections.at(2).toMap().value("title").toString(), QString());
-        QCOMPARE(sections.at(2).toMap().value("icon").toString(), QStringLiteral("article"));
+        QCOMPARE(sections.at(0).title, QStringLiteral("流程"));
+        QCOMPARE(sections.at(0).icon, QStringLiteral("schedule"));
+        QCOMPARE(sections.at(1).title, QStringLiteral("无名"));
+        QCOMPARE(sections.at(1).accent, QColor::fromRgba(0xFF8B7355));
+        QCOMPARE(sections.at(2).title, QString());
+        QCOMPARE(sections.at(2).icon, QStringLiteral("article"));
     }
 
     void prefaceSubtitlePresentButEmpty()
@@ -210,13 +212,13 @@ private Q_SLOTS:
         const QStringList lines = ConclusionScreenModel::blessing().split(u'\n');
         QCOMPARE(lines, (QStringList{"步履不停，心中有光，", "在商业的战场上，", "留下的不只是利润，", "更是恩典的痕迹。", "",
                                      "Pathwend，我们慢慢建城，慢慢长成。"}));
-        const QVariantList rows = ConclusionScreenModel::mapRows();
+        const QList<BookPartData> rows = ConclusionScreenModel::mapRows();
         QCOMPARE(rows.size(), 5);
-        QCOMPARE(rows.at(2).toMap().value("label").toString(), QStringLiteral("第三部分"));
-        QCOMPARE(rows.at(2).toMap().value("name").toString(), QStringLiteral("持家与守护"));
-        QCOMPARE(rows.at(2).toMap().value("stages").toString(), QStringLiteral("第十一至十四程"));
-        QCOMPARE(rows.at(2).toMap().value("color").value<QColor>(), QColor::fromRgba(0xFFC9B896));
-        QCOMPARE(rows.at(4).toMap().value("stages").toString(), QStringLiteral("第二十至二十四程"));
+        QCOMPARE(rows.at(2).label, QStringLiteral("第三部分"));
+        QCOMPARE(rows.at(2).name, QStringLiteral("持家与守护"));
+        QCOMPARE(rows.at(2).stages, QStringLiteral("第十一至十四程"));
+        QCOMPARE(rows.at(2).color, QColor::fromRgba(0xFFC9B896));
+        QCOMPARE(rows.at(4).stages, QStringLiteral("第二十至二十四程"));
     }
 };
 

@@ -197,9 +197,9 @@ private Q_SLOTS:
         SectionDetailModel m;
         open(m, "stage_09", "9.1", QVariantMap{{"id", "9.1"}, {"content", "🔦核心视角\n持守本分"}});
         QCOMPARE(m.cards().size(), 1);
-        const QVariantMap card = m.cards().constFirst().toMap();
-        QCOMPARE(card.value("icon").toString(), QStringLiteral("🔦"));
-        QVERIFY(card.value("content").toString().startsWith(QStringLiteral("【管家】\n\n")));
+        const pw::BlockCardData card = m.cards().constFirst();
+        QCOMPARE(card.icon, QStringLiteral("🔦"));
+        QVERIFY(card.content.startsWith(QStringLiteral("【管家】\n\n")));
     }
 
     void parseFailureLogsFiveLines()

@@ -202,11 +202,11 @@ private Q_SLOTS:
         QVERIFY(m.updateSettingsVisible());
         QCOMPARE(m.draftFrequency(), QStringLiteral("hourly"));
         QStringList values;
-        for (const QVariant &c : m.frequencyChoices())
-            values << c.toMap().value("value").toString();
+        for (const pw::FrequencyChoice &c : m.frequencyChoices())
+            values << c.value;
         QCOMPARE(values, QStringList({"immediate", "daily", "weekly", "manual"}));
         QVERIFY(!values.contains(m.draftFrequency())); // no radio checked
-        QCOMPARE(m.frequencyChoices().at(0).toMap().value("label").toString(), QStringLiteral("即时(每次打开检查)"));
+        QCOMPARE(m.frequencyChoices().at(0).label, QStringLiteral("即时(每次打开检查)"));
 
         // Cancel: the copies go, the store and the row stay.
         m.setDraftFrequency("weekly");

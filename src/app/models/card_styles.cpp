@@ -22,11 +22,11 @@ TextStyleId styleFromName(const QString &name)
 }
 } // namespace
 
-QVariantMap CardStyles::styledText(const QString &text, const QString &style) const
+StyledTextData CardStyles::styledText(const QString &text, const QString &style) const
 {
-    return CardLayout::_buildStyledText(text, styleFromName(style)).toVariantMap();
+    return StyledTextData::from(CardLayout::_buildStyledText(text, styleFromName(style)));
 }
 
-QVariantMap CardStyles::textStyle(const QString &style) const { return textStyleMap(styleFromName(style)); }
+TextStyleData CardStyles::textStyle(const QString &style) const { return TextStyleData::of(styleFromName(style)); }
 
 } // namespace pw

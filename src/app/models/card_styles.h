@@ -1,7 +1,8 @@
 #pragma once
 
+#include "card_pieces.h"
+
 #include <QObject>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
@@ -17,8 +18,8 @@ public:
 
     // Styled text of `text` in the named style: "card", "lampText", "lampVerse",
     // "lampReference", "heading", "raw", "stopover", "tableHeader", "tableBody".
-    Q_INVOKABLE QVariantMap styledText(const QString &text, const QString &style) const;
-    Q_INVOKABLE QVariantMap textStyle(const QString &style) const;
+    Q_INVOKABLE pw::StyledTextData styledText(const QString &text, const QString &style) const;
+    Q_INVOKABLE pw::TextStyleData textStyle(const QString &style) const;
 };
 
 } // namespace pw

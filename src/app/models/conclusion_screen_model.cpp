@@ -56,15 +56,10 @@ QString ConclusionScreenModel::blessing()
     }.join(u'\n');
 }
 
-QVariantList ConclusionScreenModel::mapRows()
+QList<BookPartData> ConclusionScreenModel::mapRows()
 {
     const auto row = [](const QString &label, const QString &name, const QString &stages, quint32 color) {
-        return QVariantMap{
-            {QStringLiteral("label"), label},
-            {QStringLiteral("name"), name},
-            {QStringLiteral("stages"), stages},
-            {QStringLiteral("color"), QColor::fromRgba(color)},
-        };
+        return BookPartData{label, name, stages, QColor::fromRgba(color)};
     };
     return {
         row(QStringLiteral("第一部分"), QStringLiteral("从根源出发"), QStringLiteral("第一至五程"), 0xFFD4A574),

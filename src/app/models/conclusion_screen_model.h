@@ -2,15 +2,30 @@
 
 #include "book_end_model.h"
 
+#include <QColor>
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace pw {
+
+// One part of the handbook on the conclusion's map.
+struct BookPartData {
+    Q_GADGET
+    QML_VALUE_TYPE(bookPartData)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString stages MEMBER stages)
+    Q_PROPERTY(QColor color MEMBER color)
+public:
+    QString label, name, stages;
+    QColor color;
+    bool operator==(const BookPartData &) const = default;
+};
 
 // The conclusion screen: the conclusion file (a missing or damaged one reads
 // as empty), its closing cards, and the screen's fixed verse, blessing and
@@ -22,7 +37,7 @@ class ConclusionScreenModel : public pw::BookEndModel {
     Q_PROPERTY(QString verse READ verse CONSTANT)
     Q_PROPERTY(QString verseReference READ verseReference CONSTANT)
     Q_PROPERTY(QString blessing READ blessing CONSTANT)
-    Q_PROPERTY(QVariantList mapRows READ mapRows CONSTANT)
+    Q_PROPERTY(QList<pw::BookPartData> mapRows READ mapRows CONSTANT)
 public:
     explicit ConclusionScreenModel(QObject *parent = nullptr);
 
@@ -34,8 +49,8 @@ public:
     static QString verseReference();
     // Six lines, the fifth empty.
     static QString blessing();
-    // The five parts of the handbook: "label", "name", "stages", "color".
-    static QVariantList mapRows();
+    // The five parts of the handbook.
+    static QList<BookPartData> mapRows();
 
     // Through the content loader, which yields an empty record on failure.
     static QCoro::Task<QVariantMap> _loadConclusionData();

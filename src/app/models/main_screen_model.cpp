@@ -13,13 +13,12 @@ namespace {
 int g_startCount = 0;
 }
 
-QVariantList MainScreenModel::tabs()
+QList<NavTab> MainScreenModel::tabs()
 {
-    // Icons are ligature names of the bundled Material Icons font.
     return {
-        QVariantMap{{QStringLiteral("label"), QStringLiteral("首页")}, {QStringLiteral("icon"), QStringLiteral("home")}},
-        QVariantMap{{QStringLiteral("label"), QStringLiteral("路灯")}, {QStringLiteral("icon"), QStringLiteral("import_contacts")}},
-        QVariantMap{{QStringLiteral("label"), QStringLiteral("我的")}, {QStringLiteral("icon"), QStringLiteral("person")}},
+        {QStringLiteral("首页"), QStringLiteral("home")},
+        {QStringLiteral("路灯"), QStringLiteral("import_contacts")},
+        {QStringLiteral("我的"), QStringLiteral("person")},
     };
 }
 

@@ -1,24 +1,37 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
 
+// One item of the bottom navigation: its label and the ligature name of its
+// icon in the bundled Material Icons font.
+struct NavTab {
+    Q_GADGET
+    QML_VALUE_TYPE(navTab)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString icon MEMBER icon)
+public:
+    QString label, icon;
+    bool operator==(const NavTab &) const = default;
+};
+
 // The tabbed main screen: selected tab and the two start-up tasks.
 class MainScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
-    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    Q_PROPERTY(QList<pw::NavTab> tabs READ tabs CONSTANT)
     // A quiet notice when the reader's data cannot be saved this run; empty otherwise.
     Q_PROPERTY(QString storageNotice READ storageNotice CONSTANT)
 public:
     using QObject::QObject;
 
     int currentIndex() const { return m_index; }
-    static QVariantList tabs();
+    static QList<NavTab> tabs();
     static QString storageNotice();
 
     // A tap on a navigation item. Tapping the selected tab changes nothing.

@@ -25,23 +25,17 @@ QCoro::Task<Result<QVariantMap>> PrefaceScreenModel::_loadPrefaceData()
     co_return co_await ContentService::loadPreface();
 }
 
-QVariantList PrefaceScreenModel::sections() const
+QList<PrefaceSectionData> PrefaceScreenModel::sections() const
 {
-    QVariantList out;
+    QList<PrefaceSectionData> out;
     for (const QVariantMap &section : sectionRecords()) {
         const QString content = recordText(section, QStringLiteral("content"));
         if (content.isEmpty())
             continue;
         const QString id = recordText(section, QStringLiteral("id"));
         const PrefaceSectionStyle style = sectionStyle(id);
-        out.append(QVariantMap{
-            {QStringLiteral("id"), id},
-            {QStringLiteral("title"), recordText(section, QStringLiteral("title"))},
-            {QStringLiteral("content"), content},
-            {QStringLiteral("icon"), style.icon},
-            {QStringLiteral("accent"), style.accent},
-            {QStringLiteral("background"), style.background},
-        });
+        out.append({id, recordText(section, QStringLiteral("title")), content, style.icon, style.accent,
+                    style.background});
     }
     return out;
 }

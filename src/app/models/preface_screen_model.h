@@ -4,8 +4,8 @@
 #include "content/content_service.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -19,18 +19,33 @@ struct PrefaceSectionStyle {
     QColor background;
 };
 
+// One card after the preface's introduction, styled by the section's id.
+struct PrefaceSectionData {
+    Q_GADGET
+    QML_VALUE_TYPE(prefaceSectionData)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString content MEMBER content)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QColor accent MEMBER accent)
+    Q_PROPERTY(QColor background MEMBER background)
+public:
+    QString id, title, content, icon;
+    QColor accent, background;
+    bool operator==(const PrefaceSectionData &) const = default;
+};
+
 // The preface screen: the preface file (a missing or damaged one shows the
 // failure line), its introduction and its sections as cards styled by id.
 class PrefaceScreenModel : public pw::BookEndModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(QList<pw::PrefaceSectionData> sections READ sections NOTIFY changed)
 public:
     explicit PrefaceScreenModel(QObject *parent = nullptr);
 
-    // The cards after the introduction: "id", "title", "content", "icon",
-    // "accent", "background"; sections with empty content are left out.
-    QVariantList sections() const;
+    // The cards after the introduction; sections with empty content are left out.
+    QList<PrefaceSectionData> sections() const;
 
     static PrefaceSectionStyle sectionStyle(const QString &id);
 

@@ -209,13 +209,13 @@ void SectionDetailModel::_buildContent()
     } else if (isStopoverId(id)) {
         // A stopover is plain text with tables: no parse, no read mark.
         m_state = StopoverPage;
-        m_stopoverPieces = CardLayout::toVariantList(CardLayout::_buildStopoverContent(m_contentText));
+        m_stopoverPieces = CardPieceData::fromList(CardLayout::_buildStopoverContent(m_contentText));
     } else {
         try {
             const ParsedSection parsed = parserOverride() ? parserOverride()(m_contentText)
                                                           : SectionParser::_parseAll(m_contentText);
             m_heading = headingFor(title, sub, location);
-            m_cards = CardLayout::toVariantList(CardLayout::_buildAllSectionCards(parsed.sections, m_stageId));
+            m_cards = BlockCardData::fromList(CardLayout::_buildAllSectionCards(parsed.sections, m_stageId));
             m_hasBlocks = !parsed.sections.isEmpty();
             m_body = parsed.body;
             m_showRaw = !m_hasBlocks && !m_body.isEmpty();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "card_pieces.h"
 #include "content/section_parser.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -34,14 +34,14 @@ class SectionDetailModel : public QObject {
     Q_PROPERTY(bool hasSubtitle READ hasSubtitle NOTIFY contentChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY contentChanged)
     Q_PROPERTY(QString headingText READ headingText NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY contentChanged)
+    Q_PROPERTY(QList<pw::BlockCardData> cards READ cards NOTIFY contentChanged)
     Q_PROPERTY(bool showRaw READ showRaw NOTIFY contentChanged)
     // The parse of a numbered section: whether it has blocks, and the text
     // before the first one.
     Q_PROPERTY(bool hasBlocks READ hasBlocks NOTIFY contentChanged)
     Q_PROPERTY(QString body READ body NOTIFY contentChanged)
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList stopoverPieces READ stopoverPieces NOTIFY contentChanged)
+    Q_PROPERTY(QList<pw::CardPieceData> stopoverPieces READ stopoverPieces NOTIFY contentChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY contentChanged)
 
     Q_PROPERTY(bool read READ isRead NOTIFY readStateChanged)
@@ -77,12 +77,12 @@ public:
     bool hasSubtitle() const;
     QString subtitle() const;
     QString headingText() const { return m_heading; }
-    QVariantList cards() const { return m_cards; }
+    QList<BlockCardData> cards() const { return m_cards; }
     bool showRaw() const { return m_showRaw; }
     bool hasBlocks() const { return m_hasBlocks; }
     QString body() const { return m_body; }
     QString content() const { return m_contentText; }
-    QVariantList stopoverPieces() const { return m_stopoverPieces; }
+    QList<CardPieceData> stopoverPieces() const { return m_stopoverPieces; }
     QString errorText() const { return m_errorText; }
 
     bool isRead() const { return m_read; }
@@ -141,12 +141,12 @@ private:
     bool m_loading = true;
     Page m_state = LoadingPage;
     QString m_heading;
-    QVariantList m_cards;
+    QList<BlockCardData> m_cards;
     bool m_showRaw = false;
     bool m_hasBlocks = false;
     QString m_body;
     QString m_contentText;
-    QVariantList m_stopoverPieces;
+    QList<CardPieceData> m_stopoverPieces;
     QString m_errorText;
 
     bool m_read = false;

@@ -77,12 +77,11 @@ QString SettingsScreenModel::frequencyRowLabel(const QString &frequency)
     return QStringLiteral("每日检查");
 }
 
-QVariantList SettingsScreenModel::frequencyChoices()
+QList<FrequencyChoice> SettingsScreenModel::frequencyChoices()
 {
-    QVariantList out;
+    QList<FrequencyChoice> out;
     for (const auto &f : kFrequencies)
-        out.append(QVariantMap{{QStringLiteral("value"), QString::fromUtf8(f.value)},
-                               {QStringLiteral("label"), QString::fromUtf8(f.dialog)}});
+        out.append({QString::fromUtf8(f.value), QString::fromUtf8(f.dialog)});
     return out;
 }
 

@@ -2,12 +2,23 @@
 
 #include "platform/cache_folders.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
+
+// One choice of the update frequency: the stored value and the dialog's label.
+struct FrequencyChoice {
+    Q_GADGET
+    QML_VALUE_TYPE(frequencyChoice)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString label MEMBER label)
+public:
+    QString value, label;
+    bool operator==(const FrequencyChoice &) const = default;
+};
 
 // The settings screen: the dark-mode switch, the server address editor, the
 // update settings dialog, the manual update check with its offer dialog, the
@@ -30,7 +41,7 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString updateRowSubtitle READ updateRowSubtitle NOTIFY updateSettingsChanged)
     // The update settings dialog and its own copies of the three values.
     Q_PROPERTY(bool updateSettingsVisible READ updateSettingsVisible NOTIFY updateDialogChanged)
-    Q_PROPERTY(QVariantList frequencyChoices READ frequencyChoices CONSTANT)
+    Q_PROPERTY(QList<pw::FrequencyChoice> frequencyChoices READ frequencyChoices CONSTANT)
     Q_PROPERTY(QString draftFrequency READ draftFrequency WRITE setDraftFrequency NOTIFY updateDialogChanged)
     Q_PROPERTY(bool draftOnlyWifi READ draftOnlyWifi WRITE setDraftOnlyWifi NOTIFY updateDialogChanged)
     Q_PROPERTY(bool draftAutoInstall READ draftAutoInstall WRITE setDraftAutoInstall NOTIFY updateDialogChanged)
@@ -59,7 +70,7 @@ public:
 
     bool updateSettingsVisible() const { return m_updateDialog; }
     // {value, label} in the dialog's order: immediate, daily, weekly, manual.
-    static QVariantList frequencyChoices();
+    static QList<FrequencyChoice> frequencyChoices();
     QString draftFrequency() const { return m_draftFrequency; }
     void setDraftFrequency(const QString &value);
     bool draftOnlyWifi() const { return m_draftOnlyWifi; }

@@ -17,7 +17,7 @@ import Pathwend
 //               appBarText, card, cardElevation, cardRadius, button, buttonText,
 //               buttonRadius, textLarge, textMedium, textSmall, navBar, navInactive
 //   paper pages paper (warm paper, both themes), sectionPaper, ink, inkMuted,
-//               bodyInk, quietInk, stageInk, styledInk, noteInk, lampInk
+//               bodyInk, quietInk, stageInk, noteInk, lampInk
 //   gradients   brownFrom/brownTo, greenFrom/greenTo, goldFrom/goldTo (section bar),
 //               goldBannerTo (perspective banner), goldStripTo (heading strip)
 //   on colour   onColour (white), onColourSubtitle (title-bar subtitle)
@@ -30,7 +30,7 @@ import Pathwend
 //   settings    danger, dangerFill, disabledFill, disabledText, divider,
 //               policyHeading, policyBody
 //   misc        errorRed, snackBar, selection, tableLine, tableHeaderTint,
-//               tableHeaderInk, tableBodyInk, blessingEdge, chip (white chips)
+//               blessingEdge, chip (white chips)
 //   welcome     see WelcomePalette (the scene's own night palette, light and dark alike)
 //   type sizes  sizeMicro 11, sizeCaption 12, sizeSmall 13, sizeBody 14,
 //               sizeBodyLarge 15, sizeTitleSmall 16, sizeTitle 17,
@@ -96,7 +96,6 @@ QtObject {
     readonly property color bodyInk: "#424242"
     readonly property color quietInk: "#757575"
     readonly property color stageInk: "#4E3B2C"
-    readonly property color styledInk: "#3A2A1A"
     readonly property color noteInk: "#555555"
     readonly property color lampInk: "#5D4037"
 
@@ -149,8 +148,6 @@ QtObject {
     readonly property color selection: "#66D4A574"
     readonly property color tableLine: "#E0E0E0"
     readonly property color tableHeaderTint: "#1F5AADAD"
-    readonly property color tableHeaderInk: "#2A6E6E"
-    readonly property color tableBodyInk: "#333333"
     readonly property color black: "#000000"
 
     // ---- settings and account screens ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace pw {
 
@@ -15,7 +16,17 @@ inline QString preface() { return QStringLiteral("assets/data/preface.json"); }
 inline QString conclusion() { return QStringLiteral("assets/data/conclusion.json"); }
 inline QString stagesIndex() { return QStringLiteral("assets/data/stages_index.json"); }
 inline QString lampsIndex() { return QStringLiteral("assets/data/lamps_index.json"); }
-// The stage files are "assets/data/stage_NN.json": see stageFilePath.
+// The file of the stage numbered `number` as its id gives it ("03", "123"):
+// "assets/data/stage_03.json". stageFilePath turns a stage id into the number.
+inline QString stageFile(const QString &number)
+{
+    return QStringLiteral("assets/data/stage_") + number + QStringLiteral(".json");
+}
+// The pictures the handbook check expects in the bundle.
+inline QStringList images()
+{
+    return {QStringLiteral("assets/images/footprint_icon.png"), QStringLiteral("assets/images/logo_walker.png")};
+}
 inline QString iconFont() { return QStringLiteral(":/assets/fonts/MaterialIconsOutlined-Regular.ttf"); }
 
 } // namespace AssetPaths

@@ -186,16 +186,6 @@ QString argbName(quint32 argb)
     return u'#' + QString::number(argb, 16).rightJustified(8, u'0').toUpper();
 }
 
-QVariantMap textStyleMap(TextStyleId id)
-{
-    const TextStyle &s = textStyle(id);
-    return {{QStringLiteral("color"), argbName(s.color)},
-            {QStringLiteral("size"), s.size},
-            {QStringLiteral("weight"), s.weight},
-            {QStringLiteral("italic"), s.italic},
-            {QStringLiteral("lineHeight"), s.lineHeight}};
-}
-
 // ---- stage perspective ----------------------------------------------------
 
 QString CardLayout::perspectiveForStage(qint64 stageNumber)
@@ -441,95 +431,20 @@ StyledText CardLayout::_buildStyledText(const QString &text, TextStyleId style)
     return out;
 }
 
-// ---- QML views ------------------------------------------------------------------
+// ---- what a lamp shows ------------------------------------------------------
 
-QVariantMap StyledText::toVariantMap() const
+LampItem::View LampItem::view() const
 {
-    return {{QStringLiteral("text"), text},
-            {QStringLiteral("fontFamily"), fontFamily},
-            {QStringLiteral("rich"), rich},
-            {QStringLiteral("html"), html},
-            {QStringLiteral("style"), textStyleMap(style)}};
-}
-
-QVariantMap LampItem::toVariantMap() const
-{
-    static const char *kinds[] = {"plain", "fallback", "verse"};
-    QVariantMap m{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(kind)])},
-                  {QStringLiteral("gapBelow"), gapBelow()}};
+    View v;
     if (kind == Kind::Verse) {
-        m.insert(QStringLiteral("reference"), kPrefixBook + reference);
-        m.insert(QStringLiteral("referenceStyle"), textStyleMap(TextStyleId::LampReference));
-        m.insert(QStringLiteral("verse"),
-                 CardLayout::_buildStyledText(u'"' + verse + u'"', TextStyleId::LampVerse).toVariantMap());
+        v.reference = kPrefixBook + reference;
+        v.verse = CardLayout::_buildStyledText(u'"' + verse + u'"', TextStyleId::LampVerse);
         if (!interpretation.isEmpty())
-            m.insert(QStringLiteral("interpretation"),
-                     CardLayout::_buildStyledText(interpretation, TextStyleId::LampText).toVariantMap());
+            v.interpretation = CardLayout::_buildStyledText(interpretation, TextStyleId::LampText);
     } else {
-        m.insert(QStringLiteral("text"),
-                 CardLayout::_buildStyledText(text, kind == Kind::Plain ? TextStyleId::LampText : TextStyleId::CardText)
-                     .toVariantMap());
+        v.text = CardLayout::_buildStyledText(text, kind == Kind::Plain ? TextStyleId::LampText : TextStyleId::CardText);
     }
-    return m;
-}
-
-QVariantMap CardPiece::toVariantMap() const
-{
-    QVariantMap m{{QStringLiteral("gapAbove"), gapAbove}};
-    switch (kind) {
-    case Kind::Text:
-        m.insert(QStringLiteral("kind"), QStringLiteral("text"));
-        m.insert(QStringLiteral("text"), text.toVariantMap());
-        break;
-    case Kind::Table: {
-        m.insert(QStringLiteral("kind"), QStringLiteral("table"));
-        QVariantList list;
-        for (const QStringList &row : rows)
-            list.append(row);
-        m.insert(QStringLiteral("rows"), list);
-        m.insert(QStringLiteral("columns"), rows.isEmpty() ? 0 : rows.first().size());
-        m.insert(QStringLiteral("headerStyle"), textStyleMap(TextStyleId::TableHeader));
-        m.insert(QStringLiteral("bodyStyle"), textStyleMap(TextStyleId::TableBody));
-        break;
-    }
-    case Kind::Lamps: {
-        m.insert(QStringLiteral("kind"), QStringLiteral("lamps"));
-        QVariantList list;
-        for (const LampItem &item : lamps)
-            list.append(item.toVariantMap());
-        m.insert(QStringLiteral("lamps"), list);
-        break;
-    }
-    }
-    return m;
-}
-
-QVariantMap SectionCard::toVariantMap() const
-{
-    return {{QStringLiteral("icon"), icon},
-            {QStringLiteral("title"), title},
-            {QStringLiteral("content"), content},
-            {QStringLiteral("color"), argbName(color)},
-            {QStringLiteral("placeholder"), placeholder},
-            {QStringLiteral("pieces"), CardLayout::toVariantList(pieces)}};
-}
-
-QVariantList CardLayout::toVariantList(const QList<SectionCard> &cards)
-{
-    QVariantList list;
-    list.reserve(cards.size());
-    for (const SectionCard &c : cards)
-        list.append(c.toVariantMap());
-    return list;
-}
-
-QVariantList CardLayout::toVariantList(const QList<CardPiece> &pieces)
-{
-    QVariantList list;
-    list.reserve(pieces.size());
-    for (const CardPiece &p : pieces)
-        list.append(p.toVariantMap());
-    return list;
+    return v;
 }
 
 } // namespace pw

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <optional>
 
 namespace pw {
@@ -36,8 +35,6 @@ struct TextStyle {
 };
 
 const TextStyle &textStyle(TextStyleId id);
-// {"color": "#AARRGGBB", "size", "weight", "italic", "lineHeight"}.
-QVariantMap textStyleMap(TextStyleId id);
 // "#AARRGGBB", the form QML reads as a colour.
 QString argbName(quint32 argb);
 
@@ -62,8 +59,6 @@ struct StyledText {
     QString fontFamily;    // a single Hebrew or Greek run: "Times New Roman"; else ""
     bool rich = false;     // several runs: shown as one rich text
     QString html;          // the rich text of the runs, every character escaped
-
-    QVariantMap toVariantMap() const;
 };
 
 // One item of a 💡 card's lamp layout.
@@ -81,7 +76,19 @@ struct LampItem {
 
     int gapBelow() const { return kind == Kind::Fallback ? 12 : 16; }
     bool operator==(const LampItem &) const = default;
-    QVariantMap toVariantMap() const;
+
+    // What the item shows. A verse: its reference with "📖 " before it (in the
+    // lamp reference style), the verse in straight double quotes (lamp verse
+    // style) and the interpretation when there is one (lamp text style).
+    // Otherwise `text`: lamp text style for plain text, card text style for
+    // the fallback.
+    struct View {
+        QString reference;
+        StyledText verse;
+        std::optional<StyledText> interpretation;
+        StyledText text;
+    };
+    View view() const;
 };
 
 // One piece of a card or of the stopover body.
@@ -92,8 +99,6 @@ struct CardPiece {
     StyledText text;          // Text
     QList<QStringList> rows;  // Table: every row has the header row's cell count
     QList<LampItem> lamps;    // Lamps
-
-    QVariantMap toVariantMap() const;
 };
 
 // A collapsible section card.
@@ -104,8 +109,6 @@ struct SectionCard {
     quint32 color = 0xFFD4A574u;
     QList<CardPiece> pieces;
     bool placeholder = false; // the card could not be built: an empty space takes its place
-
-    QVariantMap toVariantMap() const;
 };
 
 // Where an inline table stands in a text: from its "📊TBLSTART" line to the
@@ -150,9 +153,6 @@ public:
     // emoji in "Noto Color Emoji" spans, every character escaped, line breaks
     // as <br/>.
     static QString richText(const QString &text, const QList<TextRun> &runs);
-
-    static QVariantList toVariantList(const QList<SectionCard> &cards);
-    static QVariantList toVariantList(const QList<CardPiece> &pieces);
 };
 
 } // namespace pw

@@ -1,5 +1,6 @@
 #include "content_tool.h"
 
+#include "asset_paths.h"
 #include "card_layout.h"
 #include "content_record.h"
 #include "content_service.h"
@@ -14,13 +15,12 @@ namespace pw {
 
 namespace {
 
-const QString kIndex = QStringLiteral("assets/data/index.json");
-const QString kPreface = QStringLiteral("assets/data/preface.json");
-const QString kConclusion = QStringLiteral("assets/data/conclusion.json");
-const QString kStagesIndex = QStringLiteral("assets/data/stages_index.json");
-const QString kLampsIndex = QStringLiteral("assets/data/lamps_index.json");
-const QStringList kImages{QStringLiteral("assets/images/footprint_icon.png"),
-                          QStringLiteral("assets/images/logo_walker.png")};
+const QString kIndex = AssetPaths::index();
+const QString kPreface = AssetPaths::preface();
+const QString kConclusion = AssetPaths::conclusion();
+const QString kStagesIndex = AssetPaths::stagesIndex();
+const QString kLampsIndex = AssetPaths::lampsIndex();
+const QStringList kImages = AssetPaths::images();
 
 std::string utf8(const QString &s) { return s.toUtf8().toStdString(); }
 

@@ -1,5 +1,7 @@
 #include "stage_ids.h"
 
+#include "asset_paths.h"
+
 namespace pw {
 
 namespace {
@@ -10,7 +12,7 @@ QString stageFilePath(const QString &stageId)
 {
     QString s = stageId;
     s.remove(QStringLiteral("stage_"));
-    return QStringLiteral("assets/data/stage_") + s.rightJustified(2, u'0') + QStringLiteral(".json");
+    return AssetPaths::stageFile(s.rightJustified(2, u'0'));
 }
 
 qint64 stageNumberFromDigits(const QString &stageId)

@@ -9,7 +9,8 @@ namespace pw {
 // The asset path of a stage's file: every "stage_" is removed from the id and
 // what is left is padded on the left with "0" to two characters, never cut.
 // "stage_03" and "3" both give "assets/data/stage_03.json"; "stage_123" gives
-// "assets/data/stage_123.json". Every load of a stage file goes through here.
+// "assets/data/stage_123.json" (the folder and name: AssetPaths::stageFile).
+// Every load of a stage file goes through here.
 QString stageFilePath(const QString &stageId);
 
 // The stage number as the section cards read it: every character that is not a

@@ -7,14 +7,14 @@ import Pathwend
 // that fails to load takes no space; the others still show.
 Column {
     id: root
-    property var pieces: []
+    property list<cardPieceData> pieces
     width: parent ? parent.width : implicitWidth
 
     Repeater {
         model: root.pieces
         delegate: Column {
             id: slot
-            required property var modelData
+            required property cardPieceData modelData
             objectName: "piece_" + modelData.kind
             width: root.width
             topPadding: modelData.gapAbove
@@ -24,9 +24,7 @@ Column {
                 model: slot.modelData.kind === "table" ? 1 : 0
                 delegate: TableBox {
                     width: slot.width
-                    rows: slot.modelData.rows
-                    headerStyle: slot.modelData.headerStyle
-                    bodyStyle: slot.modelData.bodyStyle
+                    table: slot.modelData
                 }
             }
             Repeater {

@@ -8,7 +8,7 @@ import Pathwend
 // other; text without verse marks as it is.
 Column {
     id: root
-    property var lamps: []
+    property list<lampData> lamps
 
     objectName: "lampContent"
     width: parent ? parent.width : implicitWidth
@@ -17,39 +17,38 @@ Column {
         model: root.lamps
         delegate: Column {
             id: lamp
-            required property var modelData
+            required property lampData modelData
             readonly property bool isVerse: modelData.kind === "verse"
             width: root.width
             objectName: "lamp_" + modelData.kind
 
             StyledText {
                 visible: !lamp.isVerse
-                styled: lamp.isVerse ? ({}) : lamp.modelData.text
+                styled: lamp.modelData.text
             }
             Text {
                 objectName: "lampReference"
                 visible: lamp.isVerse
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: lamp.isVerse ? lamp.modelData.reference : ""
-                readonly property var st: lamp.isVerse ? lamp.modelData.referenceStyle : ({})
-                color: st.color !== undefined ? st.color : Theme.lampInk
+                text: lamp.modelData.reference
+                color: lamp.modelData.referenceStyle.color
                 font.family: Theme.fontFamily
-                font.pixelSize: st.size !== undefined ? Math.round(st.size) : Theme.sizeBody
-                font.weight: st.weight !== undefined ? st.weight : Font.Bold
-                lineHeight: st.lineHeight !== undefined ? st.lineHeight : 1.6
+                font.pixelSize: Math.round(lamp.modelData.referenceStyle.size)
+                font.weight: lamp.modelData.referenceStyle.weight
+                lineHeight: lamp.modelData.referenceStyle.lineHeight
             }
             Item { visible: lamp.isVerse; width: 1; height: 4 }
             StyledText {
                 objectName: "lampVerse"
                 visible: lamp.isVerse
-                styled: lamp.isVerse ? lamp.modelData.verse : ({})
+                styled: lamp.modelData.verse
             }
-            Item { visible: lamp.isVerse && lamp.modelData.interpretation !== undefined; width: 1; height: 4 }
+            Item { visible: lamp.isVerse && lamp.modelData.hasInterpretation; width: 1; height: 4 }
             StyledText {
                 objectName: "lampInterpretation"
-                visible: lamp.isVerse && lamp.modelData.interpretation !== undefined
-                styled: visible ? lamp.modelData.interpretation : ({})
+                visible: lamp.isVerse && lamp.modelData.hasInterpretation
+                styled: lamp.modelData.interpretation
             }
             Item { width: 1; height: lamp.modelData.gapBelow }
         }

@@ -9,7 +9,7 @@ Item {
     property string icon
     property string title
     property color accent: Theme.primary
-    property var pieces: []
+    property list<cardPieceData> pieces
     property bool expanded: false
     // The body is built on the first expand, not with the card: most cards
     // of a long section are never opened.

@@ -6,14 +6,14 @@ import Pathwend
 // A card that cannot be built leaves an empty placeholder; the others show.
 Column {
     id: root
-    property var cards: []
+    property list<blockCardData> cards
     width: parent ? parent.width : implicitWidth
 
     Repeater {
         model: root.cards
         delegate: SectionCard {
-            required property var modelData
-            readonly property bool placeholder: modelData.placeholder === true
+            required property blockCardData modelData
+            readonly property bool placeholder: modelData.placeholder
             // The footprints of those who went before carry their own title.
             readonly property bool footprint: !placeholder && modelData.icon === "👣"
             objectName: placeholder ? "cardPlaceholder" : footprint ? "footprintCard" : "sectionCard"

@@ -4,13 +4,12 @@ import QtQuick.Controls
 import Pathwend
 
 // Selectable text built by the core's styled-text builder: `styled` holds the
-// escaped rich text of its runs ("html"), the style and, for a text that is
+// escaped rich text of its runs (`html`), the style and, for a text that is
 // one Hebrew or Greek run, its font family. Right-click offers copying.
 TextEdit {
     id: root
-    property var styled: ({})
-    readonly property var textStyle: styled && styled.style ? styled.style : ({})
-    readonly property string plainText: styled && styled.text !== undefined ? styled.text : ""
+    property styledTextData styled
+    readonly property string plainText: root.styled.text
     readonly property alias copyMenu: contextMenu
 
     objectName: "styledText"
@@ -22,16 +21,16 @@ TextEdit {
     textFormat: TextEdit.RichText
     selectionColor: Theme.selection
     selectedTextColor: color
-    color: textStyle.color !== undefined ? textStyle.color : Theme.styledInk
-    font.family: styled && styled.fontFamily ? styled.fontFamily : Theme.fontFamily
-    font.pixelSize: textStyle.size !== undefined ? Math.round(textStyle.size) : Theme.sizeBody
-    font.weight: textStyle.weight !== undefined ? textStyle.weight : Font.Normal
-    font.italic: textStyle.italic === true
+    color: root.styled.style.color
+    font.family: root.styled.fontFamily.length > 0 ? root.styled.fontFamily : Theme.fontFamily
+    font.pixelSize: Math.round(root.styled.style.size)
+    font.weight: root.styled.style.weight
+    font.italic: root.styled.style.italic
     // Line height as a multiple of the font size (not of the font's own line
     // spacing, which is larger for CJK faces); 0 keeps the font's own.
     text: {
-        const html = styled && styled.html !== undefined ? styled.html : ""
-        const lh = textStyle.lineHeight !== undefined ? textStyle.lineHeight : 0
+        const html = root.styled.html
+        const lh = root.styled.style.lineHeight
         return lh > 0 ? "<div style=\"line-height:" + Math.round(lh * font.pixelSize) + "px\">" + html + "</div>" : html
     }
 

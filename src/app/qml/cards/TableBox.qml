@@ -6,13 +6,13 @@ import Pathwend
 
 // An inline table: header row tinted, 1-pixel grid lines, a bordered box with
 // corner radius 8 that scrolls sideways when the table is wider than the card.
-// `rows` are already cut or padded to the header's cell count.
+// `table` holds the cells row by row, `columns` to a row: every row is already
+// cut or padded to the header's cell count.
 Item {
     id: root
-    property var rows: []
-    property var headerStyle: ({ color: Theme.tableHeaderInk, size: 12.5, weight: 700 })
-    property var bodyStyle: ({ color: Theme.tableBodyInk, size: 12.5, weight: 400 })
-    readonly property int columns: rows.length > 0 ? rows[0].length : 0
+    property cardPieceData table
+    readonly property int columns: root.table.columns
+    readonly property int rowCount: root.columns > 0 ? Math.floor(root.table.cells.length / root.columns) : 0
     readonly property color lineColor: Theme.tableLine
 
     objectName: "tableBox"
@@ -66,13 +66,13 @@ Item {
 
             Repeater {
                 id: cells
-                model: root.rows.length * root.columns
+                model: root.rowCount * root.columns
                 delegate: Rectangle {
                     id: cell
                     required property int index
                     readonly property int row: Math.floor(index / root.columns)
                     readonly property int column: index % root.columns
-                    readonly property var cellStyle: row === 0 ? root.headerStyle : root.bodyStyle
+                    readonly property textStyleData cellStyle: row === 0 ? root.table.headerStyle : root.table.bodyStyle
                     objectName: "tableCell_" + row + "_" + column
                     property alias text: cellText.text
                     Layout.fillWidth: true
@@ -84,7 +84,7 @@ Item {
                     Text {
                         id: cellText
                         x: 10; y: 7
-                        text: root.rows[cell.row][cell.column]
+                        text: root.table.cells[cell.index]
                         color: cell.cellStyle.color
                         font.family: Theme.fontFamily
                         font.pixelSize: Math.round(cell.cellStyle.size)
@@ -98,7 +98,7 @@ Item {
                         color: root.lineColor
                     }
                     Rectangle {
-                        visible: cell.row < root.rows.length - 1
+                        visible: cell.row < root.rowCount - 1
                         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                         height: 1
                         color: root.lineColor

@@ -153,7 +153,7 @@ BookEndScreen {
                 model: conclusionModel.mapRows
                 delegate: RowLayout {
                     id: partRow
-                    required property var modelData
+                    required property bookPartData modelData
                     required property int index
                     objectName: "partRow" + index
                     Layout.fillWidth: true

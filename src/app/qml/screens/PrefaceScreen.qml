@@ -50,7 +50,7 @@ BookEndScreen {
         model: prefaceModel.sections
         delegate: PaperCard {
             id: sectionCard
-            required property var modelData
+            required property prefaceSectionData modelData
             required property int index
             objectName: "sectionCard" + index
             readonly property string sectionId: modelData.id

@@ -229,7 +229,7 @@ Page {
             Repeater {
                 model: settingsModel.frequencyChoices
                 delegate: RadioButton {
-                    required property var modelData
+                    required property frequencyChoice modelData
                     required property int index
                     objectName: "frequency_" + modelData.value
                     text: modelData.label

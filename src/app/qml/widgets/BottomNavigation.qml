@@ -8,7 +8,7 @@ import Pathwend
 // Bottom navigation bar: icon over label, the selected item in the accent colour.
 Pane {
     id: bar
-    property var tabs: []
+    property list<navTab> tabs
     property int currentIndex: 0
     signal tabClicked(int index)
 
@@ -24,7 +24,7 @@ Pane {
             model: bar.tabs
             delegate: AbstractButton {
                 id: item
-                required property var modelData
+                required property navTab modelData
                 required property int index
                 objectName: "navItem" + index
                 readonly property bool selected: index === bar.currentIndex

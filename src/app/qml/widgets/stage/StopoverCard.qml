@@ -5,7 +5,7 @@ import Pathwend
 // The one white card of a stopover page, holding the stopover body.
 Item {
     id: root
-    property var pieces: []
+    property list<cardPieceData> pieces
 
     objectName: "stopoverCard"
     width: parent ? parent.width : 360
