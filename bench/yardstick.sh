@@ -6,6 +6,8 @@
 #   welcome   peak RSS with the welcome screen (first frame)
 #   home      peak RSS with the home page shown (after the 4.2 s hand-over)
 #   section   peak RSS with the longest section open (--open)
+#   tour      peak RSS after visiting every tab and screen once (--open with
+#             all of them, one after the other)
 #   hand-over CPU seconds (user + system) of the welcome hand-over: a run that
 #             ends after it minus a run that ends just before it
 # Usage: bash bench/yardstick.sh [BUILD_DIR]   (N=7 by default; N=3 for a quick look)
@@ -39,6 +41,8 @@ app() { run "$APP" --data-dir "$HOME/data" "$@"; }
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
+# Every tab and screen, 700 ms each, the pushed ones closed before the next.
+TOUR=home,lamp,profile,preface,conclusion,stage:stage_03,section:stage_22/22.5,section:stage_22/驻足,devotional,prayer,settings,account-delete,privacy,contact
 declare -A col
 for ((i = 1; i <= N; ++i)); do
   read -r w m _ < <(run "$EMPTY" --screenshot-delay 0);                   col[e_start]+="$w "; col[e_first]+="$m "
@@ -47,6 +51,7 @@ for ((i = 1; i <= N; ++i)); do
   read -r _ m c < <(app --screenshot-delay 5000);                         col[a_home]+="$m "; col[a_after]+="$c "
   read -r _ _ c < <(app --screenshot-delay 4000);                         col[a_before]+="$c "
   read -r _ m _ < <(app --open section:stage_22/22.5 --screenshot-delay 5500); col[a_section]+="$m "
+  read -r _ m _ < <(app --open "$TOUR" --screenshot-delay 15000);         col[a_tour]+="$m "
 done
 
 med() { tr ' ' '\n' <<<"${col[$1]}" | grep -v '^$' | median; }
@@ -54,7 +59,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 
 e_start=$(med e_start); a_start=$(med a_start)
 e_first=$(med e_first); a_first=$(med a_first)
-e_late=$(med e_late); a_home=$(med a_home); a_section=$(med a_section)
+e_late=$(med e_late); a_home=$(med a_home); a_section=$(med a_section); a_tour=$(med a_tour)
 handover=$(awk -v a="$(med a_after)" -v b="$(med a_before)" 'BEGIN { printf "%.2f", a - b }')
 
 echo "Pathwend against an empty Qt Quick Material window, $N alternated runs, medians"
@@ -63,4 +68,5 @@ printf "%-36s %10ss %10ss %8s\n" "exec to first frame (and exit)" "$a_start" "$e
 printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, welcome screen" $((a_first / 1024)) $((e_first / 1024)) "$(ratio "$a_first" "$e_first")"
 printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, home page shown" $((a_home / 1024)) $((e_late / 1024)) "$(ratio "$a_home" "$e_late")"
 printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, longest section open" $((a_section / 1024)) $((e_late / 1024)) "$(ratio "$a_section" "$e_late")"
+printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, every screen visited" $((a_tour / 1024)) $((e_late / 1024)) "$(ratio "$a_tour" "$e_late")"
 printf "%-36s %10ss %12s %8s\n" "CPU of the welcome hand-over" "$handover" "-" "-"

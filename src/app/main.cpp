@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
     const bool dark = QCoro::waitFor(pw::SettingsService::loadDarkMode());
 
     if (!opts.open.isEmpty()) {
-        if (!pw::Navigation::splitPath(opts.open, nullptr, nullptr)) {
+        if (!pw::Navigation::isTour(opts.open)) {
             qCritical().noquote() << "--open: no screen named" << opts.open;
             return 2;
         }

@@ -146,6 +146,25 @@ TestCase {
         }
     }
 
+    // A tour opens each path in turn with the earlier screens closed, and
+    // stays on the last; one unknown name and nothing opens.
+    function test_tour() {
+        const app = startApp(false)
+        const main = handOver(app)
+        const nav = app.navigator
+        ignoreWarning(new RegExp("No screen named"))
+        verify(!Navigation.openTour("stage:stage_03,nowhere", 20))
+        compare(Navigation.openTour("stage:stage_03,preface,section:stage_03/3.2,lamp,conclusion", 800), true)
+        tryVerify(() => !nav.busy && nav.depth === 2 && nav.currentItem.objectName === "StageDetailScreenNew")
+        tryVerify(() => !nav.busy && nav.currentItem.objectName === "PrefaceScreen" && nav.depth === 2)
+        tryVerify(() => !nav.busy && nav.currentItem.objectName === "SectionDetailScreen" && nav.depth === 2)
+        tryVerify(() => !nav.busy && nav.depth === 1 && main.currentIndex === 1)
+        tryVerify(() => !nav.busy && nav.currentItem.objectName === "ConclusionScreen" && nav.depth === 2)
+        compare(main.currentIndex, 1)
+        Navigation.open("home")
+        tryVerify(() => !nav.busy && nav.depth === 1)
+    }
+
     // The Theme singleton shows the root state's theme tables, in both themes.
     function test_themeFollowsTheRootTables_data() {
         return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]

@@ -23,10 +23,10 @@ Item {
     }
     Component.onCompleted: {
         model.start()
-        // --open NAME: the screen asked for on the command line, once.
+        // --open NAME (or NAME,NAME,…): asked for on the command line, once.
         const path = Navigation.takeStartPath()
         if (path.length > 0)
-            Qt.callLater(() => Navigation.openPath(path))
+            Qt.callLater(() => Navigation.openTour(path))
     }
 
     Connections {

@@ -3,6 +3,9 @@
 #include "platform/logging.h"
 
 #include <QJSEngine>
+#include <QTimer>
+#include <algorithm>
+#include <tuple>
 
 namespace pw {
 
@@ -65,6 +68,28 @@ bool Navigation::openPath(const QString &path)
         return false;
     }
     open(name, id);
+    return true;
+}
+
+bool Navigation::isTour(const QString &paths)
+{
+    const QStringList parts = paths.split(QLatin1Char(','));
+    return std::all_of(parts.begin(), parts.end(), [](const QString &p) { return splitPath(p, nullptr, nullptr); });
+}
+
+bool Navigation::openTour(const QString &paths, int stepMs)
+{
+    if (!isTour(paths)) {
+        qCWarning(lcApp).noquote() << "No screen named" << paths;
+        return false;
+    }
+    const QStringList parts = paths.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QTimer::singleShot(int(i) * stepMs, this, [this, path = parts[i]] {
+            backToFirst();
+            std::ignore = openPath(path);
+        });
+    }
     return true;
 }
 

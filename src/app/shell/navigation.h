@@ -37,7 +37,15 @@ public:
     // "name" or "name:id" (the form of --open). False for an unknown name.
     Q_INVOKABLE bool openPath(const QString &path);
 
-    // The screen named by --open, shown once the main screen is up.
+    // Several paths separated by commas, one after the other: each shown for
+    // `stepMs` on the main screen alone (pushed screens closed before the
+    // next), the last one left open. For picturing or measuring a tour of
+    // the app (--open home,lamp,stage:stage_03). False, and nothing opened,
+    // when a name is unknown.
+    Q_INVOKABLE bool openTour(const QString &paths, int stepMs = 700);
+    [[nodiscard]] static bool isTour(const QString &paths);
+
+    // The screen (or tour) named by --open, shown once the main screen is up.
     void setStartPath(const QString &path) { m_startPath = path; }
     // Hands the start path over once; empty afterwards.
     Q_INVOKABLE QString takeStartPath();
