@@ -50,7 +50,8 @@ TestCase {
             width: 200; height: 40
             glowRadius: 6
             spread: 0.1
-            cornerRadius: 16
+            // As the cards bind it: one setting following another is no loop.
+            cornerRadius: 10 + glowRadius
             color: "#FFFFFF"
         }
     }
@@ -58,6 +59,7 @@ TestCase {
     }
 
     function initTestCase() {
+        failOnWarning(/Binding loop/)
         const win = windowComponent.createObject(tc)
         verify(win)
         tc.backdrop = win.backdrop

@@ -17,21 +17,27 @@ namespace pw {
 class SoftGlow : public pw::MeshItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY changed)
-    Q_PROPERTY(qreal glowRadius MEMBER m_glowRadius WRITE setGlowRadius NOTIFY changed)
-    Q_PROPERTY(qreal spread MEMBER m_spread WRITE setSpread NOTIFY changed)
-    Q_PROPERTY(qreal cornerRadius MEMBER m_cornerRadius WRITE setCornerRadius NOTIFY changed)
+    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(qreal glowRadius MEMBER m_glowRadius WRITE setGlowRadius NOTIFY glowRadiusChanged)
+    Q_PROPERTY(qreal spread MEMBER m_spread WRITE setSpread NOTIFY spreadChanged)
+    Q_PROPERTY(qreal cornerRadius MEMBER m_cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
 public:
     using MeshItem::MeshItem;
 
-    void setColor(const QColor &v) { set(m_color, v); }
-    void setGlowRadius(qreal v) { set(m_glowRadius, v); }
-    void setSpread(qreal v) { set(m_spread, v); }
-    void setCornerRadius(qreal v) { set(m_cornerRadius, v); }
+    void setColor(const QColor &v) { set(m_color, v, &SoftGlow::colorChanged); }
+    void setGlowRadius(qreal v) { set(m_glowRadius, v, &SoftGlow::glowRadiusChanged); }
+    void setSpread(qreal v) { set(m_spread, v, &SoftGlow::spreadChanged); }
+    void setCornerRadius(qreal v) { set(m_cornerRadius, v, &SoftGlow::cornerRadiusChanged); }
 
     // The strength (0…1, times the colour's alpha) at `s` inside the outer
     // edge, for a falloff `length` L long.
     [[nodiscard]] static double strength(double s, double length, double spread);
+
+Q_SIGNALS:
+    void colorChanged();
+    void glowRadiusChanged();
+    void spreadChanged();
+    void cornerRadiusChanged();
 
 protected:
     void buildMesh(VertexMesh &mesh) const override;
