@@ -30,6 +30,20 @@ protected:
     [[nodiscard]] virtual bool opaqueContent() const { return false; }
 
     void invalidateContent();
+    // Changes a setting: repaints and emits the setting's own signal (one per
+    // property, so a binding of one setting to another is no loop).
+    template <typename T, typename Owner>
+    void set(T &field, const T &value, void (Owner::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        settingChanged();
+        invalidateContent();
+        Q_EMIT(static_cast<Owner *>(this)->*changed)();
+    }
+    // Called by set() after a setting changed, before the repaint.
+    virtual void settingChanged() { }
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 

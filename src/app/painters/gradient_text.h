@@ -14,47 +14,47 @@ namespace pw {
 class GradientText : public pw::CachedTextureItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString text MEMBER m_text WRITE setText NOTIFY changed)
-    Q_PROPERTY(QString fontFamily MEMBER m_family WRITE setFontFamily NOTIFY changed)
-    Q_PROPERTY(qreal pixelSize MEMBER m_pixelSize WRITE setPixelSize NOTIFY changed)
-    Q_PROPERTY(qreal letterSpacing MEMBER m_letterSpacing WRITE setLetterSpacing NOTIFY changed)
-    Q_PROPERTY(qreal lineHeight MEMBER m_lineHeight WRITE setLineHeight NOTIFY changed)
-    Q_PROPERTY(QColor startColor MEMBER m_start WRITE setStartColor NOTIFY changed)
-    Q_PROPERTY(QColor middleColor MEMBER m_middle WRITE setMiddleColor NOTIFY changed)
-    Q_PROPERTY(qreal middleAt MEMBER m_middleAt WRITE setMiddleAt NOTIFY changed)
-    Q_PROPERTY(QColor endColor MEMBER m_end WRITE setEndColor NOTIFY changed)
+    Q_PROPERTY(QString text MEMBER m_text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QString fontFamily MEMBER m_family WRITE setFontFamily NOTIFY fontFamilyChanged)
+    Q_PROPERTY(qreal pixelSize MEMBER m_pixelSize WRITE setPixelSize NOTIFY pixelSizeChanged)
+    Q_PROPERTY(qreal letterSpacing MEMBER m_letterSpacing WRITE setLetterSpacing NOTIFY letterSpacingChanged)
+    Q_PROPERTY(qreal lineHeight MEMBER m_lineHeight WRITE setLineHeight NOTIFY lineHeightChanged)
+    Q_PROPERTY(QColor startColor MEMBER m_start WRITE setStartColor NOTIFY startColorChanged)
+    Q_PROPERTY(QColor middleColor MEMBER m_middle WRITE setMiddleColor NOTIFY middleColorChanged)
+    Q_PROPERTY(qreal middleAt MEMBER m_middleAt WRITE setMiddleAt NOTIFY middleAtChanged)
+    Q_PROPERTY(QColor endColor MEMBER m_end WRITE setEndColor NOTIFY endColorChanged)
 public:
     using CachedTextureItem::CachedTextureItem;
 
-    void setText(const QString &v) { set(m_text, v); }
-    void setFontFamily(const QString &v) { set(m_family, v); }
-    void setPixelSize(qreal v) { set(m_pixelSize, v); }
-    void setLetterSpacing(qreal v) { set(m_letterSpacing, v); }
-    void setLineHeight(qreal v) { set(m_lineHeight, v); }
-    void setStartColor(const QColor &v) { set(m_start, v); }
-    void setMiddleColor(const QColor &v) { set(m_middle, v); }
-    void setMiddleAt(qreal v) { set(m_middleAt, v); }
-    void setEndColor(const QColor &v) { set(m_end, v); }
+    void setText(const QString &v) { set(m_text, v, &GradientText::textChanged); }
+    void setFontFamily(const QString &v) { set(m_family, v, &GradientText::fontFamilyChanged); }
+    void setPixelSize(qreal v) { set(m_pixelSize, v, &GradientText::pixelSizeChanged); }
+    void setLetterSpacing(qreal v) { set(m_letterSpacing, v, &GradientText::letterSpacingChanged); }
+    void setLineHeight(qreal v) { set(m_lineHeight, v, &GradientText::lineHeightChanged); }
+    void setStartColor(const QColor &v) { set(m_start, v, &GradientText::startColorChanged); }
+    void setMiddleColor(const QColor &v) { set(m_middle, v, &GradientText::middleColorChanged); }
+    void setMiddleAt(qreal v) { set(m_middleAt, v, &GradientText::middleAtChanged); }
+    void setEndColor(const QColor &v) { set(m_end, v, &GradientText::endColorChanged); }
 
     [[nodiscard]] QFont font() const;
 
 Q_SIGNALS:
-    void changed();
+    void textChanged();
+    void fontFamilyChanged();
+    void pixelSizeChanged();
+    void letterSpacingChanged();
+    void lineHeightChanged();
+    void startColorChanged();
+    void middleColorChanged();
+    void middleAtChanged();
+    void endColorChanged();
 
 protected:
     void paintContent(QPainter &painter) const override;
 
+    void settingChanged() override { relayout(); }
+
 private:
-    template <typename T>
-    void set(T &field, const T &value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        relayout();
-        invalidateContent();
-        Q_EMIT changed();
-    }
     void relayout();
 
     QString m_text;

@@ -13,37 +13,32 @@ namespace pw {
 class ShadowBox : public pw::CachedTextureItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY changed)
-    Q_PROPERTY(qreal blur MEMBER m_blur WRITE setBlur NOTIFY changed)
-    Q_PROPERTY(qreal offsetX MEMBER m_offsetX WRITE setOffsetX NOTIFY changed)
-    Q_PROPERTY(qreal offsetY MEMBER m_offsetY WRITE setOffsetY NOTIFY changed)
-    Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY changed)
+    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(qreal blur MEMBER m_blur WRITE setBlur NOTIFY blurChanged)
+    Q_PROPERTY(qreal offsetX MEMBER m_offsetX WRITE setOffsetX NOTIFY offsetXChanged)
+    Q_PROPERTY(qreal offsetY MEMBER m_offsetY WRITE setOffsetY NOTIFY offsetYChanged)
+    Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY radiusChanged)
 public:
     using CachedTextureItem::CachedTextureItem;
 
-    void setColor(const QColor &c) { set(m_color, c); }
-    void setBlur(qreal v) { set(m_blur, v); }
-    void setOffsetX(qreal v) { set(m_offsetX, v); }
-    void setOffsetY(qreal v) { set(m_offsetY, v); }
-    void setRadius(qreal v) { set(m_radius, v); }
+    void setColor(const QColor &c) { set(m_color, c, &ShadowBox::colorChanged); }
+    void setBlur(qreal v) { set(m_blur, v, &ShadowBox::blurChanged); }
+    void setOffsetX(qreal v) { set(m_offsetX, v, &ShadowBox::offsetXChanged); }
+    void setOffsetY(qreal v) { set(m_offsetY, v, &ShadowBox::offsetYChanged); }
+    void setRadius(qreal v) { set(m_radius, v, &ShadowBox::radiusChanged); }
 
 Q_SIGNALS:
-    void changed();
+    void colorChanged();
+    void blurChanged();
+    void offsetXChanged();
+    void offsetYChanged();
+    void radiusChanged();
 
 protected:
     QRectF contentRect() const override;
     void paintContent(QPainter &painter) const override;
 
 private:
-    template <typename T>
-    void set(T &field, const T &value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        invalidateContent();
-        Q_EMIT changed();
-    }
     QColor m_color = Qt::black;
     qreal m_blur = 0;
     qreal m_offsetX = 0;
