@@ -1,32 +1,51 @@
 #include "night_background.h"
 
-#include <QLinearGradient>
-#include <QPainter>
-#include <QRadialGradient>
 #include <algorithm>
+#include <cmath>
 
 namespace pw {
 
-void NightBackground::paint(QPainter &painter, const QSizeF &size)
+namespace {
+struct Rgb {
+    double r, g, b;
+};
+Rgb rgb(QRgb c) { return {double(qRed(c)), double(qGreen(c)), double(qBlue(c))}; }
+Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+} // namespace
+
+QColor NightBackground::colourAt(QPointF p, const QSizeF &size)
 {
-    const QRectF box(QPointF(0, 0), size);
-    painter.fillRect(box, QColor::fromRgba(night));
-    QLinearGradient fall(0, 0, 0, size.height());
-    fall.setColorAt(0.0, QColor::fromRgba(top));
-    fall.setColorAt(0.4, QColor::fromRgba(middle));
-    fall.setColorAt(1.0, QColor::fromRgba(bottom));
-    painter.fillRect(box, fall);
-    // Centre at relative (0, 1.05): 1.05 half-heights below the middle.
-    const QPointF centre(size.width() / 2, size.height() / 2 * (1 + 1.05));
-    const double radius = 0.9 * std::min(size.width(), size.height());
-    if (radius <= 0)
-        return;
-    QRadialGradient rise(centre, radius);
-    QColor gold = QColor::fromRgba(glow);
-    rise.setColorAt(0.0, gold);
-    gold.setAlpha(0);
-    rise.setColorAt(1.0, gold);
-    painter.fillRect(box, rise);
+    const double h = size.height();
+    const double t = h > 0 ? std::clamp(p.y() / h, 0.0, 1.0) : 0.0;
+    // The gradient's stops are opaque, so the night under them never shows.
+    Rgb c = t <= 0.4 ? mix(rgb(top), rgb(middle), t / 0.4) : mix(rgb(middle), rgb(bottom), (t - 0.4) / 0.6);
+    const QPointF centre(size.width() / 2, h / 2 * (1 + 1.05));
+    const double radius = 0.9 * std::min(size.width(), h);
+    if (radius > 0) {
+        const double r = std::hypot(p.x() - centre.x(), p.y() - centre.y());
+        const double a = qAlpha(glow) / 255.0 * std::max(0.0, 1 - r / radius);
+        c = mix(c, rgb(glow), a);
+    }
+    return QColor::fromRgb(int(std::lround(c.r)), int(std::lround(c.g)), int(std::lround(c.b)));
+}
+
+void NightBackground::buildMesh(VertexMesh &mesh) const
+{
+    const QSizeF size = this->size();
+    // Cells about 40 px wide; a row on the gradient's middle stop, so the
+    // vertical gradient is exact and the glow's cone close to it.
+    constexpr int columns = 24;
+    constexpr int rows = 20;
+    std::vector<double> xs;
+    std::vector<double> ys;
+    for (int i = 0; i <= columns; ++i)
+        xs.push_back(size.width() * i / columns);
+    for (int j = 0; j <= rows; ++j)
+        ys.push_back(size.height() * j / rows);
+    ys.push_back(size.height() * 0.4);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    mesh.grid(xs, ys, [&size](QPointF p) { return colourAt(p, size); });
 }
 
 } // namespace pw

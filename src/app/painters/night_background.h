@@ -1,15 +1,17 @@
 #pragma once
 
-#include "cached_texture_item.h"
+#include "mesh_item.h"
 
+#include <QColor>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
 
 // The welcome screen's backdrop: the night colour, a vertical gradient over
-// it, and a faint gold glow rising from just below the bottom edge. Painted
-// once per size.
-class NightBackground : public pw::CachedTextureItem {
+// it, and a faint gold glow rising from just below the bottom edge. Drawn as
+// a mesh of coloured cells (no window-sized texture), made again only when
+// the size changes.
+class NightBackground : public pw::MeshItem {
     Q_OBJECT
     QML_ELEMENT
 public:
@@ -19,12 +21,15 @@ public:
     static constexpr QRgb bottom = 0xFF1A110A;
     static constexpr QRgb glow = 0x1AE6B87D;
 
-    using CachedTextureItem::CachedTextureItem;
-    static void paint(QPainter &painter, const QSizeF &size);
+    using MeshItem::MeshItem;
+
+    // The backdrop's colour at a point of a box of `size`: the gradient, with
+    // the glow (centred half a height below the middle plus 1.05 half-heights,
+    // radius 0.9 × the shorter side, fading linearly to its rim) over it.
+    [[nodiscard]] static QColor colourAt(QPointF p, const QSizeF &size);
 
 protected:
-    void paintContent(QPainter &painter) const override { paint(painter, size()); }
-    bool opaqueContent() const override { return true; }
+    void buildMesh(VertexMesh &mesh) const override;
 };
 
 } // namespace pw

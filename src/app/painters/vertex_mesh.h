@@ -62,6 +62,13 @@ public:
     // `edge` at the rim (a fan: the blend is linear in the distance from the middle).
     void radialFill(QPointF middle, double radius, const QColor &centre, const QColor &edge);
 
+    // A rectangle cut into cells at the given x and y positions (each list
+    // ascending, first and last on the rectangle's edges), every corner
+    // coloured by `colourAt(point)`: a smooth colour field drawn without a
+    // texture, exact where the colour is linear within each cell.
+    template <typename ColourAt>
+    void grid(const std::vector<double> &xs, const std::vector<double> &ys, ColourAt colourAt);
+
     // A round dot of one colour with a smoothed rim, its outline made of
     // `segments` per quarter (a fixed number keeps the vertex count of a
     // mesh of dots the same from frame to frame).
@@ -115,6 +122,30 @@ void VertexMesh::fill(const Outline &outline, ColourAt colourAt, bool smooth)
         addVertex(p, c);
     }
     joinRings(outer, inner, n);
+}
+
+template <typename ColourAt>
+void VertexMesh::grid(const std::vector<double> &xs, const std::vector<double> &ys, ColourAt colourAt)
+{
+    const int nx = int(xs.size());
+    const int ny = int(ys.size());
+    if (nx < 2 || ny < 2)
+        return;
+    const auto first = quint16(m_vertices.size());
+    for (double y : ys) {
+        for (double x : xs)
+            addVertex(QPointF(x, y), colourAt(QPointF(x, y)));
+    }
+    for (int j = 0; j + 1 < ny; ++j) {
+        for (int i = 0; i + 1 < nx; ++i) {
+            const auto a = quint16(first + j * nx + i);
+            const auto b = quint16(a + 1);
+            const auto c = quint16(a + nx);
+            const auto d = quint16(c + 1);
+            addTriangle(a, b, c);
+            addTriangle(b, d, c);
+        }
+    }
 }
 
 } // namespace pw
