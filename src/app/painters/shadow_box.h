@@ -1,16 +1,20 @@
 #pragma once
 
-#include "cached_texture_item.h"
+#include "mesh_item.h"
 
 #include <QColor>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
 
-// A soft shadow or glow of the item's rounded box (or circle), laid under a
-// card, a bar or a button. Reaches past the box by the blur; painted once
-// per size and setting.
-class ShadowBox : public pw::CachedTextureItem {
+// A soft shadow or glow of the item's box, laid under a card, a bar or a
+// button: the box moved by the offset and blurred by a Gaussian (sigma as
+// SoftShadow reads a blur radius). A blurred rectangle is the product of two
+// blurred intervals, so it is drawn as a grid of coloured cells, dense where
+// the strength changes and sparse elsewhere: no texture, no offscreen pass.
+// The box's rounding is kept without blur; under a blur it is lost in the
+// falloff (the blurs here are larger than the radii).
+class ShadowBox : public pw::MeshItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY colorChanged)
@@ -19,13 +23,17 @@ class ShadowBox : public pw::CachedTextureItem {
     Q_PROPERTY(qreal offsetY MEMBER m_offsetY WRITE setOffsetY NOTIFY offsetYChanged)
     Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY radiusChanged)
 public:
-    using CachedTextureItem::CachedTextureItem;
+    using MeshItem::MeshItem;
 
     void setColor(const QColor &c) { set(m_color, c, &ShadowBox::colorChanged); }
     void setBlur(qreal v) { set(m_blur, v, &ShadowBox::blurChanged); }
     void setOffsetX(qreal v) { set(m_offsetX, v, &ShadowBox::offsetXChanged); }
     void setOffsetY(qreal v) { set(m_offsetY, v, &ShadowBox::offsetYChanged); }
     void setRadius(qreal v) { set(m_radius, v, &ShadowBox::radiusChanged); }
+
+    // The share of the colour at x for an interval [from, to] blurred by a
+    // Gaussian of `sigma` (1 deep inside, ½ on an edge of a wide interval).
+    [[nodiscard]] static double coverage(double x, double from, double to, double sigma);
 
 Q_SIGNALS:
     void colorChanged();
@@ -35,8 +43,7 @@ Q_SIGNALS:
     void radiusChanged();
 
 protected:
-    QRectF contentRect() const override;
-    void paintContent(QPainter &painter) const override;
+    void buildMesh(VertexMesh &mesh) const override;
 
 private:
     QColor m_color = Qt::black;
