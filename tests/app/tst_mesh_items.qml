@@ -44,6 +44,12 @@ TestCase {
             borderColor: "#FFFFFF"
             borderWidth: 2
         }
+        ShadowBox {
+            x: 260; y: 20
+            width: 30; height: 160
+            blur: 10
+            color: "#FFFFFF"
+        }
         SoftGlow {
             id: glow
             x: 40; y: 120
@@ -126,6 +132,24 @@ TestCase {
         near(p.r, data.strength, 0.03, "glow at " + data.d + " px")
         // Under the box the glow is solid.
         near(image.pixel(140, 140).r, 1, 0.02, "glow under the box")
+    }
+
+    // A blurred box: half strength on its edge, fading as a Gaussian's
+    // integral outside it (blur 10 → sigma 6.27 px).
+    function test_shadowIsABlurredBox() {
+        const image = grabImage(tc.backdrop)
+        const sigma = 0.57735 * 10 + 0.5
+        const erf = x => {
+            // Abramowitz and Stegun 7.1.26, enough for two decimals.
+            const t = 1 / (1 + 0.3275911 * Math.abs(x))
+            const y = 1 - (((((1.061405429 * t - 1.453152027) * t) + 1.421413741) * t - 0.284496736) * t
+                           + 0.254829592) * t * Math.exp(-x * x)
+            return x < 0 ? -y : y
+        }
+        const across = x => 0.5 * (erf((x - 260) / (sigma * Math.SQRT2)) - erf((x - 290) / (sigma * Math.SQRT2)))
+        for (const px of [255, 259, 262, 275]) {
+            near(image.pixel(px, 100).r, across(px + 0.5), 0.03, "shadow at x " + px)
+        }
     }
 
     // The strength along a side at `d` px outside the box, written out from
