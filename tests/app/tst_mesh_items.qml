@@ -112,6 +112,9 @@ TestCase {
         near(image.pixel(141, 50).r, 1, 0.02, "border one in")
         near(image.pixel(142, 50).r, 0x20 / 255, 0.02, "fill inside the border")
         compare(image.pixel(139, 50).r, 0)
+        // A sharp corner keeps the border's width on both sides.
+        near(image.pixel(141, 21).r, 1, 0.02, "border at the corner")
+        near(image.pixel(142, 22).r, 0x20 / 255, 0.02, "fill inside the corner")
     }
 
     function test_glowFadesOutward_data() {

@@ -49,7 +49,9 @@ void VertexMesh::roundedOutline(Outline &out, const QRectF &rect, double radius,
                 ? centres[corner] + n * cornerRadius
                 : centres[corner] + QPointF(std::cos(mid), std::sin(mid)) * std::sqrt(2.0) * (base + outset);
             out.points.push_back(p);
-            out.normals.push_back(n);
+            // A sharp corner moves along its mitre, so a border keeps its
+            // width on both sides of it.
+            out.normals.push_back(cornerRadius > 0 ? n : QPointF(std::cos(mid), std::sin(mid)) * std::sqrt(2.0));
         }
     }
 }

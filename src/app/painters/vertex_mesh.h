@@ -18,8 +18,9 @@ namespace pw {
 // premultiplied as the material expects.
 class VertexMesh {
 public:
-    // A closed outline: points in order round the shape, each with the unit
-    // normal pointing out of it.
+    // A closed outline: points in order round the shape, each with the
+    // normal pointing out of it (unit length on straight and round parts;
+    // at a sharp corner the mitre, which moves the point 1 out from both sides).
     struct Outline {
         std::vector<QPointF> points;
         std::vector<QPointF> normals;
