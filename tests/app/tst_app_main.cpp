@@ -98,7 +98,7 @@ public:
 
     // An offered update: "versionName", "releaseNotes", "force",
     // "downloadUrl", "sha256".
-    Q_INVOKABLE QVariant updateInfo(const QVariantMap &m) const
+    Q_INVOKABLE pw::UpdateInfo updateInfo(const QVariantMap &m) const
     {
         pw::UpdateInfo::Fields f;
         f.available = true;
@@ -108,7 +108,7 @@ public:
         f.releaseNotes = m.value(QStringLiteral("releaseNotes")).toString();
         f.downloadUrl = m.value(QStringLiteral("downloadUrl")).toString();
         f.sha256 = m.value(QStringLiteral("sha256")).toString();
-        return QVariant::fromValue(pw::UpdateInfo(std::move(f)));
+        return pw::UpdateInfo(std::move(f));
     }
     // An HTTPS test server with a package at "/dl/pathwend-30.zip" (sent in
     // pieces) and one at "/dl/slow.zip" that stops after its first half. The
