@@ -3,6 +3,7 @@
 #include "devotional/devotional_service.h"
 #include "fake_server.h"
 #include "models/app_root_model.h"
+#include "models/home_page_model.h"
 #include "models/main_screen_model.h"
 #include "models/welcome_screen_model.h"
 #include "platform/app_context.h"
@@ -38,6 +39,7 @@ public:
     Q_INVOKABLE void resetContext()
     {
         m_server.reset();
+        pw::HomePageModel::setIndexLoader({});
         pw::UpdateService::setup() = pw::UpdateSetup{};
         m_dir = std::make_unique<QTemporaryDir>();
         auto ctx = pw::AppContext::makeLocal(m_dir->path(), pw::AssetPaths::bundleRoot());
@@ -92,6 +94,13 @@ public:
         }
         pw::AppContext::install(pw::AppContext::makeLocal(m_dir->path(), m_assets->path()));
         pw::DevotionalService::clearCaches();
+    }
+
+    // The table of contents the screens look stages up in, in place of the
+    // bundled one (the stage files stay the bundled ones).
+    Q_INVOKABLE void useIndex(const QVariantMap &index)
+    {
+        pw::HomePageModel::setIndexLoader([index] { return fixedIndex(index); });
     }
 
     // ---- the update dialogs ----
@@ -217,6 +226,8 @@ public:
     }
 
 private:
+    static QCoro::Task<QVariantMap> fixedIndex(QVariantMap index) { co_return index; }
+
     static QByteArray updatePackage() { return QByteArray(512 * 1024, 'z'); }
     std::unique_ptr<pw::test::FakeServer> m_server;
 
