@@ -45,7 +45,7 @@ TestCase {
         ApplicationWindow {
             id: win
             property bool dark: false
-            readonly property var theme: rootState.theme
+            readonly property themeTable theme: rootState.theme
             readonly property alias model: cardsModel
             readonly property alias list: cardList
             readonly property alias page: column
@@ -241,7 +241,7 @@ TestCase {
         ApplicationWindow {
             id: sw
             property bool dark: false
-            readonly property var theme: rootState.theme
+            readonly property themeTable theme: rootState.theme
             readonly property alias page: col
             readonly property alias stopoverModel: m
             width: 520

@@ -24,7 +24,7 @@ TestCase {
         ApplicationWindow {
             id: win
             property bool dark: false
-            readonly property var theme: rootState.theme
+            readonly property themeTable theme: rootState.theme
             property StackView navigator: stack
             width: 1000
             height: 800
