@@ -3,6 +3,7 @@
 #include "devotional/devotional_service.h"
 #include "fake_server.h"
 #include "models/app_root_model.h"
+#include "models/home_page_model.h"
 #include "models/main_screen_model.h"
 #include "models/welcome_screen_model.h"
 #include "platform/app_context.h"
@@ -38,6 +39,7 @@ public:
     Q_INVOKABLE void resetContext()
     {
         m_server.reset();
+        pw::HomePageModel::setIndexLoader({});
         pw::UpdateService::setup() = pw::UpdateSetup{};
         m_dir = std::make_unique<QTemporaryDir>();
         auto ctx = pw::AppContext::makeLocal(m_dir->path(), pw::AssetPaths::bundleRoot());
@@ -94,11 +96,18 @@ public:
         pw::DevotionalService::clearCaches();
     }
 
+    // The table of contents the screens look stages up in, in place of the
+    // bundled one (the stage files stay the bundled ones).
+    Q_INVOKABLE void useIndex(const QVariantMap &index)
+    {
+        pw::HomePageModel::setIndexLoader([index] { return fixedIndex(index); });
+    }
+
     // ---- the update dialogs ----
 
     // An offered update: "versionName", "releaseNotes", "force",
     // "downloadUrl", "sha256".
-    Q_INVOKABLE QVariant updateInfo(const QVariantMap &m) const
+    Q_INVOKABLE pw::UpdateInfo updateInfo(const QVariantMap &m) const
     {
         pw::UpdateInfo::Fields f;
         f.available = true;
@@ -108,7 +117,7 @@ public:
         f.releaseNotes = m.value(QStringLiteral("releaseNotes")).toString();
         f.downloadUrl = m.value(QStringLiteral("downloadUrl")).toString();
         f.sha256 = m.value(QStringLiteral("sha256")).toString();
-        return QVariant::fromValue(pw::UpdateInfo(std::move(f)));
+        return pw::UpdateInfo(std::move(f));
     }
     // An HTTPS test server with a package at "/dl/pathwend-30.zip" (sent in
     // pieces) and one at "/dl/slow.zip" that stops after its first half. The
@@ -217,6 +226,8 @@ public:
     }
 
 private:
+    static QCoro::Task<QVariantMap> fixedIndex(QVariantMap index) { co_return index; }
+
     static QByteArray updatePackage() { return QByteArray(512 * 1024, 'z'); }
     std::unique_ptr<pw::test::FakeServer> m_server;
 

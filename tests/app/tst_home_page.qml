@@ -127,7 +127,7 @@ TestCase {
         tryCompare(s.nav, "depth", 2)
         compare(s.nav.currentItem.objectName, "StageDetailScreenNew")
         compare(s.nav.currentItem.stageId, "stage_02")
-        compare(s.nav.currentItem.stage.title, stageCard.stage.title)
+        tryCompare(s.nav.currentItem.model, "title", stageCard.stage.title)
         tryVerify(() => !s.nav.busy)
         s.nav.pop()
         tryCompare(s.nav, "depth", 1)
@@ -160,7 +160,7 @@ TestCase {
         mouseClick(findChild(s.home, "stageCard0"))
         tryCompare(s.nav, "depth", 2)
         compare(s.nav.currentItem.stageId, "01")
-        compare(s.nav.currentItem.stage.title, "甲")
+        tryCompare(s.nav.currentItem.model, "title", "甲")
     }
 
     function test_missingIndex() {

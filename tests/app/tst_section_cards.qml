@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Pathwend
+import "finders.js" as Finders
 
 // The section cards: collapsible block cards with their pieces (text, tables,
 // lamps), the heading card, the raw card and the stopover body.
@@ -44,7 +45,7 @@ TestCase {
         ApplicationWindow {
             id: win
             property bool dark: false
-            readonly property var theme: rootState.theme
+            readonly property themeTable theme: rootState.theme
             readonly property alias model: cardsModel
             readonly property alias list: cardList
             readonly property alias page: column
@@ -55,12 +56,11 @@ TestCase {
             color: "#FFF5F0EA"
 
             AppRootModel { id: rootState; initialDarkMode: win.dark }
-            // The section screen's model, handed the section's text.
+            // The section screen's model, opened on the section of the text above.
             SectionDetailModel {
                 id: cardsModel
                 stageId: "stage_09"
                 sectionId: "9.2"
-                section: ({ id: "9.2", content: tc.sectionText })
                 Component.onCompleted: start()
             }
 
@@ -80,16 +80,31 @@ TestCase {
         }
     }
 
-    function findAll(item, name, out) {
-        out = out || []
-        if (!item)
-            return out
-        if (item.objectName === name)
-            out.push(item)
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i)
-            findAll(kids[i], name, out)
-        return out
+    function findAll(item, name) {
+        return Finders.findAll(item, name)
+    }
+
+    // Stage 9's file holds only these sections (the other assets go).
+    function useStageFile() {
+        testSupport.useAssets({
+            "assets/data/stage_09.json": JSON.stringify({ sections: [
+                { id: "9.2", content: tc.sectionText },
+                { id: "9.3", content: "第1程 · 第1里 · 晨\n🌊井边叩问" },
+                { id: "zhu", content: "驻足片刻，回看这一程。\n📊TBLSTART\n| 这一程 | 我的收获 |\n| 第1里 | 账本 |\n\n📊TBLEND\n愿你忠心。" },
+                { id: "9_zhu", content: "驻足片刻。\n📊TBLSTART\n甲|乙\n\n📊TBLEND\n再出发。" }
+            ] })
+        })
+    }
+
+    Component {
+        id: modelComponent
+        SectionDetailModel { stageId: "stage_09" }
+    }
+    function openModel(sectionId) {
+        const m = createTemporaryObject(modelComponent, tc, { sectionId: sectionId })
+        m.start()
+        tryVerify(() => !m.loading)
+        return m
     }
     // Colours read back from the GL surface may be off by one step.
     function near(a, b) {
@@ -99,8 +114,10 @@ TestCase {
     }
 
     function makeWindow(dark) {
+        useStageFile()
         const win = createTemporaryObject(windowComponent, tc, { dark: dark })
         verify(win)
+        tryVerify(() => !win.model.loading)
         waitForRendering(win.contentItem)
         return win
     }
@@ -180,13 +197,13 @@ TestCase {
     }
 
     function test_rawCardAndStopover() {
-        const win = makeWindow(false)
-        const model = win.model
-        model.section = { id: "9.2", content: "第1程 · 第1里 · 晨\n🌊井边叩问" }
+        useStageFile()
+        let model = openModel("9.3")
         compare(model.hasBlocks, false)
         compare(model.body, "第1程 · 第1里 · 晨")
         // A stopover's text is laid out, not parsed.
-        model.section = { id: "zhu", content: "驻足片刻。\n📊TBLSTART\n甲|乙\n\n📊TBLEND\n再出发。" }
+        model = openModel("9_zhu")
+        compare(model.page, "stopover")
         const pieces = model.stopoverPieces
         compare(pieces.map(p => p.kind).join(","), "text,table,text")
         compare(pieces[1].rows.length, 2) // the empty line is a row here
@@ -224,8 +241,9 @@ TestCase {
         ApplicationWindow {
             id: sw
             property bool dark: false
-            readonly property var theme: rootState.theme
+            readonly property themeTable theme: rootState.theme
             readonly property alias page: col
+            readonly property alias stopoverModel: m
             width: 520
             height: 700
             visible: true
@@ -235,8 +253,6 @@ TestCase {
                 id: m
                 stageId: "stage_09"
                 sectionId: "zhu"
-                section: ({ id: "zhu",
-                            content: "驻足片刻，回看这一程。\n📊TBLSTART\n| 这一程 | 我的收获 |\n| 第1里 | 账本 |\n\n📊TBLEND\n愿你忠心。" })
                 Component.onCompleted: start()
             }
             Column {
@@ -257,8 +273,10 @@ TestCase {
     }
 
     function test_stopoverScreenshot() {
+        useStageFile()
         const win = createTemporaryObject(stopoverComponent, tc, {})
         verify(win)
+        tryVerify(() => win.stopoverModel.page === "stopover")
         waitForRendering(win.contentItem)
         wait(200)
         verify(findChild(win.contentItem, "stopoverBody"))

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtTest
 import Pathwend
+import "finders.js" as Finders
 
 // The section screen: parsed cards, the read mark and its "last" wording, the
 // message after the last section, the progress line, and the stopover page.
@@ -16,7 +17,7 @@ TestCase {
         ApplicationWindow {
             id: win
             property bool dark: false
-            readonly property var theme: rootState.theme
+            readonly property themeTable theme: rootState.theme
             property StackView navigator: stack
             width: 1000
             height: 800
@@ -43,31 +44,26 @@ TestCase {
         testSupport.setPreference("api_base_url", "")
     }
 
-    function findAll(item, name, out) {
-        if (!item)
-            return out
-        if (item.objectName === name)
-            out.push(item)
-        const kids = item.children || []
-        for (let i = 0; i < kids.length; ++i)
-            findAll(kids[i], name, out)
-        return out
+    // The stage file of `stageId` holds only `records` (the other assets go).
+    function useStageFile(stageId, records) {
+        const files = {}
+        files["assets/data/" + stageId + ".json"] = JSON.stringify({ sections: records })
+        testSupport.useAssets(files)
     }
 
-    function openSection(dark, width, height, stageId, sectionId, displayTitle, record) {
+    function openSection(dark, width, height, stageId, sectionId, displayTitle) {
         const win = createTemporaryObject(windowComponent, tc, { dark: dark, width: width, height: height })
         verify(win)
-        // A section opened by its ids alone finds its record and title in the
-        // stage file, as the stage screen's cards open it.
+        // A section is opened by its ids and finds its record (and, unless
+        // given, its title) in the stage file, as the stage screen's cards open it.
         const props = { stageId: stageId, sectionId: sectionId }
         if (displayTitle !== undefined)
             props.displayTitle = displayTitle
-        if (record !== undefined)
-            props.section = record
         win.navigator.push(sectionComponent, props)
         tryVerify(() => !win.navigator.busy)
         const screen = win.navigator.currentItem
         compare(screen.objectName, "SectionDetailScreen")
+        tryVerify(() => !screen.model.loading)
         wait(50)
         return { win: win, screen: screen, flick: findChild(screen, "sectionScroll") }
     }
@@ -84,7 +80,7 @@ TestCase {
     }
 
     function expandAll(screen) {
-        const headers = findAll(screen, "cardHeader", [])
+        const headers = Finders.findAll(screen, "cardHeader")
         for (let i = 0; i < headers.length; ++i)
             mouseClick(headers[i])
         return headers.length
@@ -203,8 +199,8 @@ TestCase {
 
     // A short text fits: dragging leaves the progress line empty.
     function test_shortTextKeepsProgressEmpty() {
-        const o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 短",
-                              { id: "3.1", title: "短", content: "只有一句话。" })
+        useStageFile("stage_03", [{ id: "3.1", title: "短", content: "只有一句话。" }])
+        const o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 短")
         compare(o.screen.model.page, "section")
         verify(!o.screen.model.showRaw)
         compare(o.screen.model.cards.length, 0)
@@ -216,11 +212,13 @@ TestCase {
     }
 
     function test_missingAndEmpty() {
-        let o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 无", null)
+        useStageFile("stage_03", [{ id: "3.2", title: "别的", content: "正文" }])
+        let o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 无")
         compare(findChild(o.screen, "centredMessage").text, "内容加载失败")
         verify(findChild(o.screen, "centredMessage").visible)
         verify(findChild(o.screen, "plainBar").visible)
-        o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 空", { id: "3.1", title: "空" })
+        useStageFile("stage_03", [{ id: "3.1", title: "空" }])
+        o = openSection(false, 1000, 800, "stage_03", "3.1", "3.1里 空")
         compare(findChild(o.screen, "centredMessage").text, "暂无内容")
         // The plain bar's back arrow closes the screen.
         const depth = o.win.navigator.depth

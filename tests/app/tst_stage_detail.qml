@@ -24,7 +24,7 @@ TestCase {
         ApplicationWindow {
             id: win
             property bool dark: false
-            readonly property var theme: rootState.theme
+            readonly property themeTable theme: rootState.theme
             property StackView navigator: stack
             width: 1000
             height: 800
@@ -48,10 +48,12 @@ TestCase {
         testSupport.setPreference("api_base_url", "")
     }
 
+    // Opens the stage by its id; `entry` is its entry in the table of contents.
     function openStage(dark, width, height, stageId, entry) {
+        testSupport.useIndex({ stages: [entry] })
         const win = createTemporaryObject(windowComponent, tc, { dark: dark, width: width, height: height })
         verify(win)
-        win.navigator.push(stageComponent, { stageId: stageId, stage: entry })
+        win.navigator.push(stageComponent, { stageId: stageId })
         tryVerify(() => !win.navigator.busy)
         const screen = win.navigator.currentItem
         compare(screen.objectName, "StageDetailScreenNew")
@@ -203,7 +205,8 @@ TestCase {
     // No stage file: notes of the entry and the notice, an empty grid, no banner.
     function test_missingStageFile() {
         const o = openStage(false, 1000, 800, "stage_42",
-                            { number: 42, title: "不存在", stage_persp: "甲", intro: "乙", guide: "指引的话" })
+                            { id: "stage_42", number: 42, title: "不存在", stage_persp: "甲", intro: "乙",
+                              guide: "指引的话" })
         verify(!findChild(o.screen, "perspectiveBanner").visible)
         verify(!findChild(o.screen, "introCard").visible)
         verify(findChild(o.screen, "themeCard").visible)

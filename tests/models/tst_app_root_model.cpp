@@ -48,7 +48,8 @@ private Q_SLOTS:
         m.setInitialDarkMode(true);
         m.setInitialDarkMode(false);
         QVERIFY(m.isDarkMode());
-        QCOMPARE(m.theme().value("background").value<QColor>(), QColor::fromRgba(0xFF1A1A1A));
+        QCOMPARE(m.theme().background, QColor::fromRgba(0xFF1A1A1A));
+        QVERIFY(m.theme().dark);
     }
 
     void toggleStoresThenSwitches()
@@ -85,19 +86,21 @@ private Q_SLOTS:
 
     void themeTables()
     {
-        const auto light = AppRootModel::lightTheme();
-        const auto dark = AppRootModel::darkTheme();
-        QCOMPARE(light.value("primary").value<QColor>(), QColor::fromRgba(0xFFD4A574));
-        QCOMPARE(dark.value("primary").value<QColor>(), QColor::fromRgba(0xFFD4A574));
-        QCOMPARE(light.value("background").value<QColor>(), QColor::fromRgba(0xFFFDF8F3));
-        QCOMPARE(light.value("appBar").value<QColor>(), QColor::fromRgba(0xFFD4A574));
-        QCOMPARE(dark.value("appBar").value<QColor>(), QColor::fromRgba(0xFF2D2D2D));
-        QCOMPARE(dark.value("card").value<QColor>(), QColor::fromRgba(0xFF2D2D2D));
-        QCOMPARE(dark.value("textMedium").value<QColor>().alpha(), 179);
-        QCOMPARE(dark.value("textSmall").value<QColor>().alpha(), 153);
-        QCOMPARE(light.value("cardRadius").toInt(), 12);
-        QCOMPARE(light.value("buttonRadius").toInt(), 8);
-        QCOMPARE(dark.value("fontFamily").toString(), QStringLiteral("SimHei"));
+        const pw::ThemeTable light = AppRootModel::lightTheme();
+        const pw::ThemeTable dark = AppRootModel::darkTheme();
+        QVERIFY(!light.dark);
+        QVERIFY(dark.dark);
+        QCOMPARE(light.primary, QColor::fromRgba(0xFFD4A574));
+        QCOMPARE(dark.primary, QColor::fromRgba(0xFFD4A574));
+        QCOMPARE(light.background, QColor::fromRgba(0xFFFDF8F3));
+        QCOMPARE(light.appBar, QColor::fromRgba(0xFFD4A574));
+        QCOMPARE(dark.appBar, QColor::fromRgba(0xFF2D2D2D));
+        QCOMPARE(dark.card, QColor::fromRgba(0xFF2D2D2D));
+        QCOMPARE(dark.textMedium.alpha(), 179);
+        QCOMPARE(dark.textSmall.alpha(), 153);
+        QCOMPARE(light.cardRadius, 12.0);
+        QCOMPARE(light.buttonRadius, 8.0);
+        QCOMPARE(dark.fontFamily, QStringLiteral("SimHei"));
     }
 };
 

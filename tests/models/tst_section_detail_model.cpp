@@ -1,9 +1,18 @@
+#include "content/asset_paths.h"
+#include "content/stage_ids.h"
+#include "platform/asset_bundle.h"
 #include "models/section_detail_model.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
 #include "progress/read_map.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
@@ -37,15 +46,49 @@ QVariantMap stageFile(const QStringList &ids)
 class TestSectionDetailModel : public QObject {
     Q_OBJECT
 
+    // Opens section `id` of `stage` by its ids, as the stage screen does, with
+    // `record` standing in the stage file in the section's place: the bundled
+    // file (when there is one) with that section replaced, or added at the
+    // end; taken out when `record` is null. A record that is not an object
+    // stands in the file as it is.
     void open(SectionDetailModel &m, const QString &stage, const QString &id, const QVariant &record,
               const QString &title = QStringLiteral("标题"))
     {
+        const QString path = pw::stageFilePath(stage);
+        QVariantList sections;
+        if (QFile bundled(pw::AssetPaths::bundleRoot() + u'/' + QString(path).remove(QStringLiteral("assets/")));
+            bundled.open(QIODevice::ReadOnly))
+            sections = QJsonDocument::fromJson(bundled.readAll()).object().toVariantMap().value("sections").toList();
+        bool placed = false;
+        for (qsizetype i = sections.size() - 1; i >= 0; --i) {
+            if (sections.at(i).toMap().value("id").toString() != id)
+                continue;
+            if (record.isNull())
+                sections.removeAt(i);
+            else
+                sections[i] = record;
+            placed = true;
+            break;
+        }
+        if (!placed && !record.isNull())
+            sections.append(record);
+        m_assets = std::make_unique<QTemporaryDir>();
+        const QString file = m_assets->filePath(QString(path).remove(QStringLiteral("assets/")));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(QJsonObject::fromVariantMap({{"sections", sections}})).toJson());
+        out.close();
+        AppContext::current().assets = std::make_shared<pw::AssetBundle>(m_assets->path());
+
         m.setStageId(stage);
         m.setSectionId(id);
         m.setDisplayTitle(title);
-        m.setSection(record);
         m.start();
+        QTRY_VERIFY(!m.loading());
     }
+
+    std::unique_ptr<QTemporaryDir> m_assets;
 
 private Q_SLOTS:
     void init()
@@ -145,9 +188,9 @@ private Q_SLOTS:
         QTest::newRow("not an object") << "3.1" << QVariant("文字") << "missing" << false << false;
         QTest::newRow("empty content") << "3.1" << QVariant(QVariantMap{{"id", "3.1"}}) << "empty" << false << false;
         QTest::newRow("stopover by record id")
-            << "3.1" << QVariant(QVariantMap{{"id", "zhu"}, {"content", "安静"}}) << "stopover" << false << false;
+            << "zhu" << QVariant(QVariantMap{{"id", "zhu"}, {"content", "安静"}}) << "stopover" << false << false;
         QTest::newRow("stopover by given id when the record has none")
-            << "3_zhu" << QVariant(QVariantMap{{"content", "安静"}}) << "stopover" << false << false;
+            << "驻足" << QVariant(QVariantMap{{"title", "驻足"}, {"content", "安静"}}) << "stopover" << false << false;
         QTest::newRow("title with 驻足 but id 3.9 is a numbered page")
             << "3.9" << QVariant(QVariantMap{{"id", "3.9"}, {"title", "第3程驻足"}, {"content", marked}})
             << "section" << true << false;
@@ -276,15 +319,21 @@ private Q_SLOTS:
         QCOMPARE(m.readMarkText(), QStringLiteral("这一里路，已经走完"));
     }
 
+    // Without a stage file there is no record to show and no last section.
     void missingStageFileLeavesLastFalse()
     {
         SectionDetailModel m;
         QSignalSpy state(&m, &SectionDetailModel::readStateChanged);
+        // Once for the record, once for the read state.
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error loading JSON: "));
-        open(m, "stage_77", "77.1", QVariantMap{{"id", "77.1"}, {"content", "正文"}});
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error loading JSON: "));
+        m.setStageId("stage_77");
+        m.setSectionId("77.1");
+        m.start();
         QTRY_VERIFY(state.count() > 0);
+        QTRY_VERIFY(!m.loading());
         QVERIFY(!m.isLast());
-        QCOMPARE(m.page(), QStringLiteral("section"));
+        QCOMPARE(m.page(), QStringLiteral("missing"));
     }
 
     void progress_data()

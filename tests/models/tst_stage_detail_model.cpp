@@ -1,3 +1,4 @@
+#include "models/home_page_model.h"
 #include "models/stage_detail_model.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
@@ -32,6 +33,14 @@ QVariantMap stageFile(const QList<QVariantMap> &sections)
     return {{"sections", list}};
 }
 
+// A table of contents holding `entries`, for the model to look its stage up in.
+QCoro::Task<QVariantMap> indexOf(QVariantList entries) { co_return QVariantMap{{"stages", entries}}; }
+
+void useIndex(const QVariantList &entries)
+{
+    pw::HomePageModel::setIndexLoader([entries] { return indexOf(entries); });
+}
+
 QStringList ids(const QList<QVariantMap> &records)
 {
     QStringList out;
@@ -50,7 +59,9 @@ private Q_SLOTS:
     {
         AppContext::install(AppContext::makeLocal());
         QVERIFY(AppContext::current().prefs->setValue("api_base_url", QString()));
+        pw::HomePageModel::setIndexLoader({});
     }
+    void cleanup() { pw::HomePageModel::setIndexLoader({}); }
 
     // Perspective and introduction come from the stage entry, or else from the
     // first section's text; only when the first record is a numbered section.
@@ -262,14 +273,13 @@ private Q_SLOTS:
 
     void barAndBannerTexts()
     {
-        StageDetailModel m;
-        m.setStage({{"title", "受托的人"}});
-        QCOMPARE(m.barTitle(), QStringLiteral("第程 受托的人"));
-        QCOMPARE(m.themeLine(), QString());
-        m.setStage({{"number", 3}, {"title", "受托的人"}, {"subtitle", "托付"}, {"theme", 12}});
-        QCOMPARE(m.barTitle(), QStringLiteral("第3程 受托的人"));
-        QCOMPARE(m.barSubtitle(), QStringLiteral("托付"));
-        QCOMPARE(m.themeLine(), QStringLiteral("主题: 12"));
+        QVariantMap entry{{"title", "受托的人"}};
+        QCOMPARE(StageDetailModel::barTitleFor(entry), QStringLiteral("第程 受托的人"));
+        QCOMPARE(StageDetailModel::themeLineFor(entry), QString());
+        entry = {{"number", 3}, {"title", "受托的人"}, {"subtitle", "托付"}, {"theme", 12}};
+        QCOMPARE(StageDetailModel::barTitleFor(entry), QStringLiteral("第3程 受托的人"));
+        QCOMPARE(StageDetailModel::barSubtitleFor(entry), QStringLiteral("托付"));
+        QCOMPARE(StageDetailModel::themeLineFor(entry), QStringLiteral("主题: 12"));
     }
 
     // The bundled stage 3 with marks on 3.2 and the stopover, and a mark made
@@ -280,13 +290,19 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "zhu")));
         QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_13", "3.1"))); // another stage
 
+        useIndex({QVariantMap{{"id", "stage_02"}, {"title", "别的"}},
+                  QVariantMap{{"id", "stage_03"}, {"number", "3"}, {"title", "受托的人"}, {"stage_persp", "一切都属于神"},
+                              {"guide", "指引"}, {"privacy_notes", "隐私"}}});
         StageDetailModel m;
         m.setStageId("stage_03");
-        m.setStage({{"id", "stage_03"}, {"number", "3"}, {"title", "受托的人"}, {"stage_persp", "一切都属于神"},
-                    {"guide", "指引"}, {"privacy_notes", "隐私"}});
         QVERIFY(m.loading());
         m.start();
         QTRY_VERIFY(!m.loading());
+        // The entry looked up by the stage id.
+        QCOMPARE(m.title(), QStringLiteral("受托的人"));
+        QCOMPARE(m.barTitle(), QStringLiteral("第3程 受托的人"));
+        QCOMPARE(m.guide(), QStringLiteral("指引"));
+        QCOMPARE(m.privacyNotes(), QStringLiteral("隐私"));
         QVERIFY(m.hasRecord());
         QCOMPARE(m.perspective(), QStringLiteral("一切都属于神"));
         QCOMPARE(m.sectionCountLine(), QStringLiteral("共7里"));
@@ -317,9 +333,9 @@ private Q_SLOTS:
     // stopover; the notes of the entry still show.
     void missingStageFileGivesEmptyPage()
     {
+        useIndex({QVariantMap{{"id", "stage_99"}, {"stage_persp", "甲"}, {"intro", "乙"}, {"guide", "指引"}}});
         StageDetailModel m;
         m.setStageId("stage_99");
-        m.setStage({{"stage_persp", "甲"}, {"intro", "乙"}, {"guide", "指引"}});
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error loading JSON: "));
         m.start();
         QTRY_VERIFY(!m.loading());
@@ -336,8 +352,8 @@ private Q_SLOTS:
     void bundledStageWithoutStopoverDerivesOne()
     {
         StageDetailModel m;
+        useIndex({QVariantMap{{"id", "stage_22"}}});
         m.setStageId("stage_22");
-        m.setStage({{"id", "stage_22"}});
         m.start();
         QTRY_VERIFY(!m.loading());
         QVERIFY(m.hasStopover());

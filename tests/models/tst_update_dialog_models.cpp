@@ -89,7 +89,7 @@ private Q_SLOTS:
         QFETCH(QString, body);
         UpdateOfferModel m;
         QSignalSpy spy(&m, &UpdateOfferModel::infoChanged);
-        m.setInfo(QVariant::fromValue(offer(force, notes)));
+        m.setInfo(offer(force, notes));
         QCOMPARE(spy.size(), 1);
         QCOMPARE(m.title(), title);
         QCOMPARE(m.titleEmoji() + m.titleText(), title);
@@ -101,8 +101,8 @@ private Q_SLOTS:
         QCOMPARE(m.forceNote(), QStringLiteral("此版本为强制更新"));
         QCOMPARE(m.laterText(), QStringLiteral("以后再说"));
         QCOMPARE(m.updateText(), QStringLiteral("立即更新"));
-        // Anything but an UpdateInfo is the no-update value.
-        m.setInfo(QStringLiteral("nonsense"));
+        // The no-update value clears the offer.
+        m.setInfo(UpdateInfo());
         QVERIFY(!m.force());
     }
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
             bars.append(m.progress());
         });
         QSignalSpy quit(&m, &UpdateProgressModel::quitRequested);
-        m.start(QVariant::fromValue(offer(false, {}, packageUrl(), packageSha())));
+        m.start(offer(false, {}, packageUrl(), packageSha()));
         QVERIFY(m.running());
         QCOMPARE(m.message(), QStringLiteral("正在下载..."));
         QTRY_VERIFY_WITH_TIMEOUT(m.finished(), 10000);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(quit.size(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(quit.size(), 1, 2000);
         // Once only.
-        m.start(QVariant::fromValue(offer(false, {}, packageUrl(), packageSha())));
+        m.start(offer(false, {}, packageUrl(), packageSha()));
         QTest::qWait(100);
         QCOMPARE(m_server->requests().size(), 1);
     }

@@ -10,12 +10,6 @@
 
 namespace pw {
 
-namespace {
-
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
-} // namespace
-
 AppRootModel::AppRootModel(QObject *parent) : QObject(parent) { }
 
 void AppRootModel::setInitialDarkMode(bool dark)
@@ -33,53 +27,6 @@ void AppRootModel::setInitialDarkMode(bool dark)
 bool AppRootModel::darkFlagFromStored(const QString *stored)
 {
     return SettingsService::darkFlagFromStored(stored ? std::optional<QString>(*stored) : std::nullopt);
-}
-
-QVariantMap AppRootModel::lightTheme()
-{
-    return {
-        {QStringLiteral("dark"), false},
-        {QStringLiteral("primary"), argb(0xFFD4A574)},
-        {QStringLiteral("secondary"), argb(0xFF8B9A6D)},
-        {QStringLiteral("surface"), argb(0xFFFDF8F3)},
-        {QStringLiteral("background"), argb(0xFFFDF8F3)},
-        {QStringLiteral("appBar"), argb(0xFFD4A574)},
-        {QStringLiteral("appBarText"), argb(0xFFFFFFFF)},
-        {QStringLiteral("card"), argb(0xFFFFFFFF)},
-        {QStringLiteral("cardElevation"), 2},
-        {QStringLiteral("cardRadius"), 12},
-        {QStringLiteral("button"), argb(0xFFD4A574)},
-        {QStringLiteral("buttonText"), argb(0xFFFFFFFF)},
-        {QStringLiteral("buttonRadius"), 8},
-        // Light theme keeps the toolkit's default body text colours.
-        {QStringLiteral("textLarge"), argb(0xDE000000)},
-        {QStringLiteral("textMedium"), argb(0xDE000000)},
-        {QStringLiteral("textSmall"), argb(0x99000000)},
-        {QStringLiteral("fontFamily"), QStringLiteral("SimHei")},
-    };
-}
-
-QVariantMap AppRootModel::darkTheme()
-{
-    return {
-        {QStringLiteral("dark"), true},
-        {QStringLiteral("primary"), argb(0xFFD4A574)},
-        {QStringLiteral("secondary"), argb(0xFF8B9A6D)},
-        {QStringLiteral("surface"), argb(0xFF2D2D2D)},
-        {QStringLiteral("background"), argb(0xFF1A1A1A)},
-        {QStringLiteral("appBar"), argb(0xFF2D2D2D)},
-        {QStringLiteral("appBarText"), argb(0xFFFFFFFF)},
-        {QStringLiteral("card"), argb(0xFF2D2D2D)},
-        {QStringLiteral("cardElevation"), 2},
-        {QStringLiteral("cardRadius"), 12},
-        {QStringLiteral("button"), argb(0xFFD4A574)},
-        {QStringLiteral("buttonText"), argb(0xFFFFFFFF)},
-        {QStringLiteral("buttonRadius"), 8},
-        {QStringLiteral("textLarge"), argb(0xFFFFFFFF)},
-        {QStringLiteral("textMedium"), QColor(255, 255, 255, qRound(0.70 * 255))},
-        {QStringLiteral("textSmall"), QColor(255, 255, 255, qRound(0.60 * 255))},
-        {QStringLiteral("fontFamily"), QStringLiteral("SimHei")},
-    };
 }
 
 void AppRootModel::toggleDarkMode(bool value)

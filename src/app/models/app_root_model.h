@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QColor>
+#include "theme_table.h"
+
 #include <QObject>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
@@ -15,9 +15,9 @@ class AppRootModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool initialDarkMode READ isDarkMode WRITE setInitialDarkMode NOTIFY darkModeChanged)
     Q_PROPERTY(bool darkMode READ isDarkMode NOTIFY darkModeChanged)
-    Q_PROPERTY(QVariantMap theme READ theme NOTIFY darkModeChanged)
-    Q_PROPERTY(QVariantMap _lightTheme READ lightTheme CONSTANT)
-    Q_PROPERTY(QVariantMap _darkTheme READ darkTheme CONSTANT)
+    Q_PROPERTY(pw::ThemeTable theme READ theme NOTIFY darkModeChanged)
+    Q_PROPERTY(pw::ThemeTable _lightTheme READ lightTheme CONSTANT)
+    Q_PROPERTY(pw::ThemeTable _darkTheme READ darkTheme CONSTANT)
     Q_PROPERTY(int themeAnimationMs READ themeAnimationMs CONSTANT)
 public:
     explicit AppRootModel(QObject *parent = nullptr);
@@ -26,9 +26,9 @@ public:
     // Taken once, when the root is created; later writes are ignored.
     void setInitialDarkMode(bool dark);
 
-    QVariantMap theme() const { return m_isDarkMode ? darkTheme() : lightTheme(); }
-    static QVariantMap lightTheme();
-    static QVariantMap darkTheme();
+    ThemeTable theme() const { return m_isDarkMode ? darkTheme() : lightTheme(); }
+    static ThemeTable lightTheme() { return ThemeTable::lightTheme(); }
+    static ThemeTable darkTheme() { return ThemeTable::darkTheme(); }
     static int themeAnimationMs() { return 200; }
 
     // "true" means dark; any other value, and no value, means light.

@@ -53,15 +53,7 @@ void MainScreenModel::_checkForUpdate()
     QCoro::connect(UpdateService::checkForUpdate(false), this, [this](const UpdateCheck &check) {
         if (!check.available())
             return;
-        const UpdateInfo &info = check.info();
-        Q_EMIT showUpdateDialog({
-            {QStringLiteral("info"), QVariant::fromValue(info)},
-            {QStringLiteral("versionName"), info.versionName()},
-            {QStringLiteral("versionCode"), info.versionCode() ? QVariant(*info.versionCode()) : QVariant()},
-            {QStringLiteral("downloadUrl"), info.downloadUrl()},
-            {QStringLiteral("notes"), info.releaseNotes()},
-            {QStringLiteral("force"), info.force()},
-        });
+        Q_EMIT showUpdateDialog(check.info());
     });
 }
 

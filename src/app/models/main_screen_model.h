@@ -1,8 +1,9 @@
 #pragma once
 
+#include "update/update_info.h"
+
 #include <QList>
 #include <QObject>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
@@ -45,9 +46,8 @@ public:
 
 Q_SIGNALS:
     void currentIndexChanged();
-    // An update is available and the screen is still here. "info" holds the
-    // UpdateInfo for the update dialogs.
-    void showUpdateDialog(const QVariantMap &info);
+    // An update is available and the screen is still here.
+    void showUpdateDialog(const pw::UpdateInfo &info);
 
 private:
     void _checkForUpdate();

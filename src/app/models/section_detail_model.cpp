@@ -11,7 +11,6 @@
 #include "platform/logging.h"
 
 #include <QDebug>
-#include <QJSValue>
 #include <QPointer>
 #include <algorithm>
 #include <exception>
@@ -107,14 +106,6 @@ void SectionDetailModel::setDisplayTitle(const QString &v)
     inputsChanged();
 }
 
-void SectionDetailModel::setSection(const QVariant &v)
-{
-    // A JavaScript object from QML arrives wrapped.
-    m_section = v.metaType() == QMetaType::fromType<QJSValue>() ? v.value<QJSValue>().toVariant() : v;
-    m_sectionGiven = true;
-    inputsChanged();
-}
-
 void SectionDetailModel::inputsChanged()
 {
     Q_EMIT inputChanged();
@@ -141,10 +132,6 @@ QString SectionDetailModel::page() const
     return QStringLiteral("section");
 }
 
-bool SectionDetailModel::hasRecord() const { return m_section.typeId() == QMetaType::QVariantMap; }
-
-QVariantMap SectionDetailModel::record() const { return hasRecord() ? m_section.toMap() : QVariantMap{}; }
-
 bool SectionDetailModel::hasSubtitle() const { return recordHas(record(), QStringLiteral("subtitle")); }
 
 QString SectionDetailModel::subtitle() const { return textOr(record(), QStringLiteral("subtitle")); }
@@ -162,21 +149,13 @@ void SectionDetailModel::start()
 
 void SectionDetailModel::_loadSectionData()
 {
-    if (m_sectionGiven) {
-        // Handed over with the record: nothing to wait for.
-        m_loading = false;
-        _buildContent();
-        return;
-    }
     QCoro::connect(ContentService::loadJsonAsset(stageFilePath(m_stageId)), this, [this](const QVariantMap &stage) {
         m_loading = false;
-        if (!m_sectionGiven) {
-            if (const auto found = StageDetailModel::findSection(stage, m_sectionId)) {
-                m_section = found->record;
-                if (m_displayTitle.isEmpty())
-                    m_displayTitle = found->displayTitle;
-                Q_EMIT inputChanged();
-            }
+        if (const auto found = StageDetailModel::findSection(stage, m_sectionId)) {
+            m_record = found->record;
+            if (m_displayTitle.isEmpty())
+                m_displayTitle = found->displayTitle;
+            Q_EMIT inputChanged();
         }
         _buildContent();
     });

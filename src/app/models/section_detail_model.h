@@ -5,10 +5,10 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <optional>
 
 namespace pw {
 
@@ -19,11 +19,9 @@ class SectionDetailModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString stageId READ stageId WRITE setStageId NOTIFY inputChanged)
     Q_PROPERTY(QString sectionId READ sectionId WRITE setSectionId NOTIFY inputChanged)
+    // The bar's title: given by whoever has it at hand, otherwise the one the
+    // section's card carries, found with the record.
     Q_PROPERTY(QString displayTitle READ displayTitle WRITE setDisplayTitle NOTIFY inputChanged)
-    // The section record as given; anything but an object counts as no record.
-    // When none is given at all, the model finds it in the stage file by the
-    // two ids (and the display title with it when that is not given either).
-    Q_PROPERTY(QVariant section READ section WRITE setSection NOTIFY inputChanged)
 
     Q_PROPERTY(bool loading READ loading NOTIFY contentChanged)
     // What the screen shows.
@@ -68,8 +66,6 @@ public:
     void setSectionId(const QString &v);
     QString displayTitle() const { return m_displayTitle; }
     void setDisplayTitle(const QString &v);
-    QVariant section() const { return m_section; }
-    void setSection(const QVariant &v);
 
     bool loading() const { return m_loading; }
     Page state() const { return m_state; }
@@ -90,8 +86,8 @@ public:
     QString readMarkText() const { return readMarkLabel(m_read, m_last); }
     qreal progress() const { return m_progress; }
 
-    // Start-up: the given record is taken and the read state is looked up,
-    // neither waiting for the other.
+    // Start-up: the record is found in the stage file by the two ids, and
+    // the read state is looked up, neither waiting for the other.
     Q_INVOKABLE void start();
     // The read mark's button: records the section as finished.
     Q_INVOKABLE void markCurrentRead() { _markCurrentRead(); }
@@ -128,14 +124,13 @@ private:
     void _loadReadState();
     void _buildContent();
     void _markCurrentRead();
-    QVariantMap record() const;
-    bool hasRecord() const;
+    QVariantMap record() const { return m_record.value_or(QVariantMap{}); }
+    bool hasRecord() const { return m_record.has_value(); }
 
     QString m_stageId;
     QString m_sectionId;
     QString m_displayTitle;
-    QVariant m_section;
-    bool m_sectionGiven = false;
+    std::optional<QVariantMap> m_record; // none until found, or when the stage file has none
 
     bool m_started = false;
     bool m_loading = true;

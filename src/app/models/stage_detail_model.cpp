@@ -230,28 +230,31 @@ void StageDetailModel::setStageId(const QString &id)
     Q_EMIT inputChanged();
 }
 
-void StageDetailModel::setStage(const QVariantMap &entry)
+QString StageDetailModel::barTitleFor(const QVariantMap &stageEntry)
 {
-    if (entry == m_stage)
-        return;
-    m_stage = entry;
-    Q_EMIT inputChanged();
+    return QStringLiteral("第") + textOr(stageEntry, QStringLiteral("number")) + QStringLiteral("程 ")
+         + textOr(stageEntry, QStringLiteral("title"));
 }
 
-QString StageDetailModel::barTitle() const
+QString StageDetailModel::barSubtitleFor(const QVariantMap &stageEntry)
 {
-    return QStringLiteral("第") + textOr(m_stage, QStringLiteral("number")) + QStringLiteral("程 ")
-         + textOr(m_stage, QStringLiteral("title"));
+    return textOr(stageEntry, QStringLiteral("subtitle"));
 }
 
-QString StageDetailModel::barSubtitle() const { return textOr(m_stage, QStringLiteral("subtitle")); }
-
-QString StageDetailModel::themeLine() const
+QString StageDetailModel::themeLineFor(const QVariantMap &stageEntry)
 {
-    if (!recordHas(m_stage, QStringLiteral("theme")))
+    if (!recordHas(stageEntry, QStringLiteral("theme")))
         return {};
-    return QStringLiteral("主题: ") + displayText(m_stage.value(QStringLiteral("theme")));
+    return QStringLiteral("主题: ") + displayText(stageEntry.value(QStringLiteral("theme")));
 }
+
+QString StageDetailModel::title() const { return textOr(m_stage, QStringLiteral("title")); }
+
+QString StageDetailModel::barTitle() const { return barTitleFor(m_stage); }
+
+QString StageDetailModel::barSubtitle() const { return barSubtitleFor(m_stage); }
+
+QString StageDetailModel::themeLine() const { return themeLineFor(m_stage); }
 
 QString StageDetailModel::sectionCountLine() const
 {
@@ -301,19 +304,17 @@ void StageDetailModel::start()
 
 namespace {
 struct StageLoad {
-    std::optional<QVariantMap> entry; // looked up only when none was given
-    QVariantMap record;               // empty when the file is missing or damaged
+    QVariantMap entry;  // empty when the table of contents has none
+    QVariantMap record; // empty when the file is missing or damaged
 };
 
-QCoro::Task<StageLoad> loadStage(QString stageId, bool needEntry)
+QCoro::Task<StageLoad> loadStage(QString stageId)
 {
     StageLoad load;
-    if (needEntry) {
-        try {
-            load.entry = HomePageModel::stageEntry(co_await HomePageModel::_loadIndex(), stageId);
-        } catch (const std::exception &) {
-            load.entry = QVariantMap{}; // an index loader that fails (tests) gives no entry
-        }
+    try {
+        load.entry = HomePageModel::stageEntry(co_await HomePageModel::_loadIndex(), stageId);
+    } catch (const std::exception &) {
+        // an index loader that fails (tests) gives no entry
     }
     load.record = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
     co_return load;
@@ -322,10 +323,12 @@ QCoro::Task<StageLoad> loadStage(QString stageId, bool needEntry)
 
 void StageDetailModel::_loadStageData()
 {
-    // Opened by id alone, the entry comes from the table of contents.
-    QCoro::connect(loadStage(m_stageId, m_stage.isEmpty()), this, [this](const StageLoad &load) {
-        if (load.entry && m_stage.isEmpty())
-            setStage(*load.entry);
+    // Opened by id, the entry comes from the table of contents.
+    QCoro::connect(loadStage(m_stageId), this, [this](const StageLoad &load) {
+        if (load.entry != m_stage) {
+            m_stage = load.entry;
+            Q_EMIT inputChanged();
+        }
         m_loading = false;
         m_record = load.record;
         m_content = _buildContent(m_stage, load.record);

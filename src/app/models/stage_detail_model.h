@@ -27,7 +27,8 @@ class StageDetailModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString stageId READ stageId WRITE setStageId NOTIFY inputChanged)
-    Q_PROPERTY(QVariantMap stage READ stage WRITE setStage NOTIFY inputChanged)
+    // The stage's title in the table of contents, once its entry is looked up.
+    Q_PROPERTY(QString title READ title NOTIFY inputChanged)
 
     Q_PROPERTY(QString barTitle READ barTitle NOTIFY inputChanged)
     Q_PROPERTY(QString barSubtitle READ barSubtitle NOTIFY inputChanged)
@@ -55,8 +56,7 @@ public:
 
     QString stageId() const { return m_stageId; }
     void setStageId(const QString &id);
-    QVariantMap stage() const { return m_stage; }
-    void setStage(const QVariantMap &entry);
+    QString title() const;
 
     QString barTitle() const;
     QString barSubtitle() const;
@@ -82,8 +82,8 @@ public:
     StayCardData stay() const { return StayCardData::fromMap(stopover()); }
     QStringList readIdList() const;
 
-    // Start-up: the stage file and the read ids are loaded at once, neither
-    // waiting for the other.
+    // Start-up: the stage's entry in the table of contents with the stage
+    // file, and the read ids, are loaded at once, neither waiting for the other.
     Q_INVOKABLE void start();
     // Runs again when a section opened from the grid closes.
     Q_INVOKABLE void reloadReadIds() { _loadReadIds(); }
@@ -98,6 +98,10 @@ public:
 
     // ---- rules, public for the tests ----
     static StageContent _buildContent(const QVariantMap &stageEntry, const QVariantMap &stageRecord);
+    // The bar's lines and the banner's theme line for a table-of-contents entry.
+    static QString barTitleFor(const QVariantMap &stageEntry);
+    static QString barSubtitleFor(const QVariantMap &stageEntry);
+    static QString themeLineFor(const QVariantMap &stageEntry);
     static bool isStopoverRecord(const QVariantMap &section);
     static bool isWalkersNotes(const QVariantMap &section);
     static std::optional<QString> perspectiveFromContent(const QString &content);
@@ -130,7 +134,7 @@ private:
     void refreshSectionCards();
 
     QString m_stageId;
-    QVariantMap m_stage;
+    QVariantMap m_stage; // the entry in the table of contents; empty until loaded
     bool m_loading = true;
     std::optional<QVariantMap> m_record;
     StageContent m_content;

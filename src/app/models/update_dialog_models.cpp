@@ -13,9 +13,9 @@ namespace pw {
 
 // ---- the offer ----
 
-void UpdateOfferModel::setInfo(const QVariant &info)
+void UpdateOfferModel::setInfo(const UpdateInfo &info)
 {
-    m_info = info.canConvert<UpdateInfo>() ? info.value<UpdateInfo>() : UpdateInfo();
+    m_info = info;
     Q_EMIT infoChanged();
 }
 
@@ -56,11 +56,6 @@ QString UpdateProgressModel::note() const
 QString UpdateProgressModel::progressMessage(double p)
 {
     return QStringLiteral("下载中 ") + QString::number(qRound(p * 100)) + QLatin1Char('%');
-}
-
-void UpdateProgressModel::start(const QVariant &info)
-{
-    start(info.canConvert<UpdateInfo>() ? info.value<UpdateInfo>() : UpdateInfo());
 }
 
 void UpdateProgressModel::start(const UpdateInfo &info)

@@ -4,10 +4,19 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
+
+// The update check's answer as a QML value type, `updateInfo`: the main
+// screen hands it to the offer and on to the progress dialog; QML only reads
+// it.
+struct UpdateInfoForeign {
+    Q_GADGET
+    QML_FOREIGN(pw::UpdateInfo)
+    QML_VALUE_TYPE(updateInfo)
+};
 
 // The offer of an update shown by the main screen after its scheduled check:
 // title, notes or the fallback line, the forced-update line, which buttons
@@ -15,7 +24,7 @@ namespace pw {
 class UpdateOfferModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant info READ info WRITE setInfo NOTIFY infoChanged)
+    Q_PROPERTY(pw::UpdateInfo info READ updateInfo WRITE setInfo NOTIFY infoChanged)
     Q_PROPERTY(QString title READ title NOTIFY infoChanged)
     // The title split for drawing: the warning emoji needs the colour-emoji face.
     Q_PROPERTY(QString titleEmoji READ titleEmoji NOTIFY infoChanged)
@@ -31,10 +40,8 @@ class UpdateOfferModel : public QObject {
 public:
     using QObject::QObject;
 
-    QVariant info() const { return QVariant::fromValue(m_info); }
-    // Takes an UpdateInfo (as the main screen hands it over).
-    void setInfo(const QVariant &info);
     const UpdateInfo &updateInfo() const { return m_info; }
+    void setInfo(const UpdateInfo &info);
 
     QString title() const { return titleEmoji() + titleText(); }
     QString titleEmoji() const;
@@ -88,8 +95,7 @@ public:
 
     // First display: starts the installation with the offered update. Later
     // calls do nothing: one dialog runs performUpdate exactly once.
-    Q_INVOKABLE void start(const QVariant &info);
-    void start(const UpdateInfo &info);
+    Q_INVOKABLE void start(const pw::UpdateInfo &info);
 
     // "下载中 42%" for 0.42.
     static QString progressMessage(double p);

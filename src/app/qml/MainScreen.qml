@@ -19,7 +19,7 @@ Item {
 
     MainScreenModel {
         id: model
-        onShowUpdateDialog: info => updateDialog.openWith(info.info)
+        onShowUpdateDialog: info => updateDialog.openWith(info)
     }
     Component.onCompleted: {
         model.start()
@@ -91,7 +91,7 @@ Item {
         id: updateDialog
         onUpdateRequested: info => mainScreen._startUpdate(info)
     }
-    function _startUpdate(info: var) {
+    function _startUpdate(info: updateInfo) {
         const d = progressDialog.createObject(mainScreen, { info: info }) as UpdateProgressDialog
         mainScreen.updateProgressDialog = d
         d.open()

@@ -51,7 +51,7 @@ QtObject {
         NumberAnimation { duration: theme.animationMs }
     }
 
-    readonly property string fontFamily: "SimHei"
+    readonly property string fontFamily: theme.dark ? theme._dark.fontFamily : theme._light.fontFamily
 
     function mix(light: color, dark: color): color {
         const s = theme.shade
@@ -67,24 +67,25 @@ QtObject {
     }
 
     // ---- the theme table (title bars, cards, buttons, body text) ----
-    // The same table as AppRootModel's _lightTheme / _darkTheme; the shell's
-    // screen test keeps the two equal.
-    readonly property color primary: "#D4A574"
-    readonly property color secondary: "#8B9A6D"
-    readonly property color surface: mix("#FDF8F3", "#2D2D2D")
-    readonly property color background: mix("#FDF8F3", "#1A1A1A")
-    readonly property color appBar: mix("#D4A574", "#2D2D2D")
-    readonly property color appBarText: "#FFFFFF"
-    readonly property color card: mix("#FFFFFF", "#2D2D2D")
-    readonly property int cardElevation: 2
-    readonly property real cardRadius: 12
-    readonly property color button: "#D4A574"
-    readonly property color buttonText: "#FFFFFF"
-    readonly property real buttonRadius: 8
+    // The root state's two tables (ThemeTable in C++), blended by shade.
+    readonly property themeTable _light: ThemeMode.lightTable
+    readonly property themeTable _dark: ThemeMode.darkTable
+    readonly property color primary: mix(theme._light.primary, theme._dark.primary)
+    readonly property color secondary: mix(theme._light.secondary, theme._dark.secondary)
+    readonly property color surface: mix(theme._light.surface, theme._dark.surface)
+    readonly property color background: mix(theme._light.background, theme._dark.background)
+    readonly property color appBar: mix(theme._light.appBar, theme._dark.appBar)
+    readonly property color appBarText: mix(theme._light.appBarText, theme._dark.appBarText)
+    readonly property color card: mix(theme._light.card, theme._dark.card)
+    readonly property int cardElevation: theme.dark ? theme._dark.cardElevation : theme._light.cardElevation
+    readonly property real cardRadius: theme.dark ? theme._dark.cardRadius : theme._light.cardRadius
+    readonly property color button: mix(theme._light.button, theme._dark.button)
+    readonly property color buttonText: mix(theme._light.buttonText, theme._dark.buttonText)
+    readonly property real buttonRadius: theme.dark ? theme._dark.buttonRadius : theme._light.buttonRadius
     // Light: the toolkit's defaults; dark: white at 100 / 70 / 60 %.
-    readonly property color textLarge: mix("#DE000000", "#FFFFFFFF")
-    readonly property color textMedium: mix("#DE000000", "#B3FFFFFF")
-    readonly property color textSmall: mix("#99000000", "#99FFFFFF")
+    readonly property color textLarge: mix(theme._light.textLarge, theme._dark.textLarge)
+    readonly property color textMedium: mix(theme._light.textMedium, theme._dark.textMedium)
+    readonly property color textSmall: mix(theme._light.textSmall, theme._dark.textSmall)
     readonly property color navBar: mix("#FFFFFF", "#2D2D2D")
     readonly property color navInactive: mix("#8A000000", "#B3FFFFFF")
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/theme_table.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,12 +20,17 @@ class ThemeMode : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     // Whether the last change is to be animated (a switch, not a start).
     Q_PROPERTY(bool animated READ animated NOTIFY animatedChanged)
+    // The two tables the Theme singleton blends between.
+    Q_PROPERTY(pw::ThemeTable lightTable READ lightTable CONSTANT)
+    Q_PROPERTY(pw::ThemeTable darkTable READ darkTable CONSTANT)
 public:
     static ThemeMode *instance();
     static ThemeMode *create(QQmlEngine *, QJSEngine *);
 
     bool dark() const { return m_dark; }
     bool animated() const { return m_animated; }
+    static ThemeTable lightTable() { return ThemeTable::lightTheme(); }
+    static ThemeTable darkTable() { return ThemeTable::darkTheme(); }
     void set(bool dark, bool animated);
 
 Q_SIGNALS:

@@ -12,10 +12,9 @@ Page {
     objectName: "SectionDetailScreen"
     property string stageId
     property string sectionId
-    // Given by whoever has them at hand; otherwise the model finds the
+    // Given by whoever has it at hand; otherwise the model finds it with the
     // section in its stage file by the two ids.
     property alias displayTitle: sectionModel.displayTitle
-    property alias section: sectionModel.section
 
     readonly property alias model: sectionModel
     readonly property bool isSection: sectionModel.state === SectionDetailModel.SectionPage

@@ -6,15 +6,12 @@ import QtQuick.Layouts
 import Pathwend
 
 // One stage (程): its perspective, introduction and notes, the grid of its
-// sections with their read marks, and its stopover. Pushed by the home page
-// with the stage id and the stage's entry from the table of contents.
+// sections with their read marks, and its stopover. Opened by the stage id;
+// the model looks the stage up in the table of contents.
 Page {
     id: screen
     objectName: "StageDetailScreenNew"
     property string stageId
-    // The stage's entry in the table of contents: given by whoever has it at
-    // hand, otherwise looked up by the model.
-    property alias stage: stageModel.stage
 
     readonly property alias model: stageModel
     // A section opened from the grid has been marked read maybe: reload the

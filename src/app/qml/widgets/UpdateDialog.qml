@@ -13,9 +13,9 @@ Dialog {
     objectName: "updateDialog"
 
     // "立即更新": the dialog has closed; the main screen starts the update.
-    signal updateRequested(var info)
+    signal updateRequested(updateInfo info)
 
-    function openWith(info: var) {
+    function openWith(info: updateInfo) {
         offer.info = info
         open()
     }

@@ -12,7 +12,7 @@ Dialog {
     id: dialog
     objectName: "updateProgressDialog"
 
-    required property var info
+    required property updateInfo info
     // Tests keep the program running after a started installer.
     property alias quitOnSuccess: progress.quitOnSuccess
 
