@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pathwend
 
 // The lamp layout of a 💡 card's text: for each lamp, the reference (plain,

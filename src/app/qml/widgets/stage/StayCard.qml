@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pathwend
 
 // The stage's stopover (驻足): full width, green, a pause mark and an arrow.
