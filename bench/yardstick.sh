@@ -37,7 +37,8 @@ run() {
   HOME="$home" /usr/bin/time -f "%e %M %U %S" -o "$home/time" "$@" --screenshot "$home/shot.png" >/dev/null 2>&1 || true
   awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$home/time"
 }
-app() { run "$APP" --data-dir "$HOME/data" "$@"; }
+# The app keeps its data under the fresh HOME of each run (its default place).
+app() { run "$APP" "$@"; }
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
