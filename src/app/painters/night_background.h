@@ -7,15 +7,14 @@
 
 namespace pw {
 
-// The welcome screen's backdrop: the night colour, a vertical gradient over
-// it, and a faint gold glow rising from just below the bottom edge. Drawn as
+// The welcome screen's backdrop: a vertical gradient of opaque night tones
+// with a faint gold glow rising from just below the bottom edge. Drawn as
 // a mesh of coloured cells (no window-sized texture), made again only when
 // the size changes.
 class NightBackground : public pw::MeshItem {
     Q_OBJECT
     QML_ELEMENT
 public:
-    static constexpr QRgb night = 0xFF0E0B07; // the night of the palette
     static constexpr QRgb top = 0xFF120D08;
     static constexpr QRgb middle = 0xFF171008; // at 40 %
     static constexpr QRgb bottom = 0xFF1A110A;

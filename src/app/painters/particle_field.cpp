@@ -1,6 +1,5 @@
 #include "particle_field.h"
 
-#include <QSGGeometryNode>
 #include <algorithm>
 #include <cmath>
 
@@ -36,10 +35,9 @@ void ParticlePainter::build(VertexMesh &mesh, const ParticleSystem &system, QPoi
 // The item itself is the canvas, laid out over its parent's box with a
 // margin; the parent's box is the field.
 ParticleField::ParticleField(QQuickItem *parent)
-    : QQuickItem(parent)
+    : MeshItem(parent)
     , m_ticker([this](int ms) { onTick(ms); })
 {
-    setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptTouchEvents(false);
     m_ticker.start();
@@ -59,7 +57,7 @@ void ParticleField::setRunning(bool running)
 
 void ParticleField::itemChange(ItemChange change, const ItemChangeData &data)
 {
-    QQuickItem::itemChange(change, data);
+    MeshItem::itemChange(change, data);
     if (change == ItemParentHasChanged) {
         if (m_box)
             disconnect(m_box, nullptr, this, nullptr);
@@ -78,30 +76,20 @@ void ParticleField::layoutCanvas()
     setPosition(QPointF(-sideMargin, -endMargin));
     setSize(QSizeF(box.width() + 2 * sideMargin, box.height() + 2 * endMargin));
     if (m_system.resize(box))
-        update();
+        invalidateMesh();
 }
 
 void ParticleField::onTick(int elapsedMs)
 {
     if (m_system._onTick(elapsedMs)) {
-        update();
+        invalidateMesh();
         Q_EMIT repaintCounterChanged();
     }
 }
 
-QSGNode *ParticleField::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+void ParticleField::buildMesh(VertexMesh &mesh) const
 {
-    auto *node = static_cast<QSGGeometryNode *>(old);
-    m_mesh.clear();
-    ParticlePainter::build(m_mesh, m_system, QPointF(sideMargin, endMargin));
-    if (m_mesh.isEmpty()) {
-        delete node;
-        return nullptr;
-    }
-    if (!node)
-        node = new QSGGeometryNode;
-    m_mesh.upload(node);
-    return node;
+    ParticlePainter::build(mesh, m_system, QPointF(sideMargin, endMargin));
 }
 
 } // namespace pw

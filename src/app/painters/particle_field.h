@@ -2,7 +2,8 @@
 
 #include "particle_system.h"
 
-#include "vertex_mesh.h"
+#include "mesh_item.h"
+#include "welcome_palette.h"
 
 #include <QAbstractAnimation>
 #include <QQuickItem>
@@ -16,8 +17,8 @@ namespace pw {
 // the last, so a frame allocates nothing.
 class ParticlePainter {
 public:
-    static constexpr QRgb dustRgb = 0xC4A484;
-    static constexpr QRgb emberRgb = 0xE6B87D;
+    static constexpr QRgb dustRgb = WelcomePalette::tanRgb;
+    static constexpr QRgb emberRgb = WelcomePalette::goldRgb;
 
     [[nodiscard]] static double dustOpacity(const Dust &d);
     [[nodiscard]] static double emberGlow(const Ember &e);
@@ -46,7 +47,7 @@ private:
 // one mesh of small discs, no canvas texture to fill and upload. The drawn
 // area reaches a little past the box so embers that sway out of it and
 // motes at the wrap edges stay visible. Ignores pointer input.
-class ParticleField : public QQuickItem {
+class ParticleField : public pw::MeshItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int repaintCounter READ repaintCounter NOTIFY repaintCounterChanged)
@@ -68,14 +69,13 @@ Q_SIGNALS:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
-    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void buildMesh(VertexMesh &mesh) const override;
 
 private:
     void layoutCanvas();
     void onTick(int elapsedMs);
 
     ParticleSystem m_system;
-    VertexMesh m_mesh; // used on the render thread while the GUI thread waits
     FrameTicker m_ticker;
     QQuickItem *m_box = nullptr;
     bool m_running = true;

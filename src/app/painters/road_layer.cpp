@@ -102,7 +102,7 @@ QSGNode *RoadLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             for (int i = 0; i < dashes; ++i)
                 p.fillRect(QRectF(cx - RoadPainter::dashWidth / 2, i * RoadPainter::dashStep, RoadPainter::dashWidth,
                                   RoadPainter::dashLength),
-                           QColor::fromRgba(0xBFE6B87D));
+                           QColor::fromRgba(RoadPainter::dashRgb));
         }));
         clip->appendChildNode(root->dashShift);
         root->appendChildNode(clip);

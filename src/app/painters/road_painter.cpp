@@ -84,7 +84,7 @@ void RoadPainter::paintDashes(QPainter &painter, const QSizeF &size, double t)
     clip.addPolygon(g.surface());
     clip.closeSubpath();
     painter.setClipPath(clip);
-    const QColor dash = QColor::fromRgba(0xBFE6B87D);
+    const QColor dash = QColor::fromRgba(dashRgb);
     for (double y = dashStart(g, t); y < g.yB; y += dashStep)
         painter.fillRect(QRectF(g.cx - dashWidth / 2, y, dashWidth, dashLength), dash);
     painter.restore();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "welcome_palette.h"
+
 #include <QColor>
 #include <QPolygonF>
 #include <QSizeF>
@@ -32,7 +34,8 @@ public:
     static constexpr double dashLength = 12;
     static constexpr double dashWidth = 2;
     static constexpr double pulsePeriodSeconds = 2.4;
-    static constexpr QRgb gold = 0xFFE6B87D;
+    static constexpr QRgb gold = WelcomePalette::goldRgb;
+    static constexpr QRgb dashRgb = 0xBFE6B87D; // gold at 75 %
 
     struct Geometry {
         double cx, left, yB, yT;

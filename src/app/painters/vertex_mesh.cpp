@@ -116,21 +116,6 @@ void VertexMesh::stroke(const Outline &outer, double width, const QColor &colour
         joinRings(starts[ring], starts[ring + 1], n);
 }
 
-void VertexMesh::radialFill(QPointF middle, double radius, const QColor &centre, const QColor &edge)
-{
-    if (radius <= 0)
-        return;
-    Outline rim;
-    roundedOutline(rim, QRectF(middle.x() - radius, middle.y() - radius, 2 * radius, 2 * radius), radius);
-    const quint16 m = addVertex(middle, centre);
-    const auto start = quint16(m_vertices.size());
-    for (const QPointF &p : rim.points)
-        addVertex(p, edge);
-    const int n = int(rim.points.size());
-    for (int i = 0; i < n; ++i)
-        addTriangle(m, quint16(start + i), quint16(start + (i + 1) % n));
-}
-
 void VertexMesh::disc(QPointF middle, double radius, const QColor &colour, int segments)
 {
     if (radius <= 0)

@@ -59,9 +59,6 @@ public:
     // A band of one colour with both edges smoothed: a border drawn inside
     // `outer` `width` wide (the inner outline is `outer` moved in by width).
     void stroke(const Outline &outer, double width, const QColor &colour);
-    // A disc of `radius` whose colour goes from `centre` at the middle to
-    // `edge` at the rim (a fan: the blend is linear in the distance from the middle).
-    void radialFill(QPointF middle, double radius, const QColor &centre, const QColor &edge);
 
     // A rectangle cut into cells at the given x and y positions (each list
     // ascending, first and last on the rectangle's edges), every corner

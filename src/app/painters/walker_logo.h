@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cached_texture_item.h"
+#include "welcome_palette.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -13,7 +14,7 @@ namespace pw {
 // stretched to the canvas (separately in x and y).
 class WalkerLogoPainter {
 public:
-    static constexpr QRgb lightGold = 0xFFF5D4A0;
+    static constexpr QRgb lightGold = WelcomePalette::lightGoldRgb;
     static constexpr QRgb navy = 0xFF14213D;
 
     // The ground in design units: nine quadratic waves about y = 160 from
