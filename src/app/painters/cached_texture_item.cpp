@@ -24,27 +24,13 @@ QImage paintToImage(const QRectF &rect, qreal dpr, const std::function<void(QPai
 }
 
 CachedTextureItem::CachedTextureItem(QQuickItem *parent)
-    : QQuickItem(parent)
+    : DrawnItem(parent)
 {
-    setFlag(ItemHasContents, true);
 }
 
 QImage CachedTextureItem::renderImage(qreal dpr) const
 {
     return paintToImage(contentRect(), dpr, [this](QPainter &p) { paintContent(p); });
-}
-
-void CachedTextureItem::invalidateContent()
-{
-    m_dirty = true;
-    update();
-}
-
-void CachedTextureItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        invalidateContent();
 }
 
 QSGNode *CachedTextureItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "drawn_item.h"
+
 #include <QImage>
-#include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 
 class QPainter;
 
@@ -11,7 +11,7 @@ namespace pw {
 // An item whose picture is painted once into a texture and kept until its
 // size changes or a subclass says the picture changed. The picture may reach
 // past the item's box (shadows, glows), as given by contentRect().
-class CachedTextureItem : public QQuickItem {
+class CachedTextureItem : public pw::DrawnItem {
     Q_OBJECT
     QML_ANONYMOUS
 public:
@@ -29,26 +29,7 @@ protected:
     // texture then has no alpha channel and is drawn without blending.
     [[nodiscard]] virtual bool opaqueContent() const { return false; }
 
-    void invalidateContent();
-    // Changes a setting: repaints and emits the setting's own signal (one per
-    // property, so a binding of one setting to another is no loop).
-    template <typename T, typename Owner>
-    void set(T &field, const T &value, void (Owner::*changed)())
-    {
-        if (field == value)
-            return;
-        field = value;
-        settingChanged();
-        invalidateContent();
-        Q_EMIT(static_cast<Owner *>(this)->*changed)();
-    }
-    // Called by set() after a setting changed, before the repaint.
-    virtual void settingChanged() { }
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-
-private:
-    bool m_dirty = true;
 };
 
 // Paints `content(painter)` into a premultiplied image covering `rect` of

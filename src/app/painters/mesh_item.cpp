@@ -5,23 +5,9 @@
 namespace pw {
 
 MeshItem::MeshItem(QQuickItem *parent)
-    : QQuickItem(parent)
+    : DrawnItem(parent)
 {
-    setFlag(ItemHasContents, true);
     setAntialiasing(true);
-}
-
-void MeshItem::invalidateMesh()
-{
-    m_dirty = true;
-    update();
-}
-
-void MeshItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        invalidateMesh();
 }
 
 QSGNode *MeshItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

@@ -76,13 +76,13 @@ void ParticleField::layoutCanvas()
     setPosition(QPointF(-sideMargin, -endMargin));
     setSize(QSizeF(box.width() + 2 * sideMargin, box.height() + 2 * endMargin));
     if (m_system.resize(box))
-        invalidateMesh();
+        invalidate();
 }
 
 void ParticleField::onTick(int elapsedMs)
 {
     if (m_system._onTick(elapsedMs)) {
-        invalidateMesh();
+        invalidate();
         Q_EMIT repaintCounterChanged();
     }
 }

@@ -122,7 +122,7 @@ void WalkerLogo::setSize(qreal size)
         return;
     m_size = size;
     setImplicitSize(size, size);
-    invalidateContent();
+    invalidate();
     Q_EMIT sizeChanged();
 }
 
@@ -131,7 +131,7 @@ void WalkerLogo::setGlow(bool glow)
     if (glow == m_glow)
         return;
     m_glow = glow;
-    invalidateContent();
+    invalidate();
     Q_EMIT glowChanged();
 }
 
