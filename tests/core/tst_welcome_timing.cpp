@@ -93,6 +93,29 @@ private slots:
         QCOMPARE(WelcomeTiming::eased(WelcomeTiming::bootMs, start, duration), 1.0);
     }
 
+    // The road's value wraps once per 26.4 s; the pulse rises for 1.8 s and
+    // falls for the next 1.8 s.
+    void roadAndPulse_data()
+    {
+        QTest::addColumn<double>("ms");
+        QTest::addColumn<double>("road");
+        QTest::addColumn<double>("pulse");
+        QTest::newRow("start") << 0.0 << 0.0 << 0.0;
+        QTest::newRow("half a rise") << 900.0 << 900.0 / 26400 << 0.5;
+        QTest::newRow("top") << 1800.0 << 1800.0 / 26400 << 1.0;
+        QTest::newRow("falling") << 2700.0 << 2700.0 / 26400 << 0.5;
+        QTest::newRow("one pulse") << 3600.0 << 3600.0 / 26400 << 0.0;
+        QTest::newRow("road wraps") << 26400.0 + 1320 << 0.05 << 0.6; // 27.72 s: 15.4 half periods
+    }
+    void roadAndPulse()
+    {
+        QFETCH(double, ms);
+        QFETCH(double, road);
+        QFETCH(double, pulse);
+        QVERIFY(qAbs(WelcomeTiming::roadValue(ms) - road) < 1e-9);
+        QVERIFY(qAbs(WelcomeTiming::pulseValue(ms) - pulse) < 1e-9);
+    }
+
     void fmtNum_data()
     {
         QTest::addColumn<qint64>("n");

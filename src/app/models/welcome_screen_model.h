@@ -1,5 +1,7 @@
 #pragma once
 
+#include "welcome/welcome_timing.h"
+
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -23,6 +25,12 @@ class WelcomeScreenModel : public QObject {
     Q_PROPERTY(qreal bootDuration READ bootDuration CONSTANT)
     Q_PROPERTY(bool clockPinned READ clockPinned CONSTANT)
     Q_PROPERTY(qreal pinnedTime READ pinnedTime CONSTANT)
+    // The road's cycle and the pulse's half period, in milliseconds.
+    Q_PROPERTY(qreal roadCycle READ roadCycle CONSTANT)
+    Q_PROPERTY(qreal pulseHalf READ pulseHalf CONSTANT)
+    // The road's value and the pulse at the pinned time (tests).
+    Q_PROPERTY(qreal pinnedRoadValue READ pinnedRoadValue CONSTANT)
+    Q_PROPERTY(qreal pinnedPulseValue READ pinnedPulseValue CONSTANT)
 public:
     explicit WelcomeScreenModel(QObject *parent = nullptr);
     ~WelcomeScreenModel() override;
@@ -55,6 +63,10 @@ public:
     static void pinClock(double ms);
     static bool clockPinned();
     static double pinnedTime();
+    static double roadCycle() { return WelcomeTiming::roadCycleMs; }
+    static double pulseHalf() { return WelcomeTiming::pulseHalfMs; }
+    static double pinnedRoadValue() { return WelcomeTiming::roadValue(pinnedTime()); }
+    static double pinnedPulseValue() { return WelcomeTiming::pulseValue(pinnedTime()); }
 
 Q_SIGNALS:
     void enter();

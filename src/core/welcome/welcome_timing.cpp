@@ -56,6 +56,20 @@ double WelcomeTiming::easeOut(double x)
     return (3.0 - 2.0 * s) * s * s;
 }
 
+double WelcomeTiming::roadValue(double ms)
+{
+    const double v = std::fmod(ms / roadCycleMs, 1.0);
+    return v < 0 ? v + 1.0 : v;
+}
+
+double WelcomeTiming::pulseValue(double ms)
+{
+    double cycle = std::fmod(ms / pulseHalfMs, 2.0);
+    if (cycle < 0)
+        cycle += 2.0;
+    return cycle <= 1 ? cycle : 2 - cycle;
+}
+
 QString WelcomeTiming::_fmtNum(qint64 n)
 {
     const QString digits = QString::number(n < 0 ? 0 : n);

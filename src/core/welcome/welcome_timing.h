@@ -27,6 +27,13 @@ public:
         return easeOut(_stage(t, start, duration));
     }
 
+    // The road animation's value v in [0, 1) at `ms`: one cycle per 26.4 s.
+    static constexpr double roadCycleMs = 26400.0;
+    [[nodiscard]] static double roadValue(double ms);
+    // The breathing pulse at `ms`: 0 → 1 over 1.8 s, back to 0 over the next.
+    static constexpr double pulseHalfMs = 1800.0;
+    [[nodiscard]] static double pulseValue(double ms);
+
     // Decimal with "," before every group of three digits from the right.
     [[nodiscard]] static QString _fmtNum(qint64 n);
 

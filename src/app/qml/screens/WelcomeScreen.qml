@@ -23,17 +23,13 @@ Item {
     Component.onCompleted: model.start()
 
     // _boot: 0 → 1 once over the entrance; _road: the 26.4-s road cycle;
-    // _pulse: 0 → 1 → 0 … every 1.8 s. A pinned clock (tests) drives all three.
+    // _pulse: 0 → 1 → 0 … every 1.8 s (the model holds the periods and, for a
+    // pinned clock in tests, the values at that time).
     property real bootValue: 0
     property real roadRunning: 0
     property real pulseRunning: 0
-    readonly property real roadValue: model.clockPinned ? (model.pinnedTime / 26400) % 1 : roadRunning
-    readonly property real pulseValue: {
-        if (!model.clockPinned)
-            return pulseRunning
-        const cycle = (model.pinnedTime / 1800) % 2
-        return cycle <= 1 ? cycle : 2 - cycle
-    }
+    readonly property real roadValue: model.clockPinned ? model.pinnedRoadValue : roadRunning
+    readonly property real pulseValue: model.clockPinned ? model.pinnedPulseValue : pulseRunning
     // The entrance clock in milliseconds, 0 … 3200.
     readonly property real t: model.clockPinned ? model.pinnedTime : bootValue * model.bootDuration
 
@@ -51,14 +47,14 @@ Item {
         running: !model.clockPinned
         from: 0
         to: 1
-        duration: 26400
+        duration: model.roadCycle
         loops: Animation.Infinite
     }
     SequentialAnimation {
         running: !model.clockPinned
         loops: Animation.Infinite
-        NumberAnimation { target: screen; property: "pulseRunning"; from: 0; to: 1; duration: 1800 }
-        NumberAnimation { target: screen; property: "pulseRunning"; from: 1; to: 0; duration: 1800 }
+        NumberAnimation { target: screen; property: "pulseRunning"; from: 0; to: 1; duration: model.pulseHalf }
+        NumberAnimation { target: screen; property: "pulseRunning"; from: 1; to: 0; duration: model.pulseHalf }
     }
 
     // Entrance helpers (all times in ms): progress p of a step, eased.
