@@ -10,7 +10,7 @@ PACKAGES=(
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qttest
   qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libbenchmark-dev libsodium-dev
-  fonts-noto-cjk fonts-noto-color-emoji fonts-liberation2
+  fonts-noto-cjk fonts-noto-color-emoji fonts-liberation2 python3-fonttools
   xvfb xauth gnome-keyring libsecret-1-0 dbus dbus-x11
   libqt6sql6-sqlite libqt6sql6-psql libsodium-dev postgresql-15 wrk
 )

@@ -14,12 +14,11 @@
 #include "content/content_service.h"
 #include "content/stage_ids.h"
 #include "platform/app_context.h"
+#include "shell/app_fonts.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -611,8 +610,7 @@ int main(int argc, char **argv)
 
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIconsOutlined-Regular.ttf"));
-    QFont::insertSubstitutions(QStringLiteral("SimHei"), {QStringLiteral("Noto Sans CJK SC")});
+    pw::AppFonts::install(QStringLiteral(PATHWEND_FONT_DIR));
 
     QTemporaryDir dataDir;
     pw::AppContext::install(pw::AppContext::makeLocal(dataDir.path(), QStringLiteral(":/assets")));

@@ -9,10 +9,9 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" bench_welcome [seconds]
 
 #include "platform/app_context.h"
+#include "shell/app_fonts.h"
 
 #include <QElapsedTimer>
-#include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQmlApplicationEngine>
@@ -156,8 +155,7 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIconsOutlined-Regular.ttf"));
-    QFont::insertSubstitutions(QStringLiteral("SimHei"), {QStringLiteral("Noto Sans CJK SC")});
+    pw::AppFonts::install(QStringLiteral(PATHWEND_FONT_DIR));
     pw::AppContext::install(pw::AppContext::makeLocal());
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
 

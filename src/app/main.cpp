@@ -1,14 +1,12 @@
-#include "content/asset_paths.h"
 #include "platform/app_context.h"
 #include "platform/logging.h"
 #include "platform/settings_service.h"
+#include "shell/app_fonts.h"
 #include "shell/navigation.h"
 
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -81,11 +79,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    QFontDatabase::addApplicationFont(pw::AssetPaths::iconFont());
-    // "SimHei" is the handbook's face on Windows; elsewhere a CJK face stands in.
-    QFont::insertSubstitutions(QStringLiteral("SimHei"),
-                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
-                                QStringLiteral("WenQuanYi Micro Hei")});
+    pw::AppFonts::install();
 
     const Options opts = parseOptions(app.arguments());
     const QString dataDir = pw::resolveDataDir(app.arguments());

@@ -7,6 +7,7 @@
 #include "models/main_screen_model.h"
 #include "models/welcome_screen_model.h"
 #include "platform/app_context.h"
+#include "shell/app_fonts.h"
 #include "update/package_signature.h"
 #include "update/update_service.h"
 
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -245,8 +245,7 @@ public slots:
     void applicationAvailable()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        QFontDatabase::addApplicationFont(pw::AssetPaths::iconFont());
-        QFont::insertSubstitutions(QStringLiteral("SimHei"), {QStringLiteral("Noto Sans CJK SC")});
+        pw::AppFonts::install(QStringLiteral(PATHWEND_FONT_DIR));
         m_support.resetContext();
     }
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -17,6 +17,8 @@ QFont GradientText::font() const
 
 void GradientText::relayout()
 {
+    if (!isComponentComplete())
+        return;
     const QFontMetricsF fm(font());
     qreal w = 0;
     const QStringList lines = m_text.split(QLatin1Char('\n'));

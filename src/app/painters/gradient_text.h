@@ -53,6 +53,12 @@ protected:
     void paintContent(QPainter &painter) const override;
 
     void settingChanged() override { relayout(); }
+    // Laid out once every setting from QML is in, not once per setting.
+    void componentComplete() override
+    {
+        CachedTextureItem::componentComplete();
+        relayout();
+    }
 
 private:
     void relayout();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/app_fonts.h"
+
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -53,7 +55,7 @@ public:
     static QColor cardTo() { return QColor::fromRgba(cardToRgb); }
     static QColor shadow() { return QColor::fromRgba(shadowRgb); }
     // Serif text of the scene (title, slogans, figures of the countdown).
-    static QString serifFamily() { return QStringLiteral("Noto Serif CJK SC"); }
+    static QString serifFamily() { return AppFonts::serif(); }
 
     // The colour with its alpha replaced by `alpha` (0 … 255).
     Q_INVOKABLE static QColor alpha(const QColor &colour, int alpha)

@@ -1,0 +1,51 @@
+#include "shell/app_fonts.h"
+
+#include "content/asset_paths.h"
+#include "platform/logging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+
+namespace pw::AppFonts {
+
+QString besideProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fonts"));
+}
+
+int install(const QString &folder)
+{
+    // Text that names no family asks for the system's default, often a name
+    // that only stands for a face ("Sans Serif" → DejaVu Sans). It keeps that
+    // face for what it has (Latin) and draws its Chinese from the bundled sans,
+    // not from whichever CJK face the font system ranks first (often a
+    // Japanese one, whose forms differ).
+    const QString systemDefault = QGuiApplication::font().family();
+    const QString systemDefaultFace = QFontInfo(QGuiApplication::font()).family();
+    QFont::insertSubstitutions(systemDefault, {systemDefaultFace, bundledSans(), QStringLiteral("Noto Sans CJK SC")});
+    QFont::insertSubstitutions(body(), {bundledSans(), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
+                                        QStringLiteral("WenQuanYi Micro Hei")});
+    QFont::insertSubstitutions(bundledSerif(), {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")});
+
+    // Adding a face drops the fonts resolved so far (the default face looked
+    // up above included), so every text is resolved again with the above.
+    QFontDatabase::addApplicationFont(AssetPaths::iconFont());
+    // Added by file name, so the font engine maps the file instead of a
+    // copy of it being read into memory.
+    int added = 0;
+    const QDir dir(folder);
+    const QStringList faces = dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    for (const QString &name : faces) {
+        if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0)
+            ++added;
+        else
+            qCWarning(lcApp).noquote() << "A bundled face could not be read:" << dir.filePath(name);
+    }
+    return added;
+}
+
+} // namespace pw::AppFonts
