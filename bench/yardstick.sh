@@ -20,15 +20,20 @@ N=${N:-7}
 for bin in "$APP" "$EMPTY"; do
   [ -x "$bin" ] || { echo "missing $bin: build it first (cmake --build $BUILD_DIR --target pathwend bench_empty_window)"; exit 1; }
 done
+# A desktop session: a display, a session bus and an unlocked keyring, as a
+# reader's desktop has (the app reads its theme from the keyring before its
+# first frame; without a bus, each start would launch one of its own).
 if [ -z "${YARDSTICK_INNER:-}" ]; then
   export YARDSTICK_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "$BUILD_DIR"
+  exec xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- bash "$0" "$BUILD_DIR"
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$work/session"
+eval "$(echo -n yardstick | HOME="$work/session" gnome-keyring-daemon --unlock --components=secrets | sed 's/^/export /')"
 
 # One run: prints "wall_s peak_kb cpu_s". A fresh HOME and data folder each time.
 run() {

@@ -143,7 +143,6 @@ HttpClient::~HttpClient() = default;
 void HttpClient::setSslConfiguration(const QSslConfiguration &config)
 {
     m_ssl = config;
-    m_sslSet = true;
     // A manager keeps TLS connections open and would reuse them under the old
     // configuration; requests still running finish on the old one.
     if (m_nam) {
@@ -173,8 +172,8 @@ QNetworkAccessManager *HttpClient::manager()
 QNetworkRequest HttpClient::makeRequest(const QUrl &url, const HttpHeaders &headers) const
 {
     QNetworkRequest req(url);
-    if (m_sslSet)
-        req.setSslConfiguration(m_ssl);
+    if (m_ssl)
+        req.setSslConfiguration(*m_ssl);
     for (const auto &h : headers)
         req.setRawHeader(h.first, h.second);
     return req;

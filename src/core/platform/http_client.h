@@ -62,7 +62,8 @@ public:
     // Applies to requests started from now on. Open connections are not
     // reused across a change: the next request goes through a fresh manager.
     void setSslConfiguration(const QSslConfiguration &config);
-    const QSslConfiguration &sslConfiguration() const { return m_ssl; }
+    // The one set, else the system's default.
+    QSslConfiguration sslConfiguration() const { return m_ssl.value_or(QSslConfiguration::defaultConfiguration()); }
 
     // A body larger than this (announced or received) ends the call with a
     // transport error and is not kept; the cap of an ordinary answer.
@@ -87,8 +88,10 @@ private:
     static QCoro::Task<HttpResponse> run(QNetworkReply *reply, int timeoutMs, qint64 maxBodyBytes);
     static void retire(QNetworkAccessManager *nam);
 
-    QSslConfiguration m_ssl;
-    bool m_sslSet = false;
+    // Empty until set: a configuration, even a default one, loads the TLS
+    // library and the system's certificates, which a start without network
+    // work need not wait for.
+    std::optional<QSslConfiguration> m_ssl;
     QPointer<QNetworkAccessManager> m_nam;
 };
 
