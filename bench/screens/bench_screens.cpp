@@ -56,7 +56,6 @@ ApplicationWindow {
     visible: true
     property StackView navigator: stack
     property string stageId
-    property var stageEntry: ({})
     // Off once the main screen's window (which carries out Navigation's
     // requests itself) is up.
     property bool listening: true
@@ -96,7 +95,7 @@ ApplicationWindow {
                 color: "#FFF3E3CE"
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: stack.push(stageComponent, { stageId: win.stageId, stage: win.stageEntry })
+                    onClicked: stack.push(stageComponent, { stageId: win.stageId })
                 }
             }
         }
@@ -134,11 +133,10 @@ ApplicationWindow {
 struct Longest {
     QString stageId;
     QString sectionId;
-    QVariantMap entry;
     int length = 0;
 };
 
-// The longest numbered section of the bundled handbook, and its stage's entry.
+// The longest numbered section of the bundled handbook.
 Longest findLongest()
 {
     Longest best;
@@ -152,7 +150,7 @@ Longest findLongest()
             const QString id = pw::recordText(section, QStringLiteral("id"));
             const int len = int(pw::recordText(section, QStringLiteral("content")).size());
             if (pw::isNumberedSectionId(id) && len > best.length)
-                best = {stageId, id, entry, len};
+                best = {stageId, id, len};
         }
     }
     return best;
@@ -169,7 +167,6 @@ public:
             qFatal("bench_screens: the harness window did not load");
         m_longest = findLongest();
         m_window->setProperty("stageId", m_longest.stageId);
-        m_window->setProperty("stageEntry", m_longest.entry);
         if (!QTest::qWaitForWindowExposed(m_window))
             qFatal("bench_screens: the window was never shown");
         settle();
