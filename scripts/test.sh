@@ -35,6 +35,8 @@ cat > "$BUILD_DIR/keyring-session.sh" <<'INNER'
 set -e
 export HOME=$(mktemp -d)
 eval "$(echo -n pathwend-ci | gnome-keyring-daemon --unlock --components=secrets | sed 's/^/export /')"
+# The keychain test stops and resumes the daemon to play a keychain that does not answer.
+export PATHWEND_KEYRING_PID=$(pgrep -n -x gnome-keyring-d || true)
 ctest --output-on-failure -L keychain
 INNER
 (cd "$BUILD_DIR" && dbus-run-session -- bash keyring-session.sh) || status=1

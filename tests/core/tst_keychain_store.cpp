@@ -1,10 +1,12 @@
 #include "platform/secure_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <csignal>
 
 using pw::KeychainSecureStore;
 
@@ -98,6 +100,66 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(later.read("dark_mode")).value(), std::optional<QString>("true"));
         QVERIFY(QCoro::waitFor(later.remove("device_id")));
         QVERIFY(QCoro::waitFor(later.remove("dark_mode")));
+    }
+
+    // Last: a stopped daemon leaves this process's keychain connection unsure.
+    // A keychain that stops answering (here: its daemon stopped, as a keyring
+    // behind an unlock prompt nobody answers). The theme, left in the fallback
+    // file by an earlier run, is answered from there at once: it is read before
+    // the first frame, which must not wait for the keychain. Once one write has
+    // run out of time, the next goes to the fallback without waiting again.
+    // Needs the keyring daemon's pid (PATHWEND_KEYRING_PID, set by .ci/run).
+    void unansweredKeychainIsWaitedForOnce()
+    {
+        const qint64 pid = qEnvironmentVariableIntValue("PATHWEND_KEYRING_PID");
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || pid <= 0)
+            QSKIP("needs a D-Bus session and the keyring daemon's pid (PATHWEND_KEYRING_PID)");
+        QTemporaryDir dir;
+        KeychainSecureStore::Options opt;
+        opt.service = QStringLiteral("Pathwend-test-stalled");
+        opt.fallbackFile = dir.filePath(QStringLiteral("secure-fallback.json"));
+        opt.jobTimeoutMs = 1000;
+        opt.probeTimeoutMs = 1000;
+        struct Resume {
+            qint64 pid;
+            ~Resume() { ::kill(pid_t(pid), SIGCONT); }
+        } resume{pid};
+
+        {
+            QFile f(opt.fallbackFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"({"dark_mode":"true"})");
+        }
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        KeychainSecureStore first(opt);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(QCoro::waitFor(first.read("dark_mode")).value(), std::optional<QString>("true"));
+        QVERIFY2(clock.elapsed() < opt.probeTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
+
+        // The keychain answers the probe, then stops answering.
+        KeychainSecureStore store(opt);
+        QVERIFY(QCoro::waitFor(store.available()));
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        clock.restart();
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QVERIFY(QCoro::waitFor(store.write("device_id", id)));
+        QVERIFY(QCoro::waitFor(store.write("auth_token", "secret")));
+        QVERIFY(QCoro::waitFor(store.write("dark_mode", "false")));
+        // One time-out in all; each write waited for, it would be three.
+        QVERIFY2(clock.elapsed() < opt.jobTimeoutMs + opt.jobTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QCoro::waitFor(store.read("device_id")).value(), std::optional<QString>(id));
+        QCOMPARE(QCoro::waitFor(store.read("auth_token")).value(), std::optional<QString>("secret"));
+        QCOMPARE(QCoro::waitFor(store.read("dark_mode")).value(), std::optional<QString>("false"));
+        QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
+
+        // A later run finds the values that fell back.
+        KeychainSecureStore next(opt);
+        QCOMPARE(QCoro::waitFor(next.read("device_id")).value(), std::optional<QString>(id));
+        QCOMPARE(QCoro::waitFor(next.read("dark_mode")).value(), std::optional<QString>("false"));
+        QVERIFY(QCoro::waitFor(next.remove("device_id")));
+        QVERIFY(QCoro::waitFor(next.remove("dark_mode")));
     }
 };
 

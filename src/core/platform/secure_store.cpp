@@ -118,6 +118,10 @@ QCoro::Task<void> KeychainSecureStore::migrateFallbackFile()
         const Status moved = co_await keychainWrite(it.key(), it.value());
         if (!moved) {
             qCDebug(lcPlatform).noquote() << "Keychain write failed for" << it.key() << "- kept in the fallback file";
+            // A keychain that let one write time out takes none this run:
+            // the rest stay in the file for the next start to move.
+            if (m_writeTimedOut)
+                break;
             continue;
         }
         const Status dropped = fallbackWrite(it.key(), std::nullopt);
@@ -132,8 +136,10 @@ QCoro::Task<Status> KeychainSecureStore::keychainWrite(QString key, QString valu
     job->setKey(key);
     job->setTextData(value);
     const JobResult r = co_await runJob(job, m_opt.jobTimeoutMs);
-    if (!r.finished)
+    if (!r.finished) {
+        m_writeTimedOut = true;
         co_return Status::failure(QStringLiteral("keychain write timed out for %1").arg(key));
+    }
     if (r.error != QKeychain::NoError)
         co_return Status::failure(QStringLiteral("keychain write failed for %1 (error %2)").arg(key).arg(int(r.error)));
     co_return Status::success();
@@ -141,8 +147,18 @@ QCoro::Task<Status> KeychainSecureStore::keychainWrite(QString key, QString valu
 
 QCoro::Task<SecureStore::ReadResult> KeychainSecureStore::read(QString key)
 {
+    // A value the fallback holds is the latest one: answered at once, without
+    // waiting for the keychain to be probed (the theme is read so before the
+    // first frame).
+    if (inFile(key)) {
+        const auto values = loadFallbackFile();
+        if (const auto it = values.constFind(key); it != values.constEnd())
+            co_return ReadResult::success(*it);
+    } else if (m_memory.contains(key)) {
+        co_return ReadResult::success(m_memory.value(key));
+    }
     const bool keychain = co_await available();
-    // The fallback holds the latest value written where the keychain did not take it.
+    // Looked at again: a write may have fallen back while the probe ran.
     if (inFile(key)) {
         const auto values = loadFallbackFile();
         const auto it = values.constFind(key);
@@ -171,7 +187,7 @@ QCoro::Task<SecureStore::ReadResult> KeychainSecureStore::read(QString key)
 
 QCoro::Task<Status> KeychainSecureStore::write(QString key, QString value)
 {
-    if (!co_await available())
+    if (!co_await available() || m_writeTimedOut)
         co_return fallbackWrite(key, value);
     const Status stored = co_await keychainWrite(key, value);
     if (stored) {

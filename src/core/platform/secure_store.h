@@ -94,6 +94,9 @@ private:
     bool m_noService = false;
     QHash<QString, QString> m_memory;
     QSet<QString> m_fellBack; // keys whose keychain write failed this run (said once)
+    // A keychain write ran out of time (a keyring waiting for an unlock nobody
+    // gives): later writes of this run go to the fallback without waiting again.
+    bool m_writeTimedOut = false;
 };
 
 } // namespace pw
