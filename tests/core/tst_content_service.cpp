@@ -34,6 +34,18 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// A bundle that counts its reads and always holds the same stage file.
+class CountingBundle final : public AssetBundle {
+public:
+    using AssetBundle::AssetBundle;
+    Result<QByteArray> read(const QString &) const override
+    {
+        ++reads;
+        return Result<QByteArray>::success(R"({"sections": [{"id": "3.1", "content": "第一里"}]})");
+    }
+    mutable int reads = 0;
+};
+
 } // namespace
 
 class TestContentService : public QObject {
@@ -229,6 +241,41 @@ private Q_SLOTS:
         auto second = QCoro::waitFor(ContentService::loadStagesIndex());
         QVERIFY(second.ok());
         QCOMPARE(second.value(), first.value());
+    }
+
+    // A file of the bundle compiled into the program is decoded once while it
+    // stays among the last few read; one from a folder on disk is read each
+    // time (it may change); another bundle keeps its own.
+    void bundledFilesDecodedOnce()
+    {
+        auto bundled = std::make_shared<CountingBundle>(QStringLiteral(":/assets"));
+        AppContext::current().assets = bundled;
+        const QVariantMap first = QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        QCOMPARE(recordList(first, "sections").size(), 1);
+        QCOMPARE(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), first);
+        QCOMPARE(bundled->reads, 1);
+        // Four other files push it out.
+        for (const char *id : {"stage_04", "stage_05", "stage_06", "stage_07"})
+            (void)QCoro::waitFor(ContentService::loadStageFile(QString::fromLatin1(id)));
+        QCOMPARE(bundled->reads, 5);
+        (void)QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        QCOMPARE(bundled->reads, 6);
+
+        auto other = std::make_shared<CountingBundle>(QStringLiteral(":/assets"));
+        AppContext::current().assets = other;
+        (void)QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        QCOMPARE(other->reads, 1);
+        ContentService::clearCaches();
+        (void)QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        QCOMPARE(other->reads, 2);
+
+        auto onDisk = std::make_shared<AssetBundle>(m_assets.path());
+        AppContext::current().assets = onDisk;
+        const QString path = stageFilePath(QStringLiteral("stage_03"));
+        writeAsset(path, R"({"sections": []})");
+        QVERIFY(recordList(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), "sections").isEmpty());
+        writeAsset(path, R"({"sections": [{"id": "3.1"}, {"id": "3.2"}]})");
+        QCOMPARE(recordList(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), "sections").size(), 2);
     }
 
     void lampsIndexShapes_data()

@@ -31,12 +31,47 @@ std::optional<QList<QVariantMap>> &lampsCache()
     return cache;
 }
 
+// Files of a bundle compiled into the program (a ":/" root) cannot change
+// while it runs, so the few read last are kept decoded: a stage file is
+// decoded once, not once per screen that shows it (the stage screen, then
+// the section screen for its content and for its read state). An entry is
+// the bundle's own: a bundle installed later (tests) never sees another's.
+struct DecodedFile {
+    std::weak_ptr<AssetBundle> bundle;
+    QString path;
+    QVariantMap record;
+};
+constexpr qsizetype kDecodedKept = 4;
+
+QList<DecodedFile> &decodedFiles()
+{
+    static QList<DecodedFile> kept;
+    return kept;
+}
+
 Result<QVariantMap> readObject(const QString &path)
 {
-    const auto bytes = AppContext::current().assets->read(path);
+    const std::shared_ptr<AssetBundle> bundle = AppContext::current().assets;
+    const bool fixed = bundle->root().startsWith(QLatin1String(":/"));
+    QList<DecodedFile> &kept = decodedFiles();
+    if (fixed) {
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if (kept.at(i).path == path && kept.at(i).bundle.lock() == bundle) {
+                kept.move(i, 0);
+                return Result<QVariantMap>::success(kept.constFirst().record);
+            }
+        }
+    }
+    const auto bytes = bundle->read(path);
     if (!bytes)
         return Result<QVariantMap>::failure(bytes.error());
-    return ContentService::decodeObject(bytes.value());
+    auto decoded = ContentService::decodeObject(bytes.value());
+    if (fixed && decoded) {
+        kept.prepend({bundle, path, decoded.value()});
+        if (kept.size() > kDecodedKept)
+            kept.removeLast();
+    }
+    return decoded;
 }
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
@@ -137,6 +172,7 @@ void ContentService::clearCaches()
 {
     stagesCache().reset();
     lampsCache().reset();
+    decodedFiles().clear();
 }
 
 } // namespace pw

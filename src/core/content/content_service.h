@@ -38,7 +38,8 @@ public:
     // item that is not an object, fails. Cached like the stage index.
     static QCoro::Task<Result<QList<QVariantMap>>> loadLampsIndex();
 
-    // Forgets the cached stage index and lamp list (a new AppContext in tests).
+    // Forgets the cached stage index, lamp list and decoded files (the last
+    // few files of a bundle compiled into the program are kept decoded).
     static void clearCaches();
 
     // The decoding step shared by the loads: the JSON object in `bytes`, or
