@@ -193,14 +193,21 @@ public:
     QQuickItem *currentScreen() const { return navigator()->property("currentItem").value<QQuickItem *>(); }
 
     // Clicks the centre of `item` and returns the milliseconds until the end of
-    // the first frame for which `ready` holds.
+    // the first frame for which `ready` holds. A frame rendered while the click
+    // is still being handled counts too.
     double tapUntilFrame(QQuickItem *item, const std::function<bool()> &ready)
     {
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        double ms = -1;
         QElapsedTimer timer;
+        const auto conn = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] {
+            if (ms < 0 && ready())
+                ms = timer.nsecsElapsed() / 1e6;
+        });
         timer.start();
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
-        return waitFrame(ready, timer);
+        QObject::disconnect(conn);
+        return ms >= 0 ? ms : waitFrame(ready, timer);
     }
 
     // Milliseconds from now until the end of the first frame for which `ready` holds.
