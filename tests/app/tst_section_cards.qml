@@ -141,7 +141,11 @@ TestCase {
         const text = findChild(first, "styledText")
         verify(text.plainText.startsWith("【管家】\n\n老周把账本摊在桌上"), text.plainText)
         verify(text.text.indexOf("Times New Roman") > 0)
-        compare(findChild(first, "cardIcon").font.family, "Noto Color Emoji")
+        // The icon is the card's emoji, a picture drawn from the colour emoji face.
+        const icon = findChild(first, "cardIcon")
+        compare(icon.text, "🔦")
+        compare(findChild(icon, "emojiPicture").status, Image.Ready)
+        verify(icon.width > 0 && icon.height > 0)
 
         mouseClick(findChild(first, "cardHeader"))
         verify(!first.expanded)

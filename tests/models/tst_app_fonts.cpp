@@ -1,7 +1,10 @@
 #include "content/asset_paths.h"
+#include "painters/emoji_images.h"
 #include "shell/app_fonts.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QDirIterator>
 #include <QFile>
 #include <QGlyphRun>
@@ -127,6 +130,49 @@ private slots:
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().rawFont().familyName().toLower(), QStringLiteral("noto sans cjk sc"));
         QVERIFY(runs.first().glyphIndexes().first() != 0);
+    }
+
+    // A card icon's emoji as a picture: the box a line of it takes in the
+    // colour emoji face, drawn in colour, at the screen's scale; its address
+    // leads back to the emoji and size.
+    void emojiPictures_data()
+    {
+        QTest::addColumn<QString>("emoji");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("card icon") << QStringLiteral("🔦") << 18 << 1.0;
+        QTest::newRow("on a 2x screen") << QStringLiteral("🗺") << 18 << 2.0;
+        QTest::newRow("with a variation selector") << QStringLiteral("⚠️") << 28 << 1.0;
+    }
+    void emojiPictures()
+    {
+        QFETCH(QString, emoji);
+        QFETCH(int, pixelSize);
+        QFETCH(qreal, scale);
+        QFont face(EmojiPainter::family());
+        face.setPixelSize(pixelSize);
+        const QFontMetricsF fm(face);
+        const QSizeF box = EmojiPainter::boxSize(emoji, pixelSize);
+        QCOMPARE(box, QSizeF(fm.horizontalAdvance(emoji), fm.height()));
+
+        const QImage picture = EmojiPainter::picture(emoji, pixelSize, scale);
+        QCOMPARE(picture.size(), EmojiImages::pixelsOf(emoji, pixelSize, scale));
+        int coloured = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.alpha() > 200 && (qAbs(c.red() - c.green()) > 40 || qAbs(c.green() - c.blue()) > 40))
+                    ++coloured;
+            }
+        QVERIFY2(coloured > picture.width() * picture.height() / 10, qPrintable(QString::number(coloured)));
+
+        QString text;
+        int px = 0;
+        const QString id = EmojiImages::sourceOf(emoji, pixelSize).toString().mid(QStringLiteral("image://emoji/").size());
+        QVERIFY(EmojiImages::parseId(id, &text, &px));
+        QCOMPARE(text, emoji);
+        QCOMPARE(px, pixelSize);
+        QVERIFY(!EmojiImages::parseId(QStringLiteral("x/🔦"), &text, &px));
     }
 
     // Every character of the handbook that the full face has (emoji come from
