@@ -2,6 +2,7 @@
 #include "platform/logging.h"
 #include "platform/settings_service.h"
 #include "shell/app_fonts.h"
+#include "shell/scene_graph.h"
 #include "shell/navigation.h"
 
 #include <QCoro/QCoroTask>
@@ -78,6 +79,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(PATHWEND_VERSION));
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    pw::SceneGraph::apply();
 
     pw::AppFonts::install();
 

@@ -1,6 +1,9 @@
 #include "mesh_item.h"
 
+#include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGRendererInterface>
+#include <QSGSimpleTextureNode>
 
 namespace pw {
 
@@ -10,11 +13,15 @@ MeshItem::MeshItem(QQuickItem *parent)
     setAntialiasing(true);
 }
 
+bool MeshItem::drawsOnCpu(const QQuickWindow *window)
+{
+    return window && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
+
 QSGNode *MeshItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGGeometryNode *>(old);
-    if (node && !m_dirty)
-        return node;
+    if (old && !m_dirty)
+        return old;
     m_dirty = false;
     // Built on the render thread while the GUI thread waits: the item's
     // settings are safe to read here. One mesh per thread, reused.
@@ -23,9 +30,29 @@ QSGNode *MeshItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (width() > 0 && height() > 0)
         buildMesh(mesh);
     if (mesh.isEmpty()) {
-        delete node;
+        delete old;
         return nullptr;
     }
+    // The software scene graph draws no vertex colours: there the mesh is
+    // drawn into a picture, made again only when the mesh is.
+    if (drawsOnCpu(window())) {
+        QRectF rect;
+        const QImage picture = mesh.rasterise(window()->effectiveDevicePixelRatio(), &rect);
+        if (picture.isNull()) {
+            delete old;
+            return nullptr;
+        }
+        auto *node = static_cast<QSGSimpleTextureNode *>(old);
+        if (!node) {
+            node = new QSGSimpleTextureNode;
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->setTexture(window()->createTextureFromImage(picture));
+        node->setRect(rect);
+        return node;
+    }
+    auto *node = static_cast<QSGGeometryNode *>(old);
     if (!node)
         node = new QSGGeometryNode;
     mesh.upload(node);

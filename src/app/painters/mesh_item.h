@@ -14,6 +14,10 @@ class MeshItem : public pw::DrawnItem {
 public:
     explicit MeshItem(QQuickItem *parent = nullptr);
 
+    // Whether the window's scene graph is the software one, where meshes are
+    // drawn into pictures on the CPU (see VertexMesh::rasterise).
+    [[nodiscard]] static bool drawsOnCpu(const QQuickWindow *window);
+
 protected:
     virtual void buildMesh(VertexMesh &mesh) const = 0;
 

@@ -4,6 +4,7 @@
 #include <QSGVertexColorMaterial>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace pw {
@@ -144,6 +145,110 @@ bool VertexMesh::upload(QSGGeometryNode *node) const
     std::copy(m_indices.begin(), m_indices.end(), g->indexDataAsUShort());
     node->markDirty(QSGNode::DirtyGeometry);
     return ic > 0;
+}
+
+namespace {
+
+struct Corner {
+    double x, y;
+    float c[4]; // premultiplied red, green, blue, alpha, 0…255
+};
+
+// Twice the signed area of (a, b, p): positive when p lies inside of the
+// edge a→b of a triangle wound the way rasterise() turns them.
+double edge(const Corner &a, const Corner &b, double px, double py)
+{
+    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+// The top-left rule: a pixel centre exactly on an edge belongs to the
+// triangle only if the edge is a top or a left one, so of two triangles
+// sharing the edge exactly one draws it.
+bool ownsEdge(const Corner &a, const Corner &b)
+{
+    const double dy = b.y - a.y;
+    return dy < 0 || (dy == 0 && b.x > a.x);
+}
+
+} // namespace
+
+QImage VertexMesh::rasterise(qreal scale, QRectF *rect) const
+{
+    if (m_indices.empty() || scale <= 0)
+        return {};
+    double minX = std::numeric_limits<double>::max();
+    double minY = minX;
+    double maxX = std::numeric_limits<double>::lowest();
+    double maxY = maxX;
+    for (const auto &v : m_vertices) {
+        minX = std::min(minX, double(v.x));
+        maxX = std::max(maxX, double(v.x));
+        minY = std::min(minY, double(v.y));
+        maxY = std::max(maxY, double(v.y));
+    }
+    const int x0 = int(std::floor(minX * scale));
+    const int y0 = int(std::floor(minY * scale));
+    const int w = int(std::ceil(maxX * scale)) - x0;
+    const int h = int(std::ceil(maxY * scale)) - y0;
+    constexpr int largest = 1 << 14;
+    if (w <= 0 || h <= 0 || w > largest || h > largest)
+        return {};
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+
+    auto corner = [&](quint16 i) {
+        const auto &v = m_vertices[i];
+        return Corner{v.x * scale - x0, v.y * scale - y0, {float(v.r), float(v.g), float(v.b), float(v.a)}};
+    };
+    for (size_t t = 0; t + 2 < m_indices.size(); t += 3) {
+        Corner a = corner(m_indices[t]);
+        Corner b = corner(m_indices[t + 1]);
+        Corner c = corner(m_indices[t + 2]);
+        double area = edge(a, b, c.x, c.y);
+        if (area < 0) {
+            std::swap(b, c);
+            area = -area;
+        }
+        if (area < 1e-12)
+            continue;
+        const bool ownsBc = ownsEdge(b, c);
+        const bool ownsCa = ownsEdge(c, a);
+        const bool ownsAb = ownsEdge(a, b);
+        // Pixels whose centres (x + ½, y + ½) may lie inside.
+        const int left = std::max(0, int(std::ceil(std::min({a.x, b.x, c.x}) - 0.5)));
+        const int right = std::min(w - 1, int(std::floor(std::max({a.x, b.x, c.x}) - 0.5)));
+        const int top = std::max(0, int(std::ceil(std::min({a.y, b.y, c.y}) - 0.5)));
+        const int bottom = std::min(h - 1, int(std::floor(std::max({a.y, b.y, c.y}) - 0.5)));
+        for (int y = top; y <= bottom; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const double py = y + 0.5;
+            for (int x = left; x <= right; ++x) {
+                const double px = x + 0.5;
+                const double wa = edge(b, c, px, py);
+                const double wb = edge(c, a, px, py);
+                const double wc = edge(a, b, px, py);
+                if (wa < 0 || wb < 0 || wc < 0 || (wa == 0 && !ownsBc) || (wb == 0 && !ownsCa)
+                    || (wc == 0 && !ownsAb))
+                    continue;
+                const double la = wa / area;
+                const double lb = wb / area;
+                const double lc = 1 - la - lb;
+                float src[4];
+                for (int k = 0; k < 4; ++k)
+                    src[k] = std::clamp(float(la * a.c[k] + lb * b.c[k] + lc * c.c[k]), 0.0f, 255.0f);
+                if (src[3] <= 0)
+                    continue;
+                const QRgb d = line[x];
+                const float keep = 1 - src[3] / 255;
+                const auto mix = [keep](float s, int dst) { return std::min(255, int(std::lround(s + dst * keep))); };
+                line[x] = qRgba(mix(src[0], qRed(d)), mix(src[1], qGreen(d)), mix(src[2], qBlue(d)),
+                                mix(src[3], qAlpha(d)));
+            }
+        }
+    }
+    if (rect)
+        *rect = QRectF(x0 / scale, y0 / scale, w / scale, h / scale);
+    return image;
 }
 
 } // namespace pw

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Pathwend
 
 // Selectable text built by the core's styled-text builder: `styled` holds the
@@ -44,6 +45,11 @@ TextEdit {
     Menu {
         id: contextMenu
         objectName: "copyMenu"
+        background.layer.enabled: false
+        MaterialShadow {
+            parent: contextMenu.background
+            elevation: contextMenu.Material.elevation
+        }
         MenuItem {
             text: "复制"
             enabled: root.selectedText.length > 0

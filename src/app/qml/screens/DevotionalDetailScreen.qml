@@ -155,7 +155,13 @@ Page {
             }
 
             Button {
+                id: completeButton
                 objectName: "completeButton"
+                background.layer.enabled: false
+                MaterialShadow {
+                    parent: completeButton.background
+                    elevation: completeButton.Material.elevation
+                }
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 Layout.preferredHeight: 52

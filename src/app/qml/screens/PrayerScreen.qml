@@ -65,7 +65,13 @@ Page {
     }
 
     RoundButton {
+        id: addButton
         objectName: "addPrayerButton"
+        background.layer.enabled: false
+        MaterialShadow {
+            parent: addButton.background
+            elevation: addButton.Material.elevation
+        }
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16

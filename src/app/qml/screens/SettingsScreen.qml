@@ -62,6 +62,7 @@ Page {
                     Switch {
                         id: darkSwitch
                         objectName: "darkModeSwitch"
+                indicator.Material.elevation: 0
                         checked: settingsModel.darkMode
                         onToggled: settingsModel._toggleDarkMode(checked, PathwendApp.of(screen))
                     }
@@ -160,6 +161,11 @@ Page {
     Dialog {
         id: addressDialog
         objectName: "addressDialog"
+        background.layer.enabled: false
+        MaterialShadow {
+            parent: addressDialog.background
+            elevation: addressDialog.Material.elevation
+        }
         function openEditor() {
             addressField.text = settingsModel.serverAddressForEditor()
             open()
@@ -208,6 +214,11 @@ Page {
     Dialog {
         id: updateSettingsDialog
         objectName: "updateSettingsDialog"
+        background.layer.enabled: false
+        MaterialShadow {
+            parent: updateSettingsDialog.background
+            elevation: updateSettingsDialog.Material.elevation
+        }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(screen.width - 48, 420)
@@ -249,6 +260,7 @@ Page {
             }
             Switch {
                 objectName: "onlyWifiSwitch"
+                indicator.Material.elevation: 0
                 Layout.fillWidth: true
                 text: "仅在 WiFi 下自动下载"
                 checked: settingsModel.draftOnlyWifi
@@ -257,6 +269,7 @@ Page {
             }
             Switch {
                 objectName: "autoInstallSwitch"
+                indicator.Material.elevation: 0
                 Layout.fillWidth: true
                 text: "自动安装更新"
                 checked: settingsModel.draftAutoInstall
@@ -284,6 +297,11 @@ Page {
     Dialog {
         id: offerDialog
         objectName: "offerDialog"
+        background.layer.enabled: false
+        MaterialShadow {
+            parent: offerDialog.background
+            elevation: offerDialog.Material.elevation
+        }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(screen.width - 48, 440)
@@ -319,6 +337,11 @@ Page {
     Dialog {
         id: logOutDialog
         objectName: "logOutDialog"
+        background.layer.enabled: false
+        MaterialShadow {
+            parent: logOutDialog.background
+            elevation: logOutDialog.Material.elevation
+        }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(screen.width - 48, 420)

@@ -16,6 +16,12 @@ Pane {
     height: 64
     Material.elevation: 8
     Material.background: Theme.navBar
+    background.layer.enabled: false
+
+    MaterialShadow {
+        parent: bar.background
+        elevation: bar.Material.elevation
+    }
 
     RowLayout {
         anchors.fill: parent

@@ -11,6 +11,11 @@ import Pathwend
 Dialog {
     id: dialog
     objectName: "updateDialog"
+    background.layer.enabled: false
+    MaterialShadow {
+        parent: dialog.background
+        elevation: dialog.Material.elevation
+    }
 
     // "立即更新": the dialog has closed; the main screen starts the update.
     signal updateRequested(updateInfo info)
@@ -113,7 +118,13 @@ Dialog {
             onClicked: dialog.close()
         }
         Button {
+            id: updateNowButton
             objectName: "updateNowButton"
+            background.layer.enabled: false
+            MaterialShadow {
+                parent: updateNowButton.background
+                elevation: updateNowButton.Material.elevation
+            }
             highlighted: true
             text: offer.updateText
             font.family: Theme.fontFamily

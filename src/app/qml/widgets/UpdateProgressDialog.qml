@@ -11,6 +11,11 @@ import Pathwend
 Dialog {
     id: dialog
     objectName: "updateProgressDialog"
+    background.layer.enabled: false
+    MaterialShadow {
+        parent: dialog.background
+        elevation: dialog.Material.elevation
+    }
 
     required property updateInfo info
     // Tests keep the program running after a started installer.

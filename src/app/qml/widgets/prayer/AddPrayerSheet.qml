@@ -96,7 +96,13 @@ Drawer {
             color: Theme.errorRed
         }
         Button {
+            id: submitButton
             objectName: "submitPrayerButton"
+            background.layer.enabled: false
+            MaterialShadow {
+                parent: submitButton.background
+                elevation: submitButton.Material.elevation
+            }
             Layout.fillWidth: true
             Layout.topMargin: 16
             highlighted: true

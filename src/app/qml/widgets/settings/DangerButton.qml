@@ -7,6 +7,11 @@ import Pathwend
 // A full-width raised red button with white content; light grey when disabled.
 Button {
     id: button
+    background.layer.enabled: false
+    MaterialShadow {
+        parent: button.background
+        elevation: button.Material.elevation
+    }
     property bool busy: false
     highlighted: true
     Material.background: enabled ? Theme.danger : Theme.disabledFill
