@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The app against an empty Qt Quick Material window (bench_empty_window, same
 # compiler and flags), alternated in one Xvfb session, N runs each, medians.
+# The empty window runs on Qt Quick's default scene graph (OpenGL; under Xvfb,
+# Mesa's llvmpipe on the CPU) and, in a second column, on the software scene
+# graph, which the app picks itself where OpenGL has no GPU (as under Xvfb).
 # Prints, for the app as a ratio to the empty window:
 #   start     wall time from exec to the first frame grabbed and exit
 #   welcome   peak RSS with the welcome screen (first frame)
@@ -52,8 +55,10 @@ TOUR=home,lamp,profile,preface,conclusion,stage:stage_03,section:stage_22/22.5,s
 declare -A col
 for ((i = 1; i <= N; ++i)); do
   read -r w m _ < <(run "$EMPTY" --screenshot-delay 0);                   col[e_start]+="$w "; col[e_first]+="$m "
+  read -r w m _ < <(QT_QUICK_BACKEND=software run "$EMPTY" --screenshot-delay 0); col[s_start]+="$w "; col[s_first]+="$m "
   read -r w m _ < <(app --screenshot-delay 0);                            col[a_start]+="$w "; col[a_first]+="$m "
   read -r _ m _ < <(run "$EMPTY" --screenshot-delay 5000);                col[e_late]+="$m "
+  read -r _ m _ < <(QT_QUICK_BACKEND=software run "$EMPTY" --screenshot-delay 5000); col[s_late]+="$m "
   read -r _ m c < <(app --screenshot-delay 5000);                         col[a_home]+="$m "; col[a_after]+="$c "
   read -r _ _ c < <(app --screenshot-delay 4000);                         col[a_before]+="$c "
   read -r _ m _ < <(app --open section:stage_22/22.5 --screenshot-delay 5500); col[a_section]+="$m "
@@ -63,16 +68,20 @@ done
 med() { tr ' ' '\n' <<<"${col[$1]}" | grep -v '^$' | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-e_start=$(med e_start); a_start=$(med a_start)
-e_first=$(med e_first); a_first=$(med a_first)
-e_late=$(med e_late); a_home=$(med a_home); a_section=$(med a_section); a_tour=$(med a_tour)
+e_start=$(med e_start); a_start=$(med a_start); s_start=$(med s_start)
+e_first=$(med e_first); a_first=$(med a_first); s_first=$(med s_first)
+e_late=$(med e_late); s_late=$(med s_late); a_home=$(med a_home); a_section=$(med a_section); a_tour=$(med a_tour)
 handover=$(awk -v a="$(med a_after)" -v b="$(med a_before)" 'BEGIN { printf "%.2f", a - b }')
+scene=$(HOME="$work" "$APP" --screenshot "$work/scene.png" --screenshot-delay 0 2>&1 | sed -n 's/.*scene graph: //p' | head -1)
 
 echo "Pathwend against an empty Qt Quick Material window, $N alternated runs, medians"
-printf "%-36s %12s %12s %8s\n" "measure" "app" "empty" "ratio"
-printf "%-36s %10ss %10ss %8s\n" "exec to first frame (and exit)" "$a_start" "$e_start" "$(ratio "$a_start" "$e_start")"
-printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, welcome screen" $((a_first / 1024)) $((e_first / 1024)) "$(ratio "$a_first" "$e_first")"
-printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, home page shown" $((a_home / 1024)) $((e_late / 1024)) "$(ratio "$a_home" "$e_late")"
-printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, longest section open" $((a_section / 1024)) $((e_late / 1024)) "$(ratio "$a_section" "$e_late")"
-printf "%-36s %9d MB %9d MB %8s\n" "peak RSS, every screen visited" $((a_tour / 1024)) $((e_late / 1024)) "$(ratio "$a_tour" "$e_late")"
-printf "%-36s %10ss %12s %8s\n" "CPU of the welcome hand-over" "$handover" "-" "-"
+echo "app's scene graph: ${scene:-?}"
+printf "%-36s %10s %10s %6s %12s %6s\n" "measure" "app" "empty" "ratio" "empty (sw)" "ratio"
+mb() { echo "$(($1 / 1024)) MB"; }
+row() { printf "%-36s %10s %10s %6s %12s %6s\n" "$1" "$2" "$3" "$(ratio "$4" "$5")" "$6" "$(ratio "$4" "$7")"; }
+row "exec to first frame (and exit)" "${a_start}s" "${e_start}s" "$a_start" "$e_start" "${s_start}s" "$s_start"
+row "peak RSS, welcome screen" "$(mb "$a_first")" "$(mb "$e_first")" "$a_first" "$e_first" "$(mb "$s_first")" "$s_first"
+row "peak RSS, home page shown" "$(mb "$a_home")" "$(mb "$e_late")" "$a_home" "$e_late" "$(mb "$s_late")" "$s_late"
+row "peak RSS, longest section open" "$(mb "$a_section")" "$(mb "$e_late")" "$a_section" "$e_late" "$(mb "$s_late")" "$s_late"
+row "peak RSS, every screen visited" "$(mb "$a_tour")" "$(mb "$e_late")" "$a_tour" "$e_late" "$(mb "$s_late")" "$s_late"
+printf "%-36s %10s %10s %6s %12s %6s\n" "CPU of the welcome hand-over" "${handover}s" "-" "-" "-" "-"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test headless:
 #  - logic tests offscreen;
-#  - screen tests and the smoke test under Xvfb (the Material style draws
-#    nothing with the offscreen software renderer);
+#  - screen tests and the smoke test under Xvfb (a display like a desktop's;
+#    each screen test once on the software scene graph, once on OpenGL);
 #  - keychain tests inside a private D-Bus session with an unlocked keyring.
 set -uo pipefail
 cd "$(dirname "$0")/.."

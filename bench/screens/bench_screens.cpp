@@ -15,6 +15,7 @@
 #include "content/stage_ids.h"
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
+#include "shell/scene_graph.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -614,6 +615,8 @@ int main(int argc, char **argv)
 
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The scene graph the app picks on this display.
+    pw::SceneGraph::apply();
     pw::AppFonts::install(QStringLiteral(PATHWEND_FONT_DIR));
 
     QTemporaryDir dataDir;

@@ -10,6 +10,7 @@
 
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
+#include "shell/scene_graph.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -155,6 +156,8 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The scene graph the app picks on this display.
+    pw::SceneGraph::apply();
     pw::AppFonts::install(QStringLiteral(PATHWEND_FONT_DIR));
     pw::AppContext::install(pw::AppContext::makeLocal());
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;

@@ -8,6 +8,7 @@
 #include "models/welcome_screen_model.h"
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
+#include "shell/scene_graph.h"
 #include "update/package_signature.h"
 #include "update/update_service.h"
 
@@ -34,7 +35,14 @@ class TestSupport : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString shotsDir READ shotsDir CONSTANT)
 public:
-    QString shotsDir() const { return QStringLiteral(PATHWEND_SHOTS_DIR); }
+    // PATHWEND_SHOTS_DIR in the environment puts one run's pictures apart
+    // (the run on OpenGL keeps its own beside the software one's).
+    QString shotsDir() const
+    {
+        const QString dir = qEnvironmentVariable("PATHWEND_SHOTS_DIR", QStringLiteral(PATHWEND_SHOTS_DIR));
+        QDir().mkpath(dir);
+        return dir;
+    }
 
     Q_INVOKABLE void resetContext()
     {
@@ -245,6 +253,8 @@ public slots:
     void applicationAvailable()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        // The scene graph the app would choose on this display.
+        pw::SceneGraph::apply();
         pw::AppFonts::install(QStringLiteral(PATHWEND_FONT_DIR));
         m_support.resetContext();
     }

@@ -190,8 +190,9 @@ TestCase {
         verify(text.selectByMouse)
         verify(text.readOnly)
         waitForRendering(win.contentItem)
+        verify(!text.copyMenu) // made on first use
         mouseClick(text, 20, 10, Qt.RightButton)
-        tryVerify(() => text.copyMenu.opened)
+        tryVerify(() => text.copyMenu && text.copyMenu.opened)
         compare(text.copyMenu.itemAt(0).text, "复制")
         verify(!text.copyMenu.itemAt(0).enabled) // nothing selected yet
         text.copyMenu.itemAt(1).triggered()

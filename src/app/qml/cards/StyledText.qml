@@ -11,7 +11,8 @@ TextEdit {
     id: root
     property styledTextData styled
     readonly property string plainText: root.styled.text
-    readonly property alias copyMenu: contextMenu
+    // Made on the first right-click: a page has many texts and few menus.
+    property Menu copyMenu: null
 
     objectName: "styledText"
     width: parent ? parent.width : implicitWidth
@@ -39,25 +40,37 @@ TextEdit {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
         cursorShape: Qt.IBeamCursor
-        onClicked: (mouse) => contextMenu.popup()
+        onClicked: {
+            if (!root.copyMenu)
+                root.copyMenu = menuComponent.createObject(root) as Menu
+            root.copyMenu.popup()
+        }
     }
 
-    Menu {
-        id: contextMenu
-        objectName: "copyMenu"
-        background.layer.enabled: false
-        MaterialShadow {
-            parent: contextMenu.background
-            elevation: contextMenu.Material.elevation
-        }
-        MenuItem {
-            text: "复制"
-            enabled: root.selectedText.length > 0
-            onTriggered: root.copy()
-        }
-        MenuItem {
-            text: "全选"
-            onTriggered: root.selectAll()
+    Component {
+        id: menuComponent
+        Menu {
+            id: contextMenu
+            objectName: "copyMenu"
+            // The style's background, its shadow drawn without a layer.
+            background: Rectangle {
+                implicitWidth: 200
+                implicitHeight: contextMenu.Material.menuItemHeight
+                radius: 3
+                color: contextMenu.Material.dialogColor
+                MaterialShadow {
+                    elevation: contextMenu.Material.elevation
+                }
+            }
+            MenuItem {
+                text: "复制"
+                enabled: root.selectedText.length > 0
+                onTriggered: root.copy()
+            }
+            MenuItem {
+                text: "全选"
+                onTriggered: root.selectAll()
+            }
         }
     }
 }
