@@ -160,7 +160,7 @@ Page {
                 background.layer.enabled: false
                 MaterialShadow {
                     parent: completeButton.background
-                    elevation: completeButton.Material.elevation
+                    elevation: completeButton.enabled ? completeButton.Material.elevation : 0
                 }
                 Layout.fillWidth: true
                 Layout.topMargin: 8

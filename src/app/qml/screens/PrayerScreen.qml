@@ -70,7 +70,7 @@ Page {
         background.layer.enabled: false
         MaterialShadow {
             parent: addButton.background
-            elevation: addButton.Material.elevation
+            elevation: addButton.enabled ? addButton.Material.elevation : 0
         }
         anchors.right: parent.right
         anchors.bottom: parent.bottom

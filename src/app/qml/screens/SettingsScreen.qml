@@ -59,10 +59,9 @@ Page {
                     title: "深色模式"
                     subtitle: "适合夜间阅读，保护眼睛"
                     onClicked: darkSwitch.toggle()
-                    Switch {
+                    SettingsSwitch {
                         id: darkSwitch
                         objectName: "darkModeSwitch"
-                indicator.Material.elevation: 0
                         checked: settingsModel.darkMode
                         onToggled: settingsModel._toggleDarkMode(checked, PathwendApp.of(screen))
                     }
@@ -258,18 +257,16 @@ Page {
                 height: 1
                 color: Theme.divider
             }
-            Switch {
+            SettingsSwitch {
                 objectName: "onlyWifiSwitch"
-                indicator.Material.elevation: 0
                 Layout.fillWidth: true
                 text: "仅在 WiFi 下自动下载"
                 checked: settingsModel.draftOnlyWifi
                 onToggled: settingsModel.draftOnlyWifi = checked
                 font.pixelSize: Theme.sizeBody
             }
-            Switch {
+            SettingsSwitch {
                 objectName: "autoInstallSwitch"
-                indicator.Material.elevation: 0
                 Layout.fillWidth: true
                 text: "自动安装更新"
                 checked: settingsModel.draftAutoInstall

@@ -9,6 +9,8 @@ import Pathwend
 // layer turned off:
 //     background.layer.enabled: false
 //     MaterialShadow { parent: control.background; elevation: control.Material.elevation }
+// (a button: `control.enabled ? control.Material.elevation : 0`, as the style
+// draws no shadow under a disabled one).
 // The three shadows per elevation (offset, blur, spread) are those of the
 // Material guidelines; a level between two listed ones takes the lower one.
 Item {

@@ -123,7 +123,7 @@ Dialog {
             background.layer.enabled: false
             MaterialShadow {
                 parent: updateNowButton.background
-                elevation: updateNowButton.Material.elevation
+                elevation: updateNowButton.enabled ? updateNowButton.Material.elevation : 0
             }
             highlighted: true
             text: offer.updateText

@@ -101,7 +101,7 @@ Drawer {
             background.layer.enabled: false
             MaterialShadow {
                 parent: submitButton.background
-                elevation: submitButton.Material.elevation
+                elevation: submitButton.enabled ? submitButton.Material.elevation : 0
             }
             Layout.fillWidth: true
             Layout.topMargin: 16

@@ -10,7 +10,7 @@ Button {
     background.layer.enabled: false
     MaterialShadow {
         parent: button.background
-        elevation: button.Material.elevation
+        elevation: button.enabled ? button.Material.elevation : 0
     }
     property bool busy: false
     highlighted: true
