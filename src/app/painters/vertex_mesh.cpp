@@ -219,30 +219,47 @@ QImage VertexMesh::rasterise(qreal scale, QRectF *rect) const
         const int right = std::min(w - 1, int(std::floor(std::max({a.x, b.x, c.x}) - 0.5)));
         const int top = std::max(0, int(std::ceil(std::min({a.y, b.y, c.y}) - 0.5)));
         const int bottom = std::min(h - 1, int(std::floor(std::max({a.y, b.y, c.y}) - 0.5)));
+        if (left > right || top > bottom)
+            continue;
+        // Each edge function and each colour channel changes by a fixed step
+        // from one pixel to the next along a row.
+        const double stepA = -(c.y - b.y);
+        const double stepB = -(a.y - c.y);
+        const double stepC = -(b.y - a.y);
+        float colourStep[4];
+        for (int k = 0; k < 4; ++k)
+            colourStep[k] = float((stepA * a.c[k] + stepB * b.c[k] + stepC * c.c[k]) / area);
         for (int y = top; y <= bottom; ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             const double py = y + 0.5;
-            for (int x = left; x <= right; ++x) {
-                const double px = x + 0.5;
-                const double wa = edge(b, c, px, py);
-                const double wb = edge(c, a, px, py);
-                const double wc = edge(a, b, px, py);
+            const double px0 = left + 0.5;
+            // Exact at the row's first pixel; stepped along it.
+            double wa = edge(b, c, px0, py);
+            double wb = edge(c, a, px0, py);
+            double wc = edge(a, b, px0, py);
+            float colour[4];
+            {
+                const double la = wa / area;
+                const double lb = wb / area;
+                const double lc = wc / area;
+                for (int k = 0; k < 4; ++k)
+                    colour[k] = float(la * a.c[k] + lb * b.c[k] + lc * c.c[k]);
+            }
+            for (int x = left; x <= right;
+                 ++x, wa += stepA, wb += stepB, wc += stepC, colour[0] += colourStep[0], colour[1] += colourStep[1],
+                     colour[2] += colourStep[2], colour[3] += colourStep[3]) {
                 if (wa < 0 || wb < 0 || wc < 0 || (wa == 0 && !ownsBc) || (wb == 0 && !ownsCa)
                     || (wc == 0 && !ownsAb))
                     continue;
-                const double la = wa / area;
-                const double lb = wb / area;
-                const double lc = 1 - la - lb;
-                float src[4];
-                for (int k = 0; k < 4; ++k)
-                    src[k] = std::clamp(float(la * a.c[k] + lb * b.c[k] + lc * c.c[k]), 0.0f, 255.0f);
-                if (src[3] <= 0)
+                const float alpha = std::clamp(colour[3], 0.0f, 255.0f);
+                if (alpha <= 0)
                     continue;
+                const auto channel = [&colour](int k) { return std::clamp(colour[k], 0.0f, 255.0f); };
                 const QRgb d = line[x];
-                const float keep = 1 - src[3] / 255;
-                const auto mix = [keep](float s, int dst) { return std::min(255, int(std::lround(s + dst * keep))); };
-                line[x] = qRgba(mix(src[0], qRed(d)), mix(src[1], qGreen(d)), mix(src[2], qBlue(d)),
-                                mix(src[3], qAlpha(d)));
+                const float keep = 1 - alpha / 255;
+                const auto mix = [keep](float src, int dst) { return std::min(255, int(src + dst * keep + 0.5f)); };
+                line[x] = qRgba(mix(channel(0), qRed(d)), mix(channel(1), qGreen(d)), mix(channel(2), qBlue(d)),
+                                mix(alpha, qAlpha(d)));
             }
         }
     }
