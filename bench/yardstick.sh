@@ -42,8 +42,14 @@ eval "$(echo -n yardstick | HOME="$work/session" gnome-keyring-daemon --unlock -
 run() {
   local home
   home=$(mktemp -d "$work/home.XXXX")
-  HOME="$home" /usr/bin/time -f "%e %M %U %S" -o "$home/time" "$@" --screenshot "$home/shot.png" >/dev/null 2>&1 || true
-  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$home/time"
+  # Wall time to the millisecond (time's own is in hundredths); the picture
+  # as BMP, for both programs alike: encoding a PNG of the welcome screen
+  # takes some 30 ms against 3 ms for an empty window, which is no part of
+  # either's start.
+  local t0=$EPOCHREALTIME
+  HOME="$home" /usr/bin/time -f "%M %U %S" -o "$home/time" "$@" --screenshot "$home/shot.bmp" >/dev/null 2>&1 || true
+  local t1=$EPOCHREALTIME
+  awk -v w="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')" '{ printf "%s %s %.2f\n", w, $1, $2 + $3 }' "$home/time"
 }
 # The app keeps its data under the fresh HOME of each run (its default place).
 app() { run "$APP" "$@"; }
@@ -72,7 +78,7 @@ e_start=$(med e_start); a_start=$(med a_start); s_start=$(med s_start)
 e_first=$(med e_first); a_first=$(med a_first); s_first=$(med s_first)
 e_late=$(med e_late); s_late=$(med s_late); a_home=$(med a_home); a_section=$(med a_section); a_tour=$(med a_tour)
 handover=$(awk -v a="$(med a_after)" -v b="$(med a_before)" 'BEGIN { printf "%.2f", a - b }')
-scene=$(HOME="$work" "$APP" --screenshot "$work/scene.png" --screenshot-delay 0 2>&1 | sed -n 's/.*scene graph: //p' | head -1)
+scene=$(HOME="$work" "$APP" --screenshot "$work/scene.bmp" --screenshot-delay 0 2>&1 | sed -n 's/.*scene graph: //p' | head -1)
 
 echo "Pathwend against an empty Qt Quick Material window, $N alternated runs, medians"
 echo "app's scene graph: ${scene:-?}"

@@ -1,6 +1,7 @@
 // The yardstick: an empty Qt Quick Material window, built with the same
 // compiler and flags as the app and taking the same --screenshot options, so
 // bench/yardstick.sh can set the app's start, memory and CPU against it.
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -32,7 +33,8 @@ int main(int argc, char *argv[])
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         QTimer::singleShot(delayMs, &app, [window, shot] {
             const QImage image = window ? window->grabWindow() : QImage();
-            QCoreApplication::exit(!image.isNull() && image.save(shot, "PNG") ? 0 : 2);
+            const bool ok = !image.isNull() && image.save(shot, QFileInfo(shot).suffix().isEmpty() ? "PNG" : nullptr);
+            QCoreApplication::exit(ok ? 0 : 2);
         });
     }
     return app.exec();

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QFileInfo>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
@@ -143,7 +144,8 @@ int main(int argc, char *argv[])
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         QTimer::singleShot(opts.screenshotDelayMs, &app, [window, path = opts.screenshot] {
             const QImage image = window ? window->grabWindow() : QImage();
-            const bool ok = !image.isNull() && image.save(path, "PNG");
+            // The format follows the file's suffix (PNG where it names none).
+            const bool ok = !image.isNull() && image.save(path, QFileInfo(path).suffix().isEmpty() ? "PNG" : nullptr);
             if (!ok)
                 qWarning().noquote() << "Could not save screenshot to" << path;
             QCoreApplication::exit(ok ? 0 : 2);

@@ -16,6 +16,20 @@ TestCase {
 
     function init() { testSupport.resetContext() }
 
+    // The first frame waits for the welcome scene only: the main screen's file
+    // and the screens it names are not loaded until the welcome has played.
+    // Run first, before any test has made a main screen in this engine.
+    function initTestCase() {
+        testSupport.resetContext()
+        const app = createTemporaryObject(appComponent, tc, { initialDarkMode: false, welcomeStay: true })
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") !== null)
+        waitForRendering(app.contentItem)
+        for (const file of ["MainScreen.qml", "ScreenStack.qml", "screens/HomePageNew.qml"]) {
+            const probe = Qt.createComponent("qrc:/qt/qml/Pathwend/qml/" + file, Component.Asynchronous)
+            compare(probe.status, Component.Loading, file + " was loaded before the hand-over")
+        }
+    }
+
     function startApp(dark) {
         const app = createTemporaryObject(appComponent, tc, { initialDarkMode: dark, welcomeStay: true })
         verify(app)

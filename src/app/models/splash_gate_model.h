@@ -1,5 +1,7 @@
 #pragma once
 
+#include "welcome/welcome_timing.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,11 +14,16 @@ class SplashGateModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool welcome READ welcome NOTIFY welcomeChanged)
     Q_PROPERTY(int displayDurationMs READ displayDurationMs CONSTANT)
+    Q_PROPERTY(int preloadAfterMs READ preloadAfterMs CONSTANT)
 public:
     using QObject::QObject;
 
     bool welcome() const { return m_welcome; }
     static int displayDurationMs() { return 4200; }
+    // When the main screen's file starts loading in the background: once the
+    // welcome entrance has played, so neither the first frame nor the
+    // entrance waits for it (a hand-over before then loads it at once).
+    static int preloadAfterMs() { return int(WelcomeTiming::bootMs); }
 
     // Start-up hook: runs the sync service's start sequence in the background.
     Q_INVOKABLE void start();

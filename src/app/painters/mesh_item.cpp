@@ -4,6 +4,7 @@
 #include <QSGGeometryNode>
 #include <QSGRendererInterface>
 #include <QSGSimpleTextureNode>
+#include <cmath>
 
 namespace pw {
 
@@ -37,7 +38,13 @@ QSGNode *MeshItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     // drawn into a picture, made again only when the mesh is.
     if (drawsOnCpu(window())) {
         QRectF rect;
-        const QImage picture = mesh.rasterise(window()->effectiveDevicePixelRatio(), &rect);
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        const qreal coarse = pictureScale();
+        // A coarser picture keeps a whole number of its pixels across the
+        // item, so the field's edges stay on the item's.
+        const qreal sx = coarse < 1 ? std::max(1.0, std::ceil(width() * dpr * coarse)) / width() : dpr;
+        const qreal sy = coarse < 1 ? std::max(1.0, std::ceil(height() * dpr * coarse)) / height() : dpr;
+        const QImage picture = mesh.rasterise(sx, sy, &rect);
         if (picture.isNull()) {
             delete old;
             return nullptr;

@@ -20,6 +20,10 @@ public:
 
 protected:
     virtual void buildMesh(VertexMesh &mesh) const = 0;
+    // How finely the CPU picture is drawn, in device pixels per pixel: a
+    // smooth colour field with no edges inside can be drawn coarser and
+    // scaled up (filtered) without a visible change.
+    [[nodiscard]] virtual qreal pictureScale() const { return 1; }
 
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 };

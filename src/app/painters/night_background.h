@@ -29,6 +29,9 @@ public:
 
 protected:
     void buildMesh(VertexMesh &mesh) const override;
+    // Colours linear within cells some 40 px wide: a quarter of the pixels
+    // draw the same window-sized field.
+    qreal pictureScale() const override { return 0.25; }
 };
 
 } // namespace pw

@@ -172,9 +172,9 @@ bool ownsEdge(const Corner &a, const Corner &b)
 
 } // namespace
 
-QImage VertexMesh::rasterise(qreal scale, QRectF *rect) const
+QImage VertexMesh::rasterise(qreal scaleX, qreal scaleY, QRectF *rect) const
 {
-    if (m_indices.empty() || scale <= 0)
+    if (m_indices.empty() || scaleX <= 0 || scaleY <= 0)
         return {};
     double minX = std::numeric_limits<double>::max();
     double minY = minX;
@@ -186,10 +186,10 @@ QImage VertexMesh::rasterise(qreal scale, QRectF *rect) const
         minY = std::min(minY, double(v.y));
         maxY = std::max(maxY, double(v.y));
     }
-    const int x0 = int(std::floor(minX * scale));
-    const int y0 = int(std::floor(minY * scale));
-    const int w = int(std::ceil(maxX * scale)) - x0;
-    const int h = int(std::ceil(maxY * scale)) - y0;
+    const int x0 = int(std::floor(minX * scaleX));
+    const int y0 = int(std::floor(minY * scaleY));
+    const int w = int(std::ceil(maxX * scaleX)) - x0;
+    const int h = int(std::ceil(maxY * scaleY)) - y0;
     constexpr int largest = 1 << 14;
     if (w <= 0 || h <= 0 || w > largest || h > largest)
         return {};
@@ -198,7 +198,7 @@ QImage VertexMesh::rasterise(qreal scale, QRectF *rect) const
 
     auto corner = [&](quint16 i) {
         const auto &v = m_vertices[i];
-        return Corner{v.x * scale - x0, v.y * scale - y0, {float(v.r), float(v.g), float(v.b), float(v.a)}};
+        return Corner{v.x * scaleX - x0, v.y * scaleY - y0, {float(v.r), float(v.g), float(v.b), float(v.a)}};
     };
     for (size_t t = 0; t + 2 < m_indices.size(); t += 3) {
         Corner a = corner(m_indices[t]);
@@ -256,6 +256,11 @@ QImage VertexMesh::rasterise(qreal scale, QRectF *rect) const
                     continue;
                 const auto channel = [&colour](int k) { return std::clamp(colour[k], 0.0f, 255.0f); };
                 const QRgb d = line[x];
+                if (d == 0) { // nothing under it yet
+                    line[x] = qRgba(int(channel(0) + 0.5f), int(channel(1) + 0.5f), int(channel(2) + 0.5f),
+                                    int(alpha + 0.5f));
+                    continue;
+                }
                 const float keep = 1 - alpha / 255;
                 const auto mix = [keep](float src, int dst) { return std::min(255, int(src + dst * keep + 0.5f)); };
                 line[x] = qRgba(mix(channel(0), qRed(d)), mix(channel(1), qGreen(d)), mix(channel(2), qBlue(d)),
@@ -264,7 +269,7 @@ QImage VertexMesh::rasterise(qreal scale, QRectF *rect) const
         }
     }
     if (rect)
-        *rect = QRectF(x0 / scale, y0 / scale, w / scale, h / scale);
+        *rect = QRectF(x0 / scaleX, y0 / scaleY, w / scaleX, h / scaleY);
     return image;
 }
 

@@ -83,7 +83,9 @@ public:
     // a pixel on an edge shared by two triangles drawn once. `scale` is
     // pixels per unit (the device pixel ratio); `rect` gets the area the
     // picture covers, in mesh units. Null when there is nothing to draw.
-    [[nodiscard]] QImage rasterise(qreal scale, QRectF *rect) const;
+    [[nodiscard]] QImage rasterise(qreal scale, QRectF *rect) const { return rasterise(scale, scale, rect); }
+    // With its own scale across and down.
+    [[nodiscard]] QImage rasterise(qreal scaleX, qreal scaleY, QRectF *rect) const;
 
 private:
     quint16 addVertex(QPointF p, const QColor &c);

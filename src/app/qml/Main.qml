@@ -13,7 +13,7 @@ ApplicationWindow {
     readonly property alias appRoot: rootState
     // The main screen's stack, once the welcome screen has handed over (read
     // only: the main screen owns it and Navigation drives it).
-    readonly property ScreenStack navigator: gate.mainScreen ? gate.mainScreen.navigator : null
+    readonly property StackView navigator: Navigation.stack as StackView
 
     title: "Pathwend"
     width: 1000

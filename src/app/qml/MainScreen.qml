@@ -22,6 +22,7 @@ Item {
         onShowUpdateDialog: info => updateDialog.openWith(info)
     }
     Component.onCompleted: {
+        Navigation.stack = stack
         model.start()
         // --open NAME (or NAME,NAME,…): asked for on the command line, once.
         const path = Navigation.takeStartPath()

@@ -3,13 +3,18 @@ import QtQuick
 import Pathwend
 
 // Shows the welcome screen once per start, then the main screen in its place.
-// (A Repeater of one makes each: a Loader of an inline component cannot
-// create a bound component in Qt 6.4.)
+// (A Repeater of one makes the welcome screen: a Loader of an inline
+// component cannot create a bound component in Qt 6.4.)
+//
+// The main screen's file names every screen of the app, so loading it is
+// most of the app's QML. Nothing here names its type (which would load it
+// before the first frame): it is loaded from its file in the background once
+// the welcome entrance has played, and made at the hand-over.
 Item {
     id: gate
     property bool welcomeStay: false
     // The main screen once it is shown, else null.
-    readonly property MainScreen mainScreen: mainSlot.count > 0 ? mainSlot.itemAt(0) as MainScreen : null
+    readonly property Item mainScreen: mainSlot.item as Item
 
     SplashGateModel { id: model }
     Component.onCompleted: model.start()
@@ -23,11 +28,18 @@ Item {
             onDone: model.handOver()
         }
     }
-    Repeater {
+
+    property Component preloaded: null
+    Timer {
+        interval: model.preloadAfterMs
+        running: model.welcome && gate.preloaded === null
+        onTriggered: gate.preloaded = Qt.createComponent(mainSlot.mainFile, Component.Asynchronous)
+    }
+    Loader {
         id: mainSlot
-        model: model.welcome ? 0 : 1
-        delegate: MainScreen {
-            anchors.fill: parent
-        }
+        readonly property url mainFile: Qt.resolvedUrl("MainScreen.qml")
+        anchors.fill: parent
+        active: !model.welcome
+        source: mainFile
     }
 }

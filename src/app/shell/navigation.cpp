@@ -95,4 +95,16 @@ bool Navigation::openTour(const QString &paths, int stepMs)
 
 QString Navigation::takeStartPath() { return std::exchange(m_startPath, QString()); }
 
+void Navigation::setStack(QQuickItem *stack)
+{
+    if (m_stack == stack)
+        return;
+    if (m_stack)
+        disconnect(m_stack, &QObject::destroyed, this, nullptr);
+    m_stack = stack;
+    if (stack)
+        connect(stack, &QObject::destroyed, this, [this] { Q_EMIT stackChanged(); });
+    Q_EMIT stackChanged();
+}
+
 } // namespace pw

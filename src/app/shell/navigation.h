@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -24,6 +26,11 @@ class Navigation : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The main screen's stack of pushed screens while the main screen is up
+    // (the main screen sets it), else null. Lets the window reach the stack
+    // without naming the main screen's type, whose file (and every screen it
+    // names) is then loaded only after the first frame.
+    Q_PROPERTY(QQuickItem *stack READ stack WRITE setStack NOTIFY stackChanged)
 public:
     static Navigation *instance();
     static Navigation *create(QQmlEngine *, QJSEngine *);
@@ -57,15 +64,20 @@ public:
     // Splits "name:id"; false when the name is neither a tab nor a screen.
     static bool splitPath(const QString &path, QString *name, QString *id);
 
+    [[nodiscard]] QQuickItem *stack() const { return m_stack; }
+    void setStack(QQuickItem *stack);
+
 Q_SIGNALS:
     void openRequested(const QString &name, const QString &id);
     void backRequested();
     void backToFirstRequested();
+    void stackChanged();
 
 private:
     // One per process, made by instance(); QML gets it through create().
     Navigation() = default;
     QString m_startPath;
+    QPointer<QQuickItem> m_stack;
 };
 
 } // namespace pw
