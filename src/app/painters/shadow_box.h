@@ -44,6 +44,8 @@ Q_SIGNALS:
 
 protected:
     void buildMesh(VertexMesh &mesh) const override;
+    // A wide blur has no edge inside: half the pixels draw the same shadow.
+    qreal pictureScale() const override { return m_blur >= 3 ? 0.5 : 1; }
 
 private:
     QColor m_color = Qt::black;

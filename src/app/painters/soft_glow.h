@@ -41,6 +41,8 @@ Q_SIGNALS:
 
 protected:
     void buildMesh(VertexMesh &mesh) const override;
+    // A wide falloff has no edge inside: half the pixels draw the same glow.
+    qreal pictureScale() const override { return m_glowRadius >= 3 ? 0.5 : 1; }
 
 private:
     QColor m_color = Qt::white;

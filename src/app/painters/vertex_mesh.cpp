@@ -232,8 +232,29 @@ QImage VertexMesh::rasterise(qreal scaleX, qreal scaleY, QRectF *rect) const
         for (int y = top; y <= bottom; ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             const double py = y + 0.5;
-            const double px0 = left + 0.5;
-            // Exact at the row's first pixel; stepped along it.
+            // The row's span inside all three edges, found from where each
+            // edge crosses it (a pixel either side of it to spare: the exact
+            // test below decides).
+            double spanFrom = left;
+            double spanTo = right;
+            const auto clip = [&](const Corner &p, const Corner &q, double step) {
+                const double atLeft = edge(p, q, left + 0.5, py);
+                if (step > 0)
+                    spanFrom = std::max(spanFrom, left + std::floor(-atLeft / step) - 1);
+                else if (step < 0)
+                    spanTo = std::min(spanTo, left + std::ceil(atLeft / -step) + 1);
+                else if (atLeft < 0)
+                    spanTo = spanFrom - 1;
+            };
+            clip(b, c, stepA);
+            clip(c, a, stepB);
+            clip(a, b, stepC);
+            const int from = int(std::max<double>(spanFrom, left));
+            const int to = int(std::min<double>(spanTo, right));
+            if (from > to)
+                continue;
+            const double px0 = from + 0.5;
+            // Exact at the span's first pixel; stepped along it.
             double wa = edge(b, c, px0, py);
             double wb = edge(c, a, px0, py);
             double wc = edge(a, b, px0, py);
@@ -245,7 +266,7 @@ QImage VertexMesh::rasterise(qreal scaleX, qreal scaleY, QRectF *rect) const
                 for (int k = 0; k < 4; ++k)
                     colour[k] = float(la * a.c[k] + lb * b.c[k] + lc * c.c[k]);
             }
-            for (int x = left; x <= right;
+            for (int x = from; x <= to;
                  ++x, wa += stepA, wb += stepB, wc += stepC, colour[0] += colourStep[0], colour[1] += colourStep[1],
                      colour[2] += colourStep[2], colour[3] += colourStep[3]) {
                 if (wa < 0 || wb < 0 || wc < 0 || (wa == 0 && !ownsBc) || (wb == 0 && !ownsCa)
