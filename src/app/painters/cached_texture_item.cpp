@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGSimpleTextureNode>
 #include <cmath>
 
 namespace pw {
@@ -35,31 +34,23 @@ QImage CachedTextureItem::renderImage(qreal dpr) const
 
 QSGNode *CachedTextureItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGSimpleTextureNode *>(old);
     const QRectF rect = contentRect();
     if (rect.isEmpty() || !window()) {
-        delete node;
+        delete old;
         m_dirty = true;
         return nullptr;
     }
-    if (node && !m_dirty)
-        return node;
+    if (old && !m_dirty)
+        return old;
     QImage image = renderImage(window()->effectiveDevicePixelRatio());
     if (opaqueContent())
         image = std::move(image).convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) {
-        delete node;
+        delete old;
         return nullptr;
     }
-    if (!node) {
-        node = new QSGSimpleTextureNode;
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-    }
-    node->setTexture(window()->createTextureFromImage(image, QQuickWindow::TextureCanUseAtlas));
-    node->setRect(rect);
     m_dirty = false;
-    return node;
+    return pictureNode(old, image, rect, QQuickWindow::TextureCanUseAtlas);
 }
 
 } // namespace pw

@@ -1,5 +1,7 @@
 #include "drawn_item.h"
 
+#include <QSGSimpleTextureNode>
+
 namespace pw {
 
 DrawnItem::DrawnItem(QQuickItem *parent)
@@ -19,6 +21,20 @@ void DrawnItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         invalidate();
+}
+
+QSGNode *DrawnItem::pictureNode(QSGNode *old, const QImage &picture, const QRectF &rect,
+                                QQuickWindow::CreateTextureOptions options) const
+{
+    auto *node = static_cast<QSGSimpleTextureNode *>(old);
+    if (!node) {
+        node = new QSGSimpleTextureNode;
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    node->setTexture(window()->createTextureFromImage(picture, options));
+    node->setRect(rect);
+    return node;
 }
 
 } // namespace pw

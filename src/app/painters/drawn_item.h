@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
@@ -32,6 +33,11 @@ protected:
     virtual void settingChanged() { }
     // Marks the picture stale and asks for a frame.
     void invalidate();
+    // Shows `picture` over `rect` (item coordinates) in `old`, a texture
+    // node made by an earlier call, or in a new one (filtered; it owns its
+    // texture, the previous one is released).
+    [[nodiscard]] QSGNode *pictureNode(QSGNode *old, const QImage &picture, const QRectF &rect,
+                                       QQuickWindow::CreateTextureOptions options = {}) const;
 
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 

@@ -3,7 +3,6 @@
 #include <QQuickWindow>
 #include <QSGGeometryNode>
 #include <QSGRendererInterface>
-#include <QSGSimpleTextureNode>
 #include <cmath>
 
 namespace pw {
@@ -49,15 +48,7 @@ QSGNode *MeshItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             delete old;
             return nullptr;
         }
-        auto *node = static_cast<QSGSimpleTextureNode *>(old);
-        if (!node) {
-            node = new QSGSimpleTextureNode;
-            node->setOwnsTexture(true);
-            node->setFiltering(QSGTexture::Linear);
-        }
-        node->setTexture(window()->createTextureFromImage(picture));
-        node->setRect(rect);
-        return node;
+        return pictureNode(old, picture, rect);
     }
     auto *node = static_cast<QSGGeometryNode *>(old);
     if (!node)
