@@ -15,6 +15,7 @@
 #include "content/stage_ids.h"
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
+#include "models/text_scale.h"
 #include "shell/scene_graph.h"
 
 #include <QCoro/QCoroTask>
@@ -596,11 +597,51 @@ void BM_ScrollLongSectionAllCardsOpen(benchmark::State &state)
     h.popTo(1);
 }
 
+// A text-size step on the longest section, every card open: from the new
+// scale to the end of the frame that shows the text laid out again at it.
+void BM_TextScaleLongSectionAllCardsOpen(benchmark::State &state)
+{
+    Harness &h = *g_harness;
+    h.popTo(1);
+    QQuickItem *card = h.openStageAndShowCard();
+    h.tapUntilFrame(card, [&] { return h.sectionReady(); });
+    h.settle();
+    QQuickItem *screen = h.currentScreen();
+    std::function<void(QQuickItem *)> openAll = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("sectionCard") || item->objectName() == QLatin1String("footprintCard"))
+            item->setProperty("expanded", true);
+        for (QQuickItem *child : item->childItems())
+            openAll(child);
+    };
+    openAll(screen);
+    h.settle();
+    pw::TextScale *scale = pw::TextScale::instance();
+    const double steps[] = {1.1, 1.2, 1.3, 1.4, 1.3, 1.2, 1.1, 1.0};
+    size_t next = 0;
+    std::vector<double> walls;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        scale->setScale(steps[next++ % std::size(steps)]);
+        const double wall = h.waitFrame([] { return true; }, timer);
+        walls.push_back(wall);
+        state.SetIterationTime(wall / 1000.0);
+    }
+    std::sort(walls.begin(), walls.end());
+    if (!walls.empty()) {
+        state.counters["p50_ms"] = walls.at(walls.size() / 2);
+        state.counters["p95_ms"] = walls.at(walls.size() * 95 / 100);
+    }
+    scale->setScale(1.0);
+    h.popTo(1);
+}
+
 } // namespace
 
 BENCHMARK(BM_TapStageCardToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TapSectionCardToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_ScrollLongSectionAllCardsOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_TextScaleLongSectionAllCardsOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 // After the reading screens: from here on the main screen's window answers Navigation.
 BENCHMARK(BM_TapDevotionalTabToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TapProfileTabToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -1,14 +1,17 @@
 #include "platform/app_context.h"
 #include "platform/logging.h"
 #include "platform/settings_service.h"
+#include "progress/progress_archive.h"
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
 #include "shell/navigation.h"
+#include "shell/window_placement.h"
 
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QFileInfo>
@@ -16,6 +19,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(PathwendPlugin)
 
@@ -71,6 +76,63 @@ Options parseOptions(const QStringList &args)
     return o;
 }
 
+// `--export-progress FILE` / `--import-progress FILE`: the reader's progress
+// to or from a file, without a window (scripts and backups). nullopt when
+// neither is given; otherwise the exit code.
+std::optional<int> runProgressCommand(int argc, char *argv[])
+{
+    QString action, path;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        for (const char *name : {"--export-progress", "--import-progress"}) {
+            const QString n = QLatin1String(name);
+            if (a == n && i + 1 < argc) {
+                action = n;
+                path = QString::fromLocal8Bit(argv[i + 1]);
+            } else if (a.startsWith(n + QLatin1Char('='))) {
+                action = n;
+                path = a.mid(n.size() + 1);
+            } else if (a == n) {
+                action = n; // no file given: said below
+            }
+        }
+    }
+    if (action.isEmpty())
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    // One line on standard output (or the reason on standard error), no log lines beside it.
+    QLoggingCategory::setFilterRules(QStringLiteral("pathwend.*.info=false\npathwend.*.debug=false"));
+    auto fail = [](const QString &why) {
+        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+        return 1;
+    };
+    if (path.isEmpty())
+        return fail(action + QStringLiteral(": a file name is needed"));
+    const QString dataDir = pw::resolveDataDir(app.arguments());
+    auto ctx = std::make_shared<pw::AppContext>();
+    ctx->dataDir = dataDir;
+    ctx->prefs = std::make_shared<pw::PreferencesStore>(QDir(dataDir).filePath(QStringLiteral("preferences.json")));
+    ctx->clock = std::make_shared<pw::SystemClock>();
+    pw::AppContext::install(ctx);
+    if (action == QLatin1String("--export-progress")) {
+        const pw::Result<int> done = pw::ProgressArchive::exportToFile(path);
+        if (!done)
+            return fail(done.error());
+        std::printf("Exported %d read sections, the devotional counters and the prayers to %s\n", done.value(),
+                    path.toLocal8Bit().constData());
+        return 0;
+    }
+    if (!ctx->prefs->unavailableReason().isEmpty())
+        return fail(QStringLiteral("preferences cannot be written: ") + ctx->prefs->unavailableReason());
+    const pw::Result<pw::ImportReport> done = pw::ProgressArchive::importFromFile(path);
+    if (!done)
+        return fail(done.error());
+    std::printf("Imported %s: %d sections added, %d marks moved to a later time, %d prayers added\n",
+                path.toLocal8Bit().constData(), done.value().sectionsAdded, done.value().marksUpdated,
+                done.value().prayersAdded);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -78,6 +140,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Pathwend"));
     QCoreApplication::setOrganizationName(QStringLiteral("Pathwend"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PATHWEND_VERSION));
+    if (const std::optional<int> code = runProgressCommand(argc, argv))
+        return *code;
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     pw::SceneGraph::apply();
@@ -139,6 +203,14 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pathwend/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+
+    // Where the reader left the window; pictures (--screenshot) keep the
+    // window's own size so that they compare run to run.
+    std::unique_ptr<pw::WindowPlacement> placement;
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()); window && opts.screenshot.isEmpty()) {
+        placement = std::make_unique<pw::WindowPlacement>(window, ctx->prefs.get());
+        placement->restore();
+    }
 
     if (!opts.screenshot.isEmpty()) {
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

@@ -12,6 +12,7 @@
 #include "update/package_signature.h"
 #include "update/update_service.h"
 
+#include <QAccessible>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonDocument>
@@ -67,6 +68,22 @@ public:
     Q_INVOKABLE QVariant preference(const QString &key) const
     {
         return pw::AppContext::current().prefs->value(key);
+    }
+    // What a screen reader is told of `item`, through QAccessible.
+    Q_INVOKABLE QString accessibleName(QObject *item) const
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    Q_INVOKABLE int accessibleRole(QObject *item) const
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? int(iface->role()) : -1;
+    }
+    Q_INVOKABLE bool accessibleChecked(QObject *item) const
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface && iface->state().checked;
     }
     Q_INVOKABLE void setSecureFailWrites(bool fail) { memory()->failWrites = fail; }
     Q_INVOKABLE QString secureValue(const QString &key) { return memory()->values.value(key); }

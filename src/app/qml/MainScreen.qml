@@ -24,10 +24,54 @@ Item {
     Component.onCompleted: {
         Navigation.stack = stack
         model.start()
+        Qt.callLater(mainScreen._focusPage)
         // --open NAME (or NAME,NAME,…): asked for on the command line, once.
         const path = Navigation.takeStartPath()
         if (path.length > 0)
             Qt.callLater(() => Navigation.openTour(path))
+    }
+
+    // Keys that work on every screen: Ctrl+F searches the handbook; Esc and
+    // Alt+Left go back (an open dialog takes its own Esc first).
+    // The keys go to the screen on top: the tab's page (the home page walks
+    // its grid) or the pushed screen. When the item holding them goes away
+    // (the welcome screen at the hand-over, a closed popup), they come back here.
+    function _focusPage() {
+        const page = stack.depth === 1 ? pageLoader.item : stack.currentItem
+        if (page && !page.activeFocus)
+            page.forceActiveFocus()
+    }
+    Connections {
+        target: mainScreen.Window.window
+        function onActiveFocusItemChanged() {
+            const w = mainScreen.Window.window
+            if (w && w.activeFocusItem === w.contentItem)
+                Qt.callLater(mainScreen._focusPage)
+        }
+    }
+    function _popupOpen(): bool {
+        const overlay = mainScreen.Overlay.overlay
+        if (!overlay)
+            return false
+        for (let i = 0; i < overlay.children.length; ++i) {
+            if (overlay.children[i].visible)
+                return true
+        }
+        return false
+    }
+    Shortcut {
+        objectName: "searchShortcut"
+        sequence: "Ctrl+F"
+        onActivated: Navigation.open("search")
+    }
+    Shortcut {
+        objectName: "backShortcut"
+        sequences: ["Esc", "Alt+Left"]
+        enabled: stack.depth > 1
+        onActivated: {
+            if (!mainScreen._popupOpen())
+                Navigation.back()
+        }
     }
 
     Connections {
@@ -63,6 +107,8 @@ Item {
                 // Each selection creates the tab's page afresh.
                 source: ["screens/HomePageNew.qml", "screens/DevotionalPage.qml",
                          "screens/ProfilePage.qml"][model.currentIndex]
+                // The keys go to the tab's page (the home page walks its grid).
+                onLoaded: Qt.callLater(mainScreen._focusPage)
             }
             // Said once at start when the data folder cannot be written; the
             // app runs on in memory.

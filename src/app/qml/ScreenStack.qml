@@ -6,7 +6,7 @@ import Pathwend
 // The stack of screens pushed over the tabs. It carries out Navigation's
 // requests for the pushed screens ("preface", "conclusion", "stage",
 // "section", "devotional", "prayer", "settings", "account-delete", "privacy",
-// "contact"), "back" and "back to the first screen"; the tab names are the
+// "contact", "search"), "back" and "back to the first screen"; the tab names are the
 // main screen's.
 StackView {
     id: stack
@@ -23,11 +23,40 @@ StackView {
         case "stage":
             return stack.push(stageComponent, { stageId: id })
         case "section": {
-            // "stage_03/3.2": the stage id, then the section id.
-            const slash = id.indexOf("/")
+            // "stage_03/3.2": the stage id, then the section id; after "?"
+            // where a search hit stands ("card=1&piece=0&at=12&len=4").
+            const question = id.indexOf("?")
+            const place = question < 0 ? id : id.slice(0, question)
+            const slash = place.indexOf("/")
             if (slash < 0)
                 return null
-            return stack.push(sectionComponent, { stageId: id.slice(0, slash), sectionId: id.slice(slash + 1) })
+            const props = { stageId: place.slice(0, slash), sectionId: place.slice(slash + 1) }
+            if (question >= 0) {
+                for (const pair of id.slice(question + 1).split("&")) {
+                    const eq = pair.indexOf("=")
+                    const value = parseInt(pair.slice(eq + 1))
+                    if (eq < 0 || isNaN(value))
+                        continue
+                    switch (pair.slice(0, eq)) {
+                    case "card": props.hitCard = value; break
+                    case "piece": props.hitPiece = value; break
+                    case "at": props.hitAt = value; break
+                    case "len": props.hitLength = value; break
+                    }
+                }
+            }
+            return stack.push(sectionComponent, props)
+        }
+        case "search": {
+            // On top of the search screen already there, only the query changes.
+            const top = stack.currentItem as SearchScreen
+            if (top) {
+                if (id.length > 0)
+                    top.field.text = id
+                top.field.forceActiveFocus()
+                return top
+            }
+            return stack.push(searchComponent, { initialQuery: id })
         }
         case "devotional":
             return stack.push(devotionalComponent)
@@ -68,4 +97,5 @@ StackView {
     Component { id: accountDeleteComponent; AccountDeleteScreen { } }
     Component { id: privacyComponent; PrivacyPolicyScreen { } }
     Component { id: contactComponent; ContactScreen { } }
+    Component { id: searchComponent; SearchScreen { } }
 }

@@ -10,7 +10,21 @@ Column {
     property list<cardPieceData> pieces
     width: parent ? parent.width : implicitWidth
 
+    // The item showing piece `i` (its styled text, table or lamps), or null.
+    function pieceItem(i: int): Item {
+        const slot = pieces.itemAt(i)
+        if (!slot)
+            return null
+        for (let k = 0; k < slot.children.length; ++k) {
+            const child = slot.children[k]
+            if (!(child instanceof Repeater))
+                return child
+        }
+        return null
+    }
+
     Repeater {
+        id: pieces
         model: root.pieces
         delegate: Column {
             id: slot

@@ -17,6 +17,9 @@ Item {
     onExpandedChanged: if (root.expanded) root._bodyBuilt = true
 
     function tinted(alpha: real): color { return Theme.alpha(root.accent, alpha) }
+    function pieceItem(i: int): Item { return pieceList.pieceItem(i) }
+    // Opens or closes the card (a tap, Enter or Space on the focused header).
+    function toggle() { root.expanded = !root.expanded }
 
     objectName: "sectionCard"
     width: parent ? parent.width : 360
@@ -49,6 +52,25 @@ Item {
                 objectName: "cardHeader"
                 width: parent.width
                 height: 64
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: root.title + (root.expanded ? "，已展开" : "，已收起")
+                Accessible.onPressAction: root.toggle()
+                Keys.onReturnPressed: root.toggle()
+                Keys.onEnterPressed: root.toggle()
+                Keys.onSpacePressed: event => { root.toggle(); event.accepted = true }
+
+                // Focus visible: a ring inside the card's edge.
+                Rectangle {
+                    objectName: "focusRing"
+                    anchors.fill: parent
+                    anchors.margins: 3
+                    radius: 11
+                    color: "transparent"
+                    border.width: 2
+                    border.color: root.accent
+                    visible: header.activeFocus
+                }
 
                 Rectangle {
                     id: iconBox

@@ -9,7 +9,11 @@ Column {
     property list<blockCardData> cards
     width: parent ? parent.width : implicitWidth
 
+    // The card of block `i`, or null.
+    function cardAt(i: int): SectionCard { return cardRepeater.itemAt(i) as SectionCard }
+
     Repeater {
+        id: cardRepeater
         model: root.cards
         delegate: SectionCard {
             required property blockCardData modelData

@@ -15,6 +15,8 @@ TextEdit {
     property Menu copyMenu: null
 
     objectName: "styledText"
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.plainText
     width: parent ? parent.width : implicitWidth
     readOnly: true
     selectByMouse: true
@@ -25,7 +27,7 @@ TextEdit {
     selectedTextColor: color
     color: root.styled.style.color
     font.family: root.styled.fontFamily.length > 0 ? root.styled.fontFamily : Theme.fontFamily
-    font.pixelSize: Math.round(root.styled.style.size)
+    font.pixelSize: Math.round(root.styled.style.size * TextScale.scale)
     font.weight: root.styled.style.weight
     font.italic: root.styled.style.italic
     // Line height as a multiple of the font size (not of the font's own line

@@ -18,16 +18,47 @@ TabPage {
         availableWidth: page.availableWidth
         availableHeight: page.availableHeight
     }
-    Component.onCompleted: homeModel.start()
+    Component.onCompleted: {
+        homeModel.start()
+        page.forceActiveFocus()
+    }
     // A screen pushed over the tabs has closed: the reader may have marked
     // sections meanwhile.
-    onShownAgain: homeModel.reloadProgress()
+    onShownAgain: {
+        homeModel.reloadProgress()
+        if (!stageGrid.hasFocusedCard())
+            page.forceActiveFocus()
+    }
+
+    // Arrows walk the stage grid (the first arrow enters it); Enter opens.
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Left || event.key === Qt.Key_Right || event.key === Qt.Key_Up
+                || event.key === Qt.Key_Down) {
+            stageGrid.focusCard(0)
+            event.accepted = true
+        }
+    }
+    function ensureVisible(item: Item) {
+        const y = item.mapToItem(scroll.contentItem, 0, 0).y
+        if (y < scroll.contentY)
+            scroll.contentY = Math.max(0, y - 16)
+        else if (y + item.height > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(scroll.contentHeight - scroll.height, y + item.height - scroll.height + 16)
+    }
 
     background: Rectangle { color: Theme.paper }
     header: TitleBar {
         visible: !homeModel.loading && !homeModel.failed
         title: homeModel.title
         subtitle: homeModel.subtitle
+        ToolButton {
+            objectName: "searchButton"
+            contentItem: MaterialIcon { name: "search"; color: Theme.appBarText }
+            Accessible.name: "搜索手册"
+            ToolTip.visible: hovered
+            ToolTip.text: "搜索（Ctrl+F）"
+            onClicked: Navigation.open("search")
+        }
     }
 
     BusyIndicator {
@@ -148,9 +179,26 @@ TabPage {
                 width: parent.width
                 columns: homeModel.columns
                 spacing: homeModel.cellSpacing
+                function focusCard(i: int) {
+                    const item = stageRepeater.itemAt(i)
+                    if (!item)
+                        return
+                    item.forceActiveFocus()
+                    page.ensureVisible(item)
+                }
+                function hasFocusedCard(): bool {
+                    for (let i = 0; i < stageRepeater.count; ++i) {
+                        const item = stageRepeater.itemAt(i)
+                        if (item && item.activeFocus)
+                            return true
+                    }
+                    return false
+                }
                 Repeater {
+                    id: stageRepeater
                     model: homeModel.stages
                     delegate: StageCard {
+                        id: stageCard
                         required property stageCardData card
                         required property int index
                         objectName: "stageCard" + index
@@ -158,6 +206,10 @@ TabPage {
                         height: stageGrid.cellHeight
                         stage: card
                         onClicked: Navigation.open("stage", card.id)
+                        Keys.onLeftPressed: stageGrid.focusCard(stageCard.index - 1)
+                        Keys.onRightPressed: stageGrid.focusCard(stageCard.index + 1)
+                        Keys.onUpPressed: stageGrid.focusCard(stageCard.index - stageGrid.columns)
+                        Keys.onDownPressed: stageGrid.focusCard(stageCard.index + stageGrid.columns)
                     }
                 }
             }

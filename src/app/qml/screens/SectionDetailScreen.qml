@@ -21,6 +21,116 @@ Page {
     readonly property bool isStopover: sectionModel.state === SectionDetailModel.StopoverPage
     readonly property bool hasPage: isSection || isStopover
     readonly property real expandedBarHeight: isStopover ? 120 : 140
+    // A search hit to show: the card (-1 for a stopover's body), the piece,
+    // and in a text piece the hit's start and length. The card is opened,
+    // scrolled into view and the hit selected.
+    property int hitCard: -1
+    property int hitPiece: -1
+    property int hitAt: -1
+    property int hitLength: 0
+    property bool _hitShown: false
+    property SectionCardList _cardList: null
+    property CardPieces _stopoverBody: null
+    // On top (or coming to the top) of the stack: the text-size keys work here.
+    readonly property bool active: screen.StackView.view ? (screen.StackView.status === StackView.Active
+                                                          || screen.StackView.status === StackView.Activating)
+                                                       : screen.visible
+    readonly property alias scroll: flick
+
+    focus: true
+    StackView.onActivated: screen.forceActiveFocus()
+
+    function revealHit() {
+        if (screen._hitShown || screen.hitPiece < 0 || !screen.hasPage)
+            return
+        let holder = null
+        if (screen.isSection && screen.hitCard >= 0 && screen._cardList) {
+            const card = screen._cardList.cardAt(screen.hitCard)
+            if (!card)
+                return
+            card.expanded = true
+            holder = card
+        } else if (screen.isStopover && screen._stopoverBody) {
+            holder = screen._stopoverBody
+        }
+        if (!holder)
+            return
+        screen._hitShown = true
+        const item = holder.pieceItem(screen.hitPiece)
+        if (!item)
+            return
+        // Lay out from the piece up, so its place is known now.
+        for (let p = item; p && p !== flick.contentItem; p = p.parent) {
+            if (p instanceof Column)
+                (p as Column).forceLayout()
+        }
+        let y = item.mapToItem(flick.contentItem, 0, 0).y
+        const text = item as StyledText
+        if (text && screen.hitAt >= 0) {
+            text.select(screen.hitAt, screen.hitAt + screen.hitLength)
+            y = text.mapToItem(flick.contentItem, 0, text.positionToRectangle(screen.hitAt).y).y
+        }
+        flick.contentY = Math.max(0, Math.min(y - flick.height / 3, flick.contentHeight - flick.height))
+    }
+    Connections {
+        target: sectionModel
+        function onContentChanged() { Qt.callLater(screen.revealHit) }
+    }
+
+    // ---- keys: scrolling, marking, text size ----
+    function scrollBy(dy: real) {
+        flick.contentY = Math.max(0, Math.min(flick.contentY + dy, Math.max(0, flick.contentHeight - flick.height)))
+    }
+    Keys.onPressed: event => {
+        const page = flick.height - 80
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp) {
+            const up = event.key === Qt.Key_PageUp || (event.key === Qt.Key_Space && (event.modifiers & Qt.ShiftModifier))
+            screen.scrollBy(up ? -page : page)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
+            screen.scrollBy(event.key === Qt.Key_Up ? -48 : 48)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Home && !(event.modifiers & Qt.ControlModifier)) {
+            flick.contentY = 0
+            event.accepted = true
+        } else if ((event.modifiers & Qt.ControlModifier)
+                   && (event.key === Qt.Key_Equal || event.key === Qt.Key_Plus || event.key === Qt.Key_Minus
+                       || event.key === Qt.Key_0)) {
+            // The same as the shortcuts below, for keys the selectable text
+            // asked for first (it takes Ctrl with a character while it has focus).
+            if (event.key === Qt.Key_0)
+                TextScale.reset()
+            else if (event.key === Qt.Key_Minus)
+                TextScale.shrink()
+            else
+                TextScale.grow()
+            event.accepted = true
+        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
+            if (screen.isSection && !sectionModel.read)
+                sectionModel.markCurrentRead()
+            event.accepted = true
+        }
+    }
+    Shortcut {
+        sequence: "Ctrl+="
+        enabled: screen.active && screen.hasPage
+        onActivated: TextScale.grow()
+    }
+    Shortcut {
+        sequence: StandardKey.ZoomIn // Ctrl++ where the layout has a plus key
+        enabled: screen.active && screen.hasPage
+        onActivated: TextScale.grow()
+    }
+    Shortcut {
+        sequence: "Ctrl+-"
+        enabled: screen.active && screen.hasPage
+        onActivated: TextScale.shrink()
+    }
+    Shortcut {
+        sequence: "Ctrl+0"
+        enabled: screen.active && screen.hasPage
+        onActivated: TextScale.reset()
+    }
 
     SectionDetailModel {
         id: sectionModel
@@ -117,7 +227,12 @@ Page {
                 model: screen.isSection && sectionModel.cards.length > 0 ? 1 : 0
                 delegate: Column {
                     width: list.width
-                    SectionCardList { objectName: "sectionCards"; cards: sectionModel.cards }
+                    SectionCardList {
+                        id: cardList
+                        objectName: "sectionCards"
+                        cards: sectionModel.cards
+                        Component.onCompleted: screen._cardList = cardList
+                    }
                     Item { width: 1; height: 32 }
                 }
             }
@@ -144,7 +259,11 @@ Page {
                 model: screen.isStopover ? 1 : 0
                 delegate: Column {
                     width: list.width
-                    StopoverCard { pieces: sectionModel.stopoverPieces }
+                    StopoverCard {
+                        id: stopoverCard
+                        pieces: sectionModel.stopoverPieces
+                        Component.onCompleted: screen._stopoverBody = stopoverCard.body
+                    }
                     Item { width: 1; height: 24 }
                 }
             }
@@ -165,6 +284,56 @@ Page {
         showProgress: !screen.isStopover
         progress: sectionModel.progress
         onBackClicked: Navigation.back()
+    }
+
+    // A− / A+: the size of the reading text, kept for the reader.
+    Rectangle {
+        objectName: "textSizeControl"
+        visible: screen.hasPage
+        z: 2
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: sizeRow.width + 8
+        height: 44
+        radius: 22
+        color: Theme.card
+        border.width: 1
+        border.color: Theme.divider
+        Row {
+            id: sizeRow
+            anchors.centerIn: parent
+            ToolButton {
+                objectName: "textSmaller"
+                width: 44
+                height: 40
+                text: "A−"
+                font.pixelSize: 14
+                enabled: TextScale.canShrink
+                Accessible.name: "缩小文字"
+                onClicked: TextScale.shrink()
+            }
+            Text {
+                objectName: "textScaleLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 44
+                horizontalAlignment: Text.AlignHCenter
+                text: Math.round(TextScale.scale * 100) + "%"
+                color: Theme.inkMuted
+                font.pixelSize: Theme.sizeCaption
+                Accessible.name: "文字大小 " + text
+            }
+            ToolButton {
+                objectName: "textLarger"
+                width: 44
+                height: 40
+                text: "A+"
+                font.pixelSize: 18
+                enabled: TextScale.canGrow
+                Accessible.name: "放大文字"
+                onClicked: TextScale.grow()
+            }
+        }
     }
 
     BottomMessage {

@@ -109,6 +109,12 @@ Page {
                 }
             }
 
+            ProgressFileRows {
+                objectName: "progressFileRows"
+                width: parent.width
+                onMessage: text => snack.show(text)
+            }
+
             Card {
                 width: parent.width
                 padding: 0

@@ -24,6 +24,9 @@ Page {
     }
 
     StackView.onActivated: {
+        // Back from a section: the keys go to this screen again (to the
+        // card that was opened, which keeps its focus within the page).
+        screen.forceActiveFocus()
         if (screen._reloadOnReturn) {
             screen._reloadOnReturn = false
             stageModel.reloadReadIds()
@@ -34,7 +37,33 @@ Page {
         id: stageModel
         stageId: screen.stageId
     }
-    Component.onCompleted: stageModel.start()
+    Component.onCompleted: {
+        stageModel.start()
+        screen.forceActiveFocus()
+    }
+
+    // Arrows walk the section grid and the stopover after it (the first
+    // arrow enters the grid); Enter opens.
+    focus: true
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Left || event.key === Qt.Key_Right || event.key === Qt.Key_Up
+                || event.key === Qt.Key_Down) {
+            screen.focusCell(0)
+            event.accepted = true
+        }
+    }
+    // Cell `i` of the grid; the index after the last section is the stopover.
+    function focusCell(i: int) {
+        const item = i === sectionRepeater.count && stayCard.visible ? stayCard : sectionRepeater.itemAt(i)
+        if (!item)
+            return
+        item.forceActiveFocus()
+        const y = item.mapToItem(flick.contentItem, 0, 0).y
+        if (y < flick.contentY + 80)
+            flick.contentY = Math.max(0, y - 96)
+        else if (y + item.height > flick.contentY + flick.height)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, y + item.height - flick.height + 16)
+    }
 
     background: Rectangle { color: Theme.background }
 
@@ -184,20 +213,29 @@ Page {
                 columnSpacing: stageModel.gridSpacing
 
                 Repeater {
+                    id: sectionRepeater
                     model: stageModel.sectionCards
                     delegate: StageSectionCard {
                         id: sectionCard
+                        required property int index
                         width: grid.cellWidth
                         height: grid.cellHeight
                         onClicked: screen.openSection(sectionCard.card.id, true)
+                        Keys.onLeftPressed: screen.focusCell(sectionCard.index - 1)
+                        Keys.onRightPressed: screen.focusCell(sectionCard.index + 1)
+                        Keys.onUpPressed: screen.focusCell(sectionCard.index - grid.cols)
+                        Keys.onDownPressed: screen.focusCell(Math.min(sectionCard.index + grid.cols, sectionRepeater.count))
                     }
                 }
             }
 
             StayCard {
+                id: stayCard
                 visible: stageModel.hasStopover
                 stay: stageModel.stay
                 onClicked: screen.openSection(stageModel.stay.id, false)
+                Keys.onUpPressed: screen.focusCell(sectionRepeater.count - 1)
+                Keys.onLeftPressed: screen.focusCell(sectionRepeater.count - 1)
             }
         }
     }

@@ -11,6 +11,8 @@ ToolBar {
     property string title
     property string subtitle
     property bool showBack: false
+    // Buttons at the right end of the bar.
+    default property alias actions: actionRow.data
     signal backClicked()
 
     Material.elevation: 0
@@ -26,6 +28,7 @@ ToolBar {
         ToolButton {
             visible: bar.showBack
             objectName: "backButton"
+            Accessible.name: "返回"
             contentItem: MaterialIcon { name: "arrow_back"; color: Theme.appBarText }
             onClicked: bar.backClicked()
         }
@@ -48,6 +51,10 @@ ToolBar {
                 elide: Text.ElideRight
                 width: parent.width
             }
+        }
+        Row {
+            id: actionRow
+            Layout.alignment: Qt.AlignVCenter
         }
     }
 }

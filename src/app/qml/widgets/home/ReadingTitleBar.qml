@@ -26,6 +26,7 @@ ToolBar {
         spacing: 8
         ToolButton {
             objectName: "backButton"
+            Accessible.name: "返回"
             contentItem: MaterialIcon { name: "arrow_back"; color: Theme.appBarText }
             onClicked: bar.backClicked()
         }

@@ -8,7 +8,18 @@ import Pathwend
 GradientCard {
     id: card
     property stageCardData stage
+    // Marked sections of the stage, followed as marks change.
+    readonly property int readSections: ReadCounts.revision >= 0 ? ReadCounts.readSections(card.stage.id) : 0
     signal clicked()
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: card.stage.label + " " + card.stage.title + "，"
+                     + (card.readSections > 0 ? "已读 " + card.readSections + " 里" : "尚未读") + "，" + card.stage.meta
+    Accessible.onPressAction: card.clicked()
+    Keys.onReturnPressed: card.clicked()
+    Keys.onEnterPressed: card.clicked()
+    Keys.onSpacePressed: card.clicked()
 
     radius: 16
     fromColor: stage.color1
@@ -72,5 +83,16 @@ GradientCard {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: card.clicked()
+    }
+    // Focus visible.
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: card.radius + 3
+        color: "transparent"
+        border.width: 3
+        border.color: Theme.ink
+        visible: card.activeFocus
     }
 }

@@ -43,6 +43,7 @@ Item {
 
     ToolButton {
         objectName: "backButton"
+        Accessible.name: "返回"
         x: 4
         y: (bar.collapsedHeight - height) / 2
         contentItem: MaterialIcon { name: "arrow_back"; color: Theme.onColour }

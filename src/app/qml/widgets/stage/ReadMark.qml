@@ -11,6 +11,15 @@ Item {
     signal markClicked()
 
     objectName: "readMark"
+    // Said by screen readers: the label and whether the section is read.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: root.label + (root.read ? "（已读）" : "（未读）")
+    Accessible.checkable: true
+    Accessible.checked: root.read
+    Accessible.onPressAction: if (!root.read) root.markClicked()
+    Keys.onReturnPressed: if (!root.read) root.markClicked()
+    Keys.onSpacePressed: if (!root.read) root.markClicked()
     implicitWidth: content.width + 48
     implicitHeight: 52
     width: implicitWidth
@@ -36,6 +45,17 @@ Item {
                                                                                   : "transparent"))
         border.color: root.read ? "transparent" : Theme.primary
         border.width: root.read ? 0 : 1.4
+    }
+    // Focus visible.
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: shape
+        anchors.margins: -4
+        radius: shape.radius + 4
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.brownFrom
+        visible: root.activeFocus
     }
 
     Row {

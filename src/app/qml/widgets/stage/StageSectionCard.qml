@@ -10,6 +10,14 @@ Item {
     readonly property bool read: card.read
     signal clicked()
 
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: root.card.displayTitle + (root.read ? "，已读" : "，未读")
+    Accessible.onPressAction: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+
     objectName: "sectionCard_" + card.id
 
     SoftGlow {
@@ -131,5 +139,16 @@ Item {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
+    }
+    // Focus visible.
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 13
+        color: "transparent"
+        border.width: 3
+        border.color: Theme.ink
+        visible: root.activeFocus
     }
 }

@@ -8,6 +8,14 @@ Item {
     property stayCardData stay
     signal clicked()
 
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: "驻足 " + root.stay.title
+    Accessible.onPressAction: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+
     objectName: "stayCard"
     width: parent ? parent.width : 360
     height: Math.max(76, texts.height + 32)
@@ -80,5 +88,16 @@ Item {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
+    }
+    // Focus visible.
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 13
+        color: "transparent"
+        border.width: 3
+        border.color: Theme.ink
+        visible: root.activeFocus
     }
 }

@@ -6,6 +6,7 @@ import Pathwend
 Item {
     id: root
     property list<cardPieceData> pieces
+    readonly property alias body: body
 
     objectName: "stopoverCard"
     width: parent ? parent.width : 360

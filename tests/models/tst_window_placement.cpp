@@ -1,0 +1,64 @@
+#include "platform/preferences_store.h"
+#include "reading/reader_prefs.h"
+#include "shell/window_placement.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace pw;
+
+// The window comes back where the reader left it, and its place is kept as
+// it moves.
+class TestWindowPlacement : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void restoresAndKeepsThePlace()
+    {
+        PreferencesStore prefs;
+        QVERIFY(prefs.setString(ReaderPrefs::windowKey(), "40,50,700,600,0").ok());
+        QQuickWindow window;
+        window.setMinimumSize(QSize(420, 560));
+        WindowPlacement placement(&window, &prefs);
+        placement.restore();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(700, 600));
+        QCOMPARE(window.position(), QPoint(40, 50));
+
+        window.setGeometry(60, 70, 820, 640);
+        QTRY_COMPARE(prefs.getString(ReaderPrefs::windowKey()), QStringLiteral("60,70,820,640,0"));
+    }
+
+    // Too small for the window's minimum: grown to it; a place on no screen
+    // keeps the size only.
+    void heldToTheWindowAndTheScreens()
+    {
+        PreferencesStore prefs;
+        QVERIFY(prefs.setString(ReaderPrefs::windowKey(), "-90000,-90000,100,100,0").ok());
+        QQuickWindow window;
+        window.setMinimumSize(QSize(420, 560));
+        WindowPlacement placement(&window, &prefs);
+        placement.restore();
+        QCOMPARE(window.size(), QSize(420, 560));
+        QVERIFY(window.position() != QPoint(-90000, -90000));
+    }
+
+    void maximisedComesBackMaximised()
+    {
+        PreferencesStore prefs;
+        QVERIFY(prefs.setString(ReaderPrefs::windowKey(), "40,50,700,600,1").ok());
+        QQuickWindow window;
+        WindowPlacement placement(&window, &prefs);
+        placement.restore();
+        QVERIFY(window.windowStates() & Qt::WindowMaximized);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        placement.save();
+        // The place to return to is kept while maximised.
+        QCOMPARE(prefs.getString(ReaderPrefs::windowKey()), QStringLiteral("40,50,700,600,1"));
+    }
+};
+
+QTEST_MAIN(TestWindowPlacement)
+#include "tst_window_placement.moc"
