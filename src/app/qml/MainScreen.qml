@@ -24,7 +24,7 @@ Item {
     Component.onCompleted: {
         Navigation.stack = stack
         model.start()
-        Qt.callLater(mainScreen._focusPage)
+        focusLater.restart()
         // --open NAME (or NAME,NAME,…): asked for on the command line, once.
         const path = Navigation.takeStartPath()
         if (path.length > 0)
@@ -37,7 +37,7 @@ Item {
     // its grid) or the pushed screen. When the item holding them goes away
     // (the welcome screen at the hand-over, a closed popup), they come back here.
     function _focusPage() {
-        const page = stack.depth === 1 ? pageLoader.item : stack.currentItem
+        const page = (stack.depth === 1 ? pageLoader.item : stack.currentItem) as Item
         if (page && !page.activeFocus)
             page.forceActiveFocus()
     }
@@ -46,8 +46,14 @@ Item {
         function onActiveFocusItemChanged() {
             const w = mainScreen.Window.window
             if (w && w.activeFocusItem === w.contentItem)
-                Qt.callLater(mainScreen._focusPage)
+                focusLater.restart()
         }
+    }
+    // Once the current event is done (the item losing focus is gone by then).
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: mainScreen._focusPage()
     }
     function _popupOpen(): bool {
         const overlay = mainScreen.Overlay.overlay
@@ -108,7 +114,7 @@ Item {
                 source: ["screens/HomePageNew.qml", "screens/DevotionalPage.qml",
                          "screens/ProfilePage.qml"][model.currentIndex]
                 // The keys go to the tab's page (the home page walks its grid).
-                onLoaded: Qt.callLater(mainScreen._focusPage)
+                onLoaded: focusLater.restart()
             }
             // Said once at start when the data folder cannot be written; the
             // app runs on in memory.

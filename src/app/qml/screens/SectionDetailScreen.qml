@@ -74,7 +74,13 @@ Page {
     }
     Connections {
         target: sectionModel
-        function onContentChanged() { Qt.callLater(screen.revealHit) }
+        function onContentChanged() { revealLater.restart() }
+    }
+    // Once the cards of the new content exist.
+    Timer {
+        id: revealLater
+        interval: 0
+        onTriggered: screen.revealHit()
     }
 
     // ---- keys: scrolling, marking, text size ----
@@ -113,11 +119,6 @@ Page {
     }
     Shortcut {
         sequence: "Ctrl+="
-        enabled: screen.active && screen.hasPage
-        onActivated: TextScale.grow()
-    }
-    Shortcut {
-        sequence: StandardKey.ZoomIn // Ctrl++ where the layout has a plus key
         enabled: screen.active && screen.hasPage
         onActivated: TextScale.grow()
     }
