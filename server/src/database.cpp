@@ -6,6 +6,8 @@
 #include <QUrlQuery>
 #include <QVariant>
 
+#include <atomic>
+
 namespace {
 
 struct Migration {
@@ -49,7 +51,7 @@ const Migration kMigrations[] = {
      }},
 };
 
-int connectionCounter = 0;
+std::atomic<int> connectionCounter{0};
 
 }  // namespace
 
@@ -61,8 +63,15 @@ Database::~Database() {
   }
 }
 
-std::unique_ptr<Database> Database::open(const QString &location, QString *error) {
+std::unique_ptr<Database> Database::open(const QString &location, QString *error, int timeoutMs) {
+  std::unique_ptr<Database> db = connect(location, error, timeoutMs);
+  if (!db || !db->connectNow(error) || !db->migrate(error)) return nullptr;
+  return db;
+}
+
+std::unique_ptr<Database> Database::connect(const QString &location, QString *error, int timeoutMs) {
   std::unique_ptr<Database> db(new Database);
+  db->timeoutMs_ = timeoutMs;
   db->name_ = QStringLiteral("pathwend-%1").arg(++connectionCounter);
   if (location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"))) {
     const QUrl url(location);
@@ -95,11 +104,19 @@ std::unique_ptr<Database> Database::open(const QString &location, QString *error
       return nullptr;
     }
   }
-  if (!db->connect(error) || !db->migrate(error)) return nullptr;
   return db;
 }
 
-bool Database::connect(QString *error) {
+void Database::noteError(const QSqlError &e) {
+  lastError_ = e.text();
+  const QString code = e.nativeErrorCode();
+  // PostgreSQL: query_canceled (statement_timeout), lock_not_available;
+  // SQLite: SQLITE_BUSY and SQLITE_LOCKED after busy_timeout.
+  timedOut_ = postgres_ ? (code == QLatin1String("57014") || code == QLatin1String("55P03"))
+                        : (code == QLatin1String("5") || code == QLatin1String("6"));
+}
+
+bool Database::connectNow(QString *error) {
   QSqlDatabase db = QSqlDatabase::contains(name_)
                         ? QSqlDatabase::database(name_, false)
                         : QSqlDatabase::addDatabase(postgres_ ? "QPSQL" : "QSQLITE", name_);
@@ -117,11 +134,20 @@ bool Database::connect(QString *error) {
     db.setConnectOptions(options_);
   } else {
     db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutMs_ > 0 ? timeoutMs_ : 5000));
   }
   if (!db.open()) {
     *error = db.lastError().text();
     return false;
+  }
+  if (postgres_ && timeoutMs_ > 0) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(timeoutMs_))) {
+      *error = q.lastError().text();
+      db.close();
+      return false;
+    }
   }
   if (!postgres_) {
     // WAL: readers never block the writer. NORMAL: a commit is in the WAL file
@@ -143,8 +169,9 @@ bool Database::connect(QString *error) {
 bool Database::ensureOpen() {
   if (open_) return true;
   QString error;
-  if (!connect(&error)) {
+  if (!connectNow(&error)) {
     lastError_ = error;
+    timedOut_ = false;
     return false;
   }
   return true;
@@ -208,7 +235,7 @@ QSqlQuery &Database::query(const char *sql) {
   if (it == queries_.end()) {
     QSqlQuery q(QSqlDatabase::database(name_, false));
     q.setForwardOnly(true);
-    if (!q.prepare(QString::fromUtf8(sql))) lastError_ = q.lastError().text();
+    if (!q.prepare(QString::fromUtf8(sql))) noteError(q.lastError());
     it = queries_.emplace(sql, std::move(q)).first;
   }
   return it->second;
@@ -216,7 +243,7 @@ QSqlQuery &Database::query(const char *sql) {
 
 bool Database::exec(QSqlQuery &q) {
   if (q.exec()) return true;
-  lastError_ = q.lastError().text();
+  noteError(q.lastError());
   return false;
 }
 
@@ -224,14 +251,14 @@ bool Database::begin() {
   if (!ensureOpen()) return false;
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.transaction()) return true;
-  lastError_ = db.lastError().text();
+  noteError(db.lastError());
   return false;
 }
 
 bool Database::commit() {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (db.commit()) return true;
-  lastError_ = db.lastError().text();
+  noteError(db.lastError());
   db.rollback();
   return false;
 }

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -438,16 +439,38 @@ class ServerTest : public QObject {
     QTest::newRow("chunked body") << QByteArray("POST /api/v1/sync/push HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n")
                                   << QByteArray("HTTP/1.1 411");
     QTest::newRow("bad request line") << QByteArray("GET nothing\r\n\r\n") << QByteArray("HTTP/1.1 400");
-    QTest::newRow("bad content length") << QByteArray("POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n")
+    QTest::newRow("bad content length") << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n")
                                         << QByteArray("HTTP/1.1 400");
-    QTest::newRow("head over the limit") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n")
+    QTest::newRow("two content lengths") << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n")
+                                         << QByteArray("HTTP/1.1 400");
+    QTest::newRow("head over the limit") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n")
                                          << QByteArray("HTTP/1.1 431");
-    QTest::newRow("unknown path") << QByteArray("GET /api/v1/none HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.1 404");
+    QTest::newRow("unknown path") << QByteArray("GET /api/v1/none HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("HTTP/1.1 404");
+    QTest::newRow("bare CR in a header") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nX: a\rb\r\n\r\n")
+                                         << QByteArray("HTTP/1.1 400");
+    QTest::newRow("NUL in a header") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nX: a@b\r\n\r\n").replace('@', '\0')
+                                     << QByteArray("HTTP/1.1 400");
+    QTest::newRow("control character in a header") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nX: a\x01\r\n\r\n")
+                                                   << QByteArray("HTTP/1.1 400");
+    QTest::newRow("NUL in the target") << QByteArray("GET /heal@thz HTTP/1.1\r\nHost: x\r\n\r\n").replace('@', '\0')
+                                       << QByteArray("HTTP/1.1 400");
+    QTest::newRow("control character in the target") << QByteArray("GET /heal\x7fthz HTTP/1.1\r\nHost: x\r\n\r\n")
+                                                     << QByteArray("HTTP/1.1 400");
+    QTest::newRow("HTTP/1.1 without Host") << QByteArray("GET /healthz HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.1 400");
+    QTest::newRow("bare LF lines: answered") << QByteArray("GET /healthz HTTP/1.1\nHost: x\n\n")
+                                             << QByteArray("HTTP/1.1 200");
+    QTest::newRow("wrong method: 405 with Allow")
+        << QByteArray("DELETE /api/v1/sync/push HTTP/1.1\r\nHost: x\r\n\r\n")
+        << QByteArray("HTTP/1.1 405 Method Not Allowed\r\n.*\r\nAllow: POST\r\n");
   }
   void rawHttpRefusals() {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, statusLine);
-    QVERIFY2(rawExchange(request).startsWith(statusLine), statusLine.constData());
+    const QByteArray answer = rawExchange(request);
+    QVERIFY2(QRegularExpression("^" + QString::fromLatin1(statusLine), QRegularExpression::DotMatchesEverythingOption)
+                 .match(QString::fromLatin1(answer))
+                 .hasMatch(),
+             answer.left(200).constData());
     QCOMPARE(call("GET", "/healthz").status, 200);  // the server is still there
   }
 
@@ -457,9 +480,9 @@ class ServerTest : public QObject {
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
     QVERIFY(s.waitForConnected(3000));
-    s.write("GET /healthz HTTP/1.1\r\n\r\n"
-            "POST /api/v1/auth/dev-login HTTP/1.1\r\nContent-Length: 16\r\n\r\n{\"deviceId\":\"p\"}"
-            "GET /api/v1/none HTTP/1.1\r\nConnection: close\r\n\r\n");
+    s.write("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+            "POST /api/v1/auth/dev-login HTTP/1.1\r\nHost: x\r\nContent-Length: 16\r\n\r\n{\"deviceId\":\"p\"}"
+            "GET /api/v1/none HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     QByteArray all;
     while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(3000)) all += s.readAll();
     all += s.readAll();
