@@ -47,7 +47,8 @@ SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits) {
       break;
     }
     std::string v = value->dump();
-    if (static_cast<int>(v.size()) > limits.maxValueBytes) {
+    // The read map has bounds of its own (marks and their key lengths), checked when it is merged.
+    if (k != kReadMapKey && static_cast<int>(v.size()) > limits.maxValueBytes) {
       out.error = "value_too_large";
       break;
     }
@@ -72,7 +73,7 @@ std::optional<Marks> decodeReadMap(const std::string &stored, std::size_t cap, b
   Marks marks;
   marks.reserve(std::min(map.value.size(), cap));
   for (const auto &[k, v] : map.value.items()) {
-    if (!v.is_number()) return std::nullopt;
+    if (!v.is_number() || k.empty() || k.size() > kMaxReadMapKeyBytes) return std::nullopt;
     std::int64_t time = 0;
     if (v.is_number_float()) {
       const double d = v.get<double>();

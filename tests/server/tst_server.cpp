@@ -11,6 +11,8 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,7 +24,9 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <map>
 
 using json = nlohmann::ordered_json;
@@ -194,6 +198,86 @@ class ServerTest : public QObject {
       answer += s.readAll();
     }
     return answer;
+  }
+
+  // A connection of the test's own that holds the entries table: PostgreSQL
+  // locks it outright; SQLite (WAL) lets readers on and holds the write lock.
+  QSqlDatabase lockEntries() {
+    const QString name = QStringLiteral("holder-%1").arg(++holders_);
+    QSqlDatabase db;
+    if (pgDir_.isEmpty()) {
+      db = QSqlDatabase::addDatabase("QSQLITE", name);
+      db.setDatabaseName(database_);
+      if (!db.open() || !QSqlQuery(db).exec("BEGIN IMMEDIATE") ||
+          !QSqlQuery(db).exec("DELETE FROM entries WHERE entry_key = 'nothing'"))
+        return {};
+      return db;
+    }
+    const QUrl url(database_);
+    db = QSqlDatabase::addDatabase("QPSQL", name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setUserName(url.userName());
+    db.setPassword(url.password());
+    db.setDatabaseName(url.path().mid(1));
+    if (!db.open() || !db.transaction() || !QSqlQuery(db).exec("LOCK TABLE entries IN ACCESS EXCLUSIVE MODE"))
+      return {};
+    return db;
+  }
+  int holders_ = 0;
+
+  // A request as it goes on the wire.
+  static QByteArray rawRequest(const QByteArray &method, const QByteArray &path, const QByteArray &body = {},
+                               const QString &token = {}) {
+    QByteArray r = method + ' ' + path + " HTTP/1.1\r\nHost: x\r\n";
+    if (!token.isEmpty()) r += "Authorization: Bearer " + token.toLatin1() + "\r\n";
+    if (!body.isNull()) r += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return r + "\r\n" + body;
+  }
+
+  // The status of the next answer on `s` (0 when none comes or the connection ends).
+  static int readStatus(QTcpSocket &s, QByteArray *rest = nullptr, int waitMs = 15000) {
+    QByteArray in;
+    QElapsedTimer t;
+    t.start();
+    while (!in.contains("\r\n\r\n") && t.elapsed() < waitMs) {
+      if (!s.bytesAvailable() && !s.waitForReadyRead(50) && s.state() != QAbstractSocket::ConnectedState) break;
+      in += s.readAll();
+    }
+    if (rest) *rest = in;
+    return in.startsWith("HTTP/1.1 ") ? in.mid(9, 3).toInt() : 0;
+  }
+
+  // Another reader, from another address (127.0.0.2), asks for `path` on a new
+  // connection: the status, and the milliseconds until its answer in `ms`.
+  int otherClient(int port, const QByteArray &path, qint64 *ms) {
+    QElapsedTimer t;
+    t.start();
+    QTcpSocket s;
+    if (!s.bind(QHostAddress("127.0.0.2"), 0)) return -1;
+    s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    if (!s.waitForConnected(5000)) return -2;
+    s.write(rawRequest("GET", path));
+    const int status = readStatus(s, nullptr, 5000);
+    *ms = t.elapsed();
+    return status;
+  }
+
+  // The server's resident memory in kB.
+  static qint64 residentKb(const QProcess &p) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(p.processId()));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+  }
+
+  // A read map text of `n` marks named from `first` on.
+  static std::string readMapOf(int first, int n) {
+    std::string map = "{";
+    for (int i = first; i < first + n; ++i)
+      map += (i > first ? ",\"" : "\"") + std::string("s") + std::to_string(i) + "\":" + std::to_string(1700000000000LL + i);
+    return json(map + "}").dump();
   }
 
   static int freePort() {
@@ -472,6 +556,117 @@ class ServerTest : public QObject {
                  .hasMatch(),
              answer.left(200).constData());
     QCOMPARE(call("GET", "/healthz").status, 200);  // the server is still there
+  }
+
+  // Hostile clients: whatever one does, another reader from another address is
+  // answered within 500 ms, and the server's memory stays within its bound
+  // (per connection: its 16 kB pool and the one answer being sent).
+  void hostileClients_data() {
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<int>("status");  // what the probe itself is answered
+    QTest::newRow("array nested 60,000 deep") << "deep" << 400;
+    QTest::newRow("login with 95,000 keys") << "wide" << 200;
+    QTest::newRow("read map of 40,000 marks in ten pushes") << "long read map" << 200;
+    QTest::newRow("NUL in a report field") << "nul report" << 400;
+    QTest::newRow("2,300 pipelined pulls never read") << "unread pulls" << 0;
+    QTest::newRow("300 unfinished heads from one address") << "unfinished heads" << 0;
+    QTest::newRow("database held by a lock") << "stalled database" << 503;
+  }
+  void hostileClients() {
+    QFETCH(QString, probe);
+    QFETCH(int, status);
+    constexpr qint64 kMemoryBoundKb = 48 * 1024;
+    QProcess own;  // the stall gets an instance with a short statement time-out
+    int port = port_;
+    QProcess *server = &server_;
+    if (probe == "stalled database") {
+      QVERIFY(startServer({"--db-timeout-ms", "1500"}, &own, &port));
+      server = &own;
+    }
+    const QString token = login(newDevice(), "/api/v1/auth/device-login", port);
+    QVERIFY(!token.isEmpty());
+    const qint64 rssBefore = residentKb(*server);
+    QTcpSocket attacker;
+    attacker.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    QVERIFY(attacker.waitForConnected(3000));
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    QSqlDatabase holder;
+
+    if (probe == "deep") {
+      const QByteArray deep = QByteArray(60000, '[') + QByteArray(60000, ']');
+      attacker.write(rawRequest("POST", "/api/v1/sync/push", syncBody({{"k", deep.toStdString()}}), token));
+    } else if (probe == "wide") {
+      std::string body = "{\"deviceId\":\"" + newDevice().toStdString() + "\"";
+      char key[16];
+      for (int i = 0; i < 95000; ++i) {
+        std::snprintf(key, sizeof key, ",\"k%05d\":0", i);
+        body += key;
+      }
+      attacker.write(rawRequest("POST", "/api/v1/auth/device-login", QByteArray::fromStdString(body + "}")));
+    } else if (probe == "long read map") {
+      for (int i = 0; i < 9; ++i)
+        QCOMPARE(call("POST", "/api/v1/sync/push", syncBody({{"read_map", readMapOf(i * 4000, 4000)}}), token).status, 200);
+      attacker.write(rawRequest("POST", "/api/v1/sync/merge", syncBody({{"read_map", readMapOf(36000, 4000)}}), token));
+    } else if (probe == "nul report") {
+      attacker.write(rawRequest("POST", "/api/v1/content/read", "{\"stage\":\"stage_01\",\"section\":\"1\\u00001\"}", token));
+    } else if (probe == "unread pulls") {
+      // Each answer is a read map of 4,096 marks (about 100 kB).
+      QCOMPARE(call("POST", "/api/v1/sync/push", syncBody({{"read_map", readMapOf(0, 4096)}}), token).status, 200);
+      QByteArray pulls;
+      while (pulls.size() < 235 * 1024) pulls += rawRequest("GET", "/api/v1/sync/pull", {}, token);
+      attacker.setReadBufferSize(1);
+      attacker.write(pulls);
+    } else if (probe == "unfinished heads") {
+      for (int i = 0; i < 300; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        s->write("GET /api/v1/sync/pull HTTP/1.1\r\nHost: x\r\n");
+        crowd.push_back(std::move(s));
+      }
+      QVERIFY(QTest::qWaitFor([&] {
+        return std::all_of(crowd.begin(), crowd.end(), [](const auto &s) {
+          return s->state() != QAbstractSocket::ConnectingState && s->bytesToWrite() == 0;
+        });
+      }, 10000));
+    } else if (probe == "stalled database") {
+      holder = lockEntries();
+      QVERIFY2(holder.isOpen(), "the test could not take the lock");
+      attacker.write(rawRequest("POST", "/api/v1/sync/push", syncBody({{"k", "1"}}), token));
+    }
+
+    // The probe's bytes go out before the other reader asks (all the server takes of them).
+    while (attacker.bytesToWrite() > 0 && attacker.waitForBytesWritten(2000)) {
+    }
+    // Meanwhile another reader is served at once.
+    qint64 ms = 0;
+    QCOMPARE(otherClient(port, "/api/v1/update/check?platform=windows&version_code=1", &ms), 200);
+    QVERIFY2(ms < 500, qPrintable(QString::number(ms) + " ms"));
+
+    if (status) QCOMPARE(readStatus(attacker), status);
+    qInfo("%s: the other reader waited %lld ms; the server grew by %lld kB", qPrintable(probe), ms,
+          residentKb(*server) - rssBefore);
+    if (probe == "long read map") {
+      const json map = json::parse(json::parse(entriesOf(pull(token)).at("read_map")).get<std::string>());
+      QCOMPARE(map.size(), size_t(4096));  // capped; the first marks kept
+      QVERIFY(map.contains("s0") && !map.contains("s36000"));
+    } else if (probe == "unread pulls") {
+      QVERIFY(!QTest::qWaitFor([&] { return residentKb(*server) - rssBefore > kMemoryBoundKb; }, 1500));
+    } else if (probe == "unfinished heads") {
+      // Past the limit per address the connections are closed, not queued.
+      QVERIFY(QTest::qWaitFor([&] {
+        return std::count_if(crowd.begin(), crowd.end(), [](const auto &s) {
+                 return s->state() == QAbstractSocket::UnconnectedState;
+               }) >= 300 - 128;
+      }, 5000));
+    } else if (probe == "stalled database") {
+      holder.rollback();
+      holder.close();
+      QCOMPARE(call("POST", "/api/v1/sync/push", syncBody({{"k", "1"}}), token, port).status, 200);
+    }
+    QVERIFY2(residentKb(*server) - rssBefore < kMemoryBoundKb,
+             qPrintable(QString::number(residentKb(*server) - rssBefore) + " kB more"));
+    QCOMPARE(call("GET", "/healthz", {}, {}, port).status, 200);
+    stopServer(own);
   }
 
   // Several requests in one write on a kept-alive connection: answered in order,
