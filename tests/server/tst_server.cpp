@@ -442,6 +442,7 @@ class ServerTest : public QObject {
     QTest::newRow("array of texts") << QByteArray("[\"a\",\"b\"]");
     QTest::newRow("null") << QByteArray("null");
     QTest::newRow("object") << QByteArray("{\"b\":1,\"a\":2}");
+    QTest::newRow("nested 64 deep with the body") << QByteArray(61, '[') + QByteArray(61, ']');
   }
   void valueRoundTrip() {
     QFETCH(QByteArray, value);
@@ -497,9 +498,16 @@ class ServerTest : public QObject {
       row("too many entries", many, 400);
       row("one good entry then a bad one", "{\"entries\":[{\"key\":\"a\",\"value\":9},{\"key\":5}]}", 400);
       row("body over the limit", syncBody({{"a", '"' + std::string(1100 * 1024, 'x') + '"'}}), 413);
+      row("NUL in a key", "{\"entries\":[{\"key\":\"a\\u0000b\",\"value\":1}]}", 400);
+      row("NUL in a value", "{\"entries\":[{\"key\":\"a\",\"value\":\"x\\u0000\"}]}", 400);
+      row("a key twice in one object", "{\"entries\":[{\"key\":\"a\",\"key\":\"b\",\"value\":1}]}", 400);
+      // The body, the entries, the entry: 62 arrays in the value make 65 levels.
+      row("nested 65 deep", syncBody({{"a", std::string(62, '[') + std::string(62, ']')}}), 400);
     }
     QTest::newRow("content/read: no section") << "/api/v1/content/read" << QByteArray("{\"stage\":\"stage_01\"}") << 400;
     QTest::newRow("content/read: not json") << "/api/v1/content/read" << QByteArray("x") << 400;
+    QTest::newRow("content/read: NUL in the stage") << "/api/v1/content/read"
+                                                    << QByteArray("{\"stage\":\"s\\u0000\",\"section\":\"1\"}") << 400;
   }
   void badBodiesChangeNothing() {
     QFETCH(QString, path);
