@@ -7,6 +7,8 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 
 namespace {
 
@@ -57,6 +59,9 @@ std::atomic<int> connectionCounter{0};
 
 Database::~Database() {
   queries_.clear();
+  if (inTransaction_) rollback();
+  endWriterTurn();
+  handle_ = QSqlDatabase();
   if (!name_.isEmpty()) {
     QSqlDatabase::database(name_, false).close();
     QSqlDatabase::removeDatabase(name_);
@@ -153,15 +158,18 @@ bool Database::connectNow(QString *error) {
     // WAL: readers never block the writer. NORMAL: a commit is in the WAL file
     // before it is answered, so a killed process loses nothing it answered; only
     // a power cut can lose the last commits.
+    // The file mapped (up to 256 MB): pages are read in place, not copied in by
+    // each worker's connection.
     QSqlQuery q(db);
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                               "PRAGMA foreign_keys=ON"}) {
+                               "PRAGMA foreign_keys=ON", "PRAGMA mmap_size=268435456"}) {
       if (!q.exec(QString::fromLatin1(pragma))) {
         *error = q.lastError().text();
         return false;
       }
     }
   }
+  handle_ = db;
   open_ = true;
   return true;
 }
@@ -179,7 +187,8 @@ bool Database::ensureOpen() {
 
 void Database::reset() {
   queries_.clear();
-  QSqlDatabase::database(name_, false).close();
+  if (inTransaction_) rollback();
+  handle_.close();
   open_ = false;
 }
 
@@ -241,26 +250,70 @@ QSqlQuery &Database::query(const char *sql) {
   return it->second;
 }
 
+namespace {
+// SQLite lets one writer in at a time and makes the others poll (sleeping up to
+// 100 ms between tries). The workers of this process take their turns here
+// instead, in order and without sleeping; other processes (operator commands)
+// still meet the busy time-out.
+std::timed_mutex sqliteWriter;
+
+bool writes(const QSqlQuery &q) {
+  const QString sql = q.lastQuery();
+  return !sql.startsWith(QLatin1String("SELECT")) && !sql.startsWith(QLatin1String("PRAGMA"));
+}
+}  // namespace
+
+bool Database::takeWriterTurn() {
+  if (postgres_ || writerTurn_) return true;
+  if (sqliteWriter.try_lock_for(std::chrono::milliseconds(timeoutMs_ > 0 ? timeoutMs_ : 5000))) {
+    writerTurn_ = true;
+    return true;
+  }
+  lastError_ = QStringLiteral("timed out waiting for the database's write lock");
+  timedOut_ = true;
+  return false;
+}
+
+void Database::endWriterTurn() {
+  if (!writerTurn_) return;
+  writerTurn_ = false;
+  sqliteWriter.unlock();
+}
+
 bool Database::exec(QSqlQuery &q) {
-  if (q.exec()) return true;
+  const bool single = !postgres_ && !inTransaction_ && writes(q);
+  if (single && !takeWriterTurn()) return false;
+  const bool ok = q.exec();
+  if (single) endWriterTurn();
+  if (ok) return true;
   noteError(q.lastError());
   return false;
 }
 
 bool Database::begin() {
-  if (!ensureOpen()) return false;
-  QSqlDatabase db = QSqlDatabase::database(name_, false);
-  if (db.transaction()) return true;
-  noteError(db.lastError());
+  if (!ensureOpen() || !takeWriterTurn()) return false;
+  if (handle_.transaction()) {
+    inTransaction_ = true;
+    return true;
+  }
+  noteError(handle_.lastError());
+  endWriterTurn();
   return false;
 }
 
 bool Database::commit() {
-  QSqlDatabase db = QSqlDatabase::database(name_, false);
-  if (db.commit()) return true;
-  noteError(db.lastError());
-  db.rollback();
-  return false;
+  inTransaction_ = false;
+  const bool ok = handle_.commit();
+  if (!ok) {
+    noteError(handle_.lastError());
+    handle_.rollback();
+  }
+  endWriterTurn();
+  return ok;
 }
 
-void Database::rollback() { QSqlDatabase::database(name_, false).rollback(); }
+void Database::rollback() {
+  inTransaction_ = false;
+  handle_.rollback();
+  endWriterTurn();
+}

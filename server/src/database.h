@@ -49,6 +49,8 @@ class Database {
  private:
   Database() = default;
   [[nodiscard]] bool connectNow(QString *error);
+  [[nodiscard]] bool takeWriterTurn();
+  void endWriterTurn();
   void noteError(const class QSqlError &e);
   [[nodiscard]] bool migrate(QString *error);
 
@@ -59,6 +61,9 @@ class Database {
   int port_ = 5432;
   int timeoutMs_ = 0;
   bool timedOut_ = false;
+  bool inTransaction_ = false;
+  bool writerTurn_ = false;
+  QSqlDatabase handle_;  // this connection, used only on the thread that made it
   bool open_ = false;
   // Node-based: a reference handed out stays valid while more statements are added.
   std::unordered_map<const char *, QSqlQuery> queries_;
