@@ -233,7 +233,9 @@ HttpResponse Api::entriesJson(const QString &accountId, const std::vector<Stored
 HttpResponse Api::syncWrite(const HttpRequest &r, const Session &s, bool wholeSet) {
   const SyncBody body = parseSyncBody(r.body, options_.sync);
   if (!body.error.empty()) return HttpResponse::error(400, body.error);
-  const std::optional<qint64> seq = store().applyEntries(s.accountId, body.entries, nowMs());
+  bool full = false;
+  const std::optional<qint64> seq = store().applyEntries(s.accountId, body.entries, nowMs(), &full);
+  if (full) return HttpResponse::error(413, "account_storage_full");
   if (!seq) return unavailable();
   if (wholeSet) return entriesAnswer(s.accountId);
   return ok({{"ok", true}, {"server_time", changeMarker(s.accountId, *seq).toStdString()}});

@@ -566,6 +566,24 @@ class ServerTest : public QObject {
     QCOMPARE(call("GET", "/healthz").status, 200);  // the server is still there
   }
 
+  // An account keeps at most 2 M characters of entries: the write that would
+  // pass that is refused whole, what was there stays.
+  void accountStorageIsBounded() {
+    const QString token = login(newDevice());
+    auto batch = [](int n) {
+      std::vector<std::pair<std::string, std::string>> entries;
+      for (int i = 0; i < 180; ++i)
+        entries.push_back({"settings_" + std::to_string(n) + "_" + std::to_string(i), json(std::string(5000, 'v')).dump()});
+      return syncBody(entries);
+    };
+    QCOMPARE(call("POST", "/api/v1/sync/push", batch(1), token).status, 200);
+    QCOMPARE(call("POST", "/api/v1/sync/push", batch(2), token).status, 200);
+    QCOMPARE(call("POST", "/api/v1/sync/push", batch(3), token).status, 413);
+    const auto stored = entriesOf(pull(token));
+    QCOMPARE(stored.size(), size_t(360));
+    QVERIFY(stored.count("settings_2_179") && !stored.count("settings_3_0"));
+  }
+
   // Hostile clients: whatever one does, another reader from another address is
   // answered within 500 ms, and the server's memory stays within its bound
   // (per connection: its 16 kB pool and the one answer being sent).
