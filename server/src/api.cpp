@@ -113,6 +113,7 @@ HttpResponse Api::handle(const HttpRequest &r) {
   // failed try, and the writes are idempotent apart from a report counted twice.
   // A statement that ran out of time is not tried again: the database is busy
   // or locked, and the answer should come within one time-out.
+  store().db().clearTimedOut();
   HttpResponse first = handleOnce(r);
   if (first.status != 503 || store().db().timedOut()) return first;
   return handleOnce(r);

@@ -45,6 +45,7 @@ class Database {
   [[nodiscard]] QString lastError() const { return lastError_; }
   // Whether the last failure was a statement that ran out of time (or waited for a lock).
   [[nodiscard]] bool timedOut() const { return timedOut_; }
+  void clearTimedOut() { timedOut_ = false; }
 
  private:
   Database() = default;
