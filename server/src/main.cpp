@@ -40,6 +40,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -111,8 +112,9 @@ class AccessLog {
     if (target == "-" || target.isEmpty()) {
       fd_ = STDOUT_FILENO;
     } else {
-      file_.setFileName(target);
-      if (file_.open(QIODevice::Append | QIODevice::WriteOnly)) fd_ = file_.handle();
+      path_ = target;
+      fd_ = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+      ownFd_ = fd_ >= 0;
     }
     if (fd_ >= 0) writer_ = std::thread([this] { run(); });
   }
@@ -123,8 +125,9 @@ class AccessLog {
     }
     wake_.notify_one();
     if (writer_.joinable()) writer_.join();
+    if (ownFd_) ::close(fd_);
   }
-  [[nodiscard]] bool failed() const { return fd_ < 0 && file_.fileName().size(); }
+  [[nodiscard]] bool failed() const { return fd_ < 0 && !path_.isEmpty(); }
   [[nodiscard]] std::uint64_t dropped() const { return droppedTotal_.load(); }
 
   void write(const HttpRequest &r, const HttpResponse &resp, qint64 bytes, double ms) {
@@ -178,8 +181,9 @@ class AccessLog {
     }
   }
 
-  QFile file_;
+  QString path_;
   int fd_ = -1;
+  bool ownFd_ = false;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::string> lines_;

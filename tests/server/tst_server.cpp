@@ -26,6 +26,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <map>
 
@@ -597,6 +600,7 @@ class ServerTest : public QObject {
     QTest::newRow("2,300 pipelined pulls never read") << "unread pulls" << 0;
     QTest::newRow("300 unfinished heads from one address") << "unfinished heads" << 0;
     QTest::newRow("database held by a lock") << "stalled database" << 503;
+    QTest::newRow("access log nobody reads") << "unread log" << 0;
   }
   void hostileClients() {
     QFETCH(QString, probe);
@@ -605,8 +609,17 @@ class ServerTest : public QObject {
     QProcess own;  // the stall gets an instance with a short statement time-out
     int port = port_;
     QProcess *server = &server_;
+    int logReader = -1;
     if (probe == "stalled database") {
       QVERIFY(startServer({"--db-timeout-ms", "1500"}, &own, &port));
+      server = &own;
+    } else if (probe == "unread log") {
+      // A pipe opened for reading and never read until the end.
+      const QByteArray fifo = QFile::encodeName(dir_.filePath("log.fifo"));
+      QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+      logReader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+      QVERIFY(logReader >= 0);
+      QVERIFY(startServer({"--log", QString::fromLocal8Bit(fifo)}, &own, &port));
       server = &own;
     }
     const QString token = login(newDevice(), "/api/v1/auth/device-login", port);
@@ -654,6 +667,10 @@ class ServerTest : public QObject {
           return s->state() != QAbstractSocket::ConnectingState && s->bytesToWrite() == 0;
         });
       }, 10000));
+    } else if (probe == "unread log") {
+      QByteArray requests;
+      for (int i = 0; i < 10000; ++i) requests += rawRequest("GET", "/none");
+      attacker.write(requests);
     } else if (probe == "stalled database") {
       holder = lockEntries();
       QVERIFY2(holder.isOpen(), "the test could not take the lock");
@@ -684,6 +701,21 @@ class ServerTest : public QObject {
                  return s->state() == QAbstractSocket::UnconnectedState;
                }) >= 300 - 128;
       }, 5000));
+    } else if (probe == "unread log") {
+      // Every request answered while the log's reader slept; the lines that
+      // did not fit are counted in the log once it is read again.
+      QByteArray answers;
+      QVERIFY(QTest::qWaitFor([&] {
+        answers += attacker.readAll();
+        return answers.count("HTTP/1.1 404") == 10000;
+      }, 20000));
+      QByteArray log;
+      QVERIFY(QTest::qWaitFor([&] {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(logReader, buffer, sizeof buffer)) > 0;) log.append(buffer, n);
+        return log.contains("\"event\":\"log_lines_dropped\"");
+      }, 10000));
+      ::close(logReader);
     } else if (probe == "stalled database") {
       holder.rollback();
       holder.close();
