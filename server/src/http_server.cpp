@@ -197,7 +197,6 @@ struct HttpServer::Private {
         x->discarding = true;
         return MHD_YES;
       }
-      r.body.reserve(static_cast<qsizetype>(n));
     }
     return MHD_YES;
   }
