@@ -215,9 +215,9 @@ int serve(const QStringList &args) {
   p.addOption({"max-body", "Largest request body in bytes (default 1048576).", "bytes", "1048576"});
   p.addOption({"log", "Access log: - (standard output), off, or a file.", "target", "-"});
   p.addOption({"reuse-port", "Let several server processes listen on the same port (SO_REUSEPORT)."});
-  const QString defaultThreads = QString::number(std::max(4, 2 * QThread::idealThreadCount()));
-  p.addOption({"threads", "Worker threads, each with its own database connection (default " +
-                              defaultThreads + ").", "n", defaultThreads});
+  p.addOption({"threads", "Worker threads, each with its own database connection (default 0: twice"
+                          " the cores and at least 4 on SQLite, 16 on PostgreSQL, whose round trips"
+                          " a worker waits out).", "n", "0"});
   p.addOption({"max-connections", "Open connections at most (default 4096, fewer when the"
                                   " descriptor limit is lower).", "n", "4096"});
   p.addOption({"max-connections-per-address", "Open connections from one client address at most"
@@ -234,7 +234,7 @@ int serve(const QStringList &args) {
   }();
   const auto maxBody = intOption(p, "max-body", 1024, qint64(1) << 32);
   const auto port = intOption(p, "port", 0, 65535);
-  const auto threads = intOption(p, "threads", 1, 1024);
+  const auto threads = intOption(p, "threads", 0, 1024);
   const auto maxConnections = intOption(p, "max-connections", 1, 1'000'000);
   const auto perAddress = intOption(p, "max-connections-per-address", 0, 1'000'000);
   const auto idle = intOption(p, "idle-timeout", 1, 86'400);
@@ -282,7 +282,9 @@ int serve(const QStringList &args) {
   }
   HttpLimits limits;
   limits.maxBodyBytes = *maxBody;
-  limits.threads = static_cast<int>(*threads);
+  limits.threads = *threads > 0                ? static_cast<int>(*threads)
+                   : db->isPostgres() ? 16
+                                      : std::max(4, 2 * QThread::idealThreadCount());
   limits.maxConnectionsPerAddress = static_cast<int>(*perAddress);
   limits.idleTimeoutSeconds = static_cast<int>(*idle);
   limits.maxConnections = static_cast<int>(*maxConnections);
