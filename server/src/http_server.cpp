@@ -260,11 +260,6 @@ HttpResponse HttpResponse::error(int status, QByteArrayView code) {
   return json(status, "{\"error\":\"" + code.toByteArray() + "\"}");
 }
 
-QByteArray httpReasonPhrase(int status) {
-  const char *phrase = MHD_get_reason_phrase_for(static_cast<unsigned int>(status));
-  return phrase && *phrase ? QByteArray(phrase) : QByteArray("Status");
-}
-
 HttpServer::HttpServer(HttpLimits limits, Handler handler, Logger logger) : d_(new Private) {
   d_->limits = limits;
   d_->handler = std::move(handler);

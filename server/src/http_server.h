@@ -81,5 +81,3 @@ class HttpServer {
  private:
   std::unique_ptr<Private> d_;
 };
-
-[[nodiscard]] QByteArray httpReasonPhrase(int status);
