@@ -294,7 +294,8 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, bool reusePor
     a->sin_addr.s_addr = htonl(address.toIPv4Address());
   }
   const bool tls = !d_->certificatePem.isEmpty();
-  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+  // Turbo: read, write and accept at once where that is likely to succeed, before asking epoll.
+  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO;
   if (v6) flags |= MHD_USE_IPv6;
   if (tls) flags |= MHD_USE_TLS;
   const HttpLimits &l = d_->limits;
