@@ -3,7 +3,8 @@
 # a read map of 40 marks; then a mix of 80 % sync pulls (the whole set) and
 # 20 % section reports. Each run is followed at once by the same wrk against
 # nginx serving a static file of 1,315 bytes (about a pull answer's size), the
-# ceiling the server is measured against in the same minute.
+# ceiling the server is measured against in the same minute, and by the server
+# answering 404s (its HTTP layer alone, no database).
 #
 #   bash bench/server/load.sh sqlite|postgresql [SECONDS] [CONNECTIONS...]
 #
@@ -100,10 +101,12 @@ for c in "${counts[@]}"; do
   server=$(TOKENS=$work/tokens wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua "$base" | grep RESULT)
   ceiling=$(STATIC=/static.json wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua \
     "http://127.0.0.1:$static_port" | grep RESULT)
+  layer=$(STATIC=/none wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua "$base" | grep RESULT)
   s_rps=$(echo "$server" | sed 's/RESULT \([0-9]*\) req.*/\1/')
   n_rps=$(echo "$ceiling" | sed 's/RESULT \([0-9]*\) req.*/\1/')
   echo "-- $c connections (load before: $load)"
   echo "   server: ${server#RESULT }"
   echo "   nginx:  ${ceiling#RESULT }"
+  echo "   404s:   ${layer#RESULT } (the HTTP layer alone)"
   echo "   ratio:  $(python3 -c "print(f'{$s_rps / $n_rps:.2f}')")x nginx; server RSS $(ps -o rss= -p "${pids[0]}") kB"
 done

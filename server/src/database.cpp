@@ -158,11 +158,9 @@ bool Database::connectNow(QString *error) {
     // WAL: readers never block the writer. NORMAL: a commit is in the WAL file
     // before it is answered, so a killed process loses nothing it answered; only
     // a power cut can lose the last commits.
-    // The file mapped (up to 256 MB): pages are read in place, not copied in by
-    // each worker's connection.
     QSqlQuery q(db);
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                               "PRAGMA foreign_keys=ON", "PRAGMA mmap_size=268435456"}) {
+                               "PRAGMA foreign_keys=ON"}) {
       if (!q.exec(QString::fromLatin1(pragma))) {
         *error = q.lastError().text();
         return false;

@@ -100,15 +100,19 @@ struct HttpServer::Private {
     return MHD_YES;
   }
 
-  // The head is parsed in place: each field ends where its line ended, the
-  // line ends overwritten with NUL. A NUL inside a value (or the target) cuts
-  // it short and leaves the rest of the line behind it: found here, refused.
+  // libmicrohttpd 0.9 parses the head in place: each field ends where its line
+  // ended, the line ends overwritten with NUL, and takes a NUL inside a value
+  // (or the target) for its end. What it leaves behind such a NUL is found
+  // here and refused. Other versions lay the head out their own way: the check
+  // is made on 0.9 only.
   static bool onlyLineEnd(const char *from, const char *to) {
     for (const char *c = from; c < to; ++c)
       if (*c != '\0' && *c != '\r' && *c != '\n' && *c != ' ' && *c != '\t') return false;
     return true;
   }
   static bool cutByNul(const std::vector<RawHeader> &headers) {
+    static const bool inPlace = QByteArrayView(MHD_get_version()).startsWith("0.9.");
+    if (!inPlace) return false;
     for (size_t i = 0; i < headers.size(); ++i) {
       const RawHeader &h = headers[i];
       if (!h.value) continue;
@@ -163,8 +167,9 @@ struct HttpServer::Private {
 
     const QByteArrayView v(version);
     // The target ends one space before the version (a NUL would have cut it short).
+    static const bool inPlace = QByteArrayView(MHD_get_version()).startsWith("0.9.");
     if (!isToken(r.method) || !isTarget(x->target) || (v != "HTTP/1.1" && v != "HTTP/1.0") ||
-        url + x->target.size() + 1 != version)
+        (inPlace && url + x->target.size() + 1 != version))
       return refuse(connection, x, 400, "bad_request_line");
     std::vector<RawHeader> raw;
     MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &collectHeader, &raw);
@@ -294,7 +299,8 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, bool reusePor
     a->sin_addr.s_addr = htonl(address.toIPv4Address());
   }
   const bool tls = !d_->certificatePem.isEmpty();
-  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+  // Turbo: read, write and accept at once where that is likely to succeed, before asking epoll.
+  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO;
   if (v6) flags |= MHD_USE_IPv6;
   if (tls) flags |= MHD_USE_TLS;
   const HttpLimits &l = d_->limits;
