@@ -1,6 +1,7 @@
 #include "progress_archive.h"
 
 #include "platform/app_context.h"
+#include "platform/bounded_json.h"
 #include "platform/logging.h"
 #include "prayer/prayer_service.h"
 #include "progress/access_service.h"
@@ -35,11 +36,9 @@ const QString kPointerPairs[2][2] = {
     {QStringLiteral("devotional_sun_ptr"), QStringLiteral("devotional_sun_date")},
 };
 
-struct TooDeep { };
-
 Result<ImportReport> notOurs(const QString &why) { return Result<ImportReport>::failure(kNotOurs + why); }
 
-QString qs(const json &j) { return QString::fromStdString(j.get<std::string>()); }
+QString qs(const nlohmann::json &j) { return QString::fromStdString(j.get<std::string>()); }
 
 // The devotional dates are written unpadded ("2026-3-5").
 QDate devotionalDate(const QString &text) { return QDate::fromString(text, QStringLiteral("yyyy-M-d")); }
@@ -61,23 +60,11 @@ struct Parsed {
 Result<Parsed> parse(const QByteArray &bytes)
 {
     using R = Result<Parsed>;
-    if (bytes.size() > ProgressArchive::kMaxFileBytes)
-        return R::failure(kNotOurs + QStringLiteral("larger than %1 bytes").arg(ProgressArchive::kMaxFileBytes));
-    json doc;
-    try {
-        // The depth is bounded while the text is read, before a value is built.
-        const json::parser_callback_t bound = [](int depth, json::parse_event_t event, json &) {
-            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)
-                && depth >= ProgressArchive::kMaxDepth)
-                throw TooDeep{};
-            return true;
-        };
-        doc = json::parse(bytes.constBegin(), bytes.constEnd(), bound, false);
-    } catch (const TooDeep &) {
-        return R::failure(kNotOurs + QStringLiteral("nested deeper than %1 levels").arg(ProgressArchive::kMaxDepth));
-    }
-    if (doc.is_discarded())
-        return R::failure(kNotOurs + QStringLiteral("not JSON"));
+    // Held to the size cap and to 64 levels before anything is built.
+    Result<nlohmann::json> parsed = BoundedJson::parse(bytes, ProgressArchive::kMaxFileBytes);
+    if (!parsed)
+        return R::failure(kNotOurs + parsed.error());
+    const nlohmann::json &doc = parsed.value();
     if (!doc.is_object())
         return R::failure(kNotOurs + QStringLiteral("not a JSON object"));
     const auto format = doc.find("format");

@@ -32,8 +32,9 @@ struct ImportReport {
 // written.
 class ProgressArchive {
 public:
+    // A file larger than this, or nested deeper than 64 levels, is refused
+    // before any of it is built (BoundedJson).
     static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
-    static constexpr int kMaxDepth = 64;
 
     static QByteArray exportBytes(const PreferencesStore &prefs, qint64 nowMs);
     [[nodiscard]] static Result<ImportReport> importBytes(PreferencesStore &prefs, const QByteArray &bytes);
