@@ -110,12 +110,16 @@ std::optional<int> runProgressCommand(int argc, char *argv[])
     if (path.isEmpty())
         return fail(action + QStringLiteral(": a file name is needed"));
     const QString dataDir = pw::resolveDataDir(app.arguments());
+    const bool importing = action == QLatin1String("--import-progress");
+    // An import writes the preferences: their folder is made as the app makes it.
+    if (const pw::Status folder = pw::prepareDataDir(dataDir); !folder && importing)
+        return fail(QStringLiteral("the data folder cannot be written: ") + folder.error());
     auto ctx = std::make_shared<pw::AppContext>();
     ctx->dataDir = dataDir;
     ctx->prefs = std::make_shared<pw::PreferencesStore>(QDir(dataDir).filePath(QStringLiteral("preferences.json")));
     ctx->clock = std::make_shared<pw::SystemClock>();
     pw::AppContext::install(ctx);
-    if (action == QLatin1String("--export-progress")) {
+    if (!importing) {
         const pw::Result<int> done = pw::ProgressArchive::exportToFile(path);
         if (!done)
             return fail(done.error());

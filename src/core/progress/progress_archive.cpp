@@ -284,7 +284,7 @@ Result<ImportReport> ProgressArchive::importFromFile(const QString &path)
     using R = Result<ImportReport>;
     QFile file(path);
     if (!QFileInfo(path).isFile())
-        return R::failure(QStringLiteral("%1: no such file").arg(path));
+        return R::failure(QStringLiteral("%1: no such file (or not a regular file)").arg(path));
     if (file.size() > kMaxFileBytes)
         return notOurs(QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
     if (!file.open(QIODevice::ReadOnly))
