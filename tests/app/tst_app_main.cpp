@@ -69,6 +69,8 @@ public:
     {
         return pw::AppContext::current().prefs->value(key);
     }
+    // A file in this test's data folder, as the file dialog gives it.
+    Q_INVOKABLE QUrl dataFileUrl(const QString &name) const { return QUrl::fromLocalFile(m_dir->filePath(name)); }
     // What a screen reader is told of `item`, through QAccessible.
     Q_INVOKABLE QString accessibleName(QObject *item) const
     {

@@ -243,8 +243,10 @@ TestCase {
         tryVerify(() => testSupport.accessibleName(findChild(home, "stageCard1")).indexOf("已读 1 里") >= 0)
     }
 
-    // The two rows sit on the settings screen and open the system's dialogs.
+    // The two rows sit on the settings screen; what one exports comes back
+    // after "退出登录" (which clears the preferences), a foreign file is refused.
     function test_progressRowsOnSettings() {
+        testSupport.setPreference("read_map", JSON.stringify({ "stage_01.1.1": 1000, "stage_03.3.2": 2000 }))
         const app = startApp()
         Navigation.openPath("settings")
         tryVerify(() => topScreen(app).objectName === "SettingsScreen")
@@ -256,5 +258,19 @@ TestCase {
         rows.message.connect(text => messages.push(text))
         rows.model.importFrom("file:///nonexistent/progress.json")
         compare(messages[0], "阅读记录未能导入，什么也没有改动")
+
+        const file = testSupport.dataFileUrl("progress.json")
+        rows.model.exportTo(file)
+        compare(messages[1], "阅读记录已导出（2 里）")
+        topScreen(app).model.requestLogOut()
+        topScreen(app).model.confirmLogOut()
+        tryVerify(() => testSupport.preference("read_map") === undefined)
+        rows.model.importFrom(file)
+        compare(messages[2], "阅读记录已导入，新增 2 里")
+        compare(JSON.parse(testSupport.preference("read_map")), { "stage_01.1.1": 1000, "stage_03.3.2": 2000 })
+        rows.model.importFrom(file)
+        compare(messages[3], "阅读记录已导入，新增 0 里")
+        rows.model.importFrom(testSupport.dataFileUrl("preferences.json"))
+        compare(messages[4], "这不是本应用导出的阅读记录文件，什么也没有改动")
     }
 }

@@ -4,6 +4,9 @@
 #include "platform/logging.h"
 #include "progress/progress_archive.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace pw {
 
 QString ProgressFileModel::suggestedName() const
@@ -12,6 +15,14 @@ QString ProgressFileModel::suggestedName() const
         ? AppContext::current().clock->toLocal(AppContext::current().clock->nowMs()).date()
         : QDate::currentDate();
     return QStringLiteral("pathwend-阅读记录-%1.json").arg(today.toString(Qt::ISODate));
+}
+
+QUrl ProgressFileModel::suggestedFile() const
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QUrl::fromLocalFile(QDir(folder).filePath(suggestedName()));
 }
 
 QString ProgressFileModel::exportedMessage(int sections)

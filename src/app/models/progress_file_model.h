@@ -14,10 +14,13 @@ class ProgressFileModel : public QObject {
     QML_ELEMENT
     // The name offered in the save dialog: "pathwend-阅读记录-2026-12-15.json".
     Q_PROPERTY(QString suggestedName READ suggestedName CONSTANT)
+    // That name in the reader's documents folder (home when there is none).
+    Q_PROPERTY(QUrl suggestedFile READ suggestedFile CONSTANT)
 public:
     using QObject::QObject;
 
     QString suggestedName() const;
+    QUrl suggestedFile() const;
 
     // Local files only; the url comes from the system's file dialog.
     Q_INVOKABLE void exportTo(const QUrl &file);

@@ -51,7 +51,7 @@ Card {
         fileMode: FileDialog.SaveFile
         nameFilters: ["阅读记录 (*.json)"]
         defaultSuffix: "json"
-        currentFile: "file:///" + fileModel.suggestedName
+        currentFile: fileModel.suggestedFile
         onAccepted: fileModel.exportTo(selectedFile)
     }
     FileDialog {
