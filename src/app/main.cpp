@@ -9,6 +9,8 @@
 #include "update/update_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QCommandLineParser>
+#include <algorithm>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -22,6 +24,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <optional>
+#include <variant>
 
 Q_IMPORT_QML_PLUGIN(PathwendPlugin)
 
@@ -38,82 +41,149 @@ struct Options {
     bool welcomeStay = false;
     QString open; // a tab or screen by name, once the main screen is shown
     QString now;  // a fixed local time instead of the system clock (checks by hand)
+    QString exportProgress;
+    QString importProgress;
 };
 
-Options parseOptions(const QStringList &args)
+// Every option of the program, for both the windowed run and the ones without
+// a window (--help, --version, the progress file). Qt's own options (-platform,
+// -style, ...) are taken off the arguments by QGuiApplication before these
+// are read.
+void describeOptions(QCommandLineParser &p)
 {
+    p.setApplicationDescription(QStringLiteral("Pathwend: a reading companion for the small-group handbook."));
+    // -platform and the like are words, not bundles of one-letter options.
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    p.addHelpOption();
+    p.addVersionOption();
+    p.addOptions({
+        {QStringLiteral("data-dir"), QStringLiteral("Keep preferences in DIR (also $PATHWEND_DATA_DIR)."), QStringLiteral("DIR")},
+        {QStringLiteral("welcome"), QStringLiteral("stay: the welcome screen waits for a tap."), QStringLiteral("stay")},
+        {QStringLiteral("now"), QStringLiteral("Run with the clock standing at this local time (2026-12-20T10:00)."),
+         QStringLiteral("TIME")},
+        {QStringLiteral("screenshot"), QStringLiteral("Grab the window to FILE after the delay, then exit."), QStringLiteral("FILE")},
+        {QStringLiteral("screenshot-delay"), QStringLiteral("Milliseconds before --screenshot grabs (default 6000)."),
+         QStringLiteral("MS")},
+        {QStringLiteral("open"), QStringLiteral("Open a tab or screen by name once the main screen shows (a comma list is a tour)."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("export-progress"), QStringLiteral("Write the reading progress to FILE and exit, without a window."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("import-progress"), QStringLiteral("Merge the reading progress of FILE and exit, without a window."),
+         QStringLiteral("FILE")},
+    });
+    p.addPositionalArgument(QStringLiteral("welcome=stay"), QStringLiteral("The same as --welcome=stay."), QStringLiteral("[welcome=stay]"));
+}
+
+// The options of `args`, or the reason they are refused.
+std::variant<Options, QString> parseOptions(QCommandLineParser &p, const QStringList &args)
+{
+    if (!p.parse(args))
+        return p.errorText();
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        auto next = [&](QString &out) {
-            if (i + 1 < args.size())
-                out = args.at(++i);
-        };
-        if (a == QLatin1String("--screenshot")) {
-            next(o.screenshot);
-        } else if (a.startsWith(QLatin1String("--screenshot="))) {
-            o.screenshot = a.mid(13);
-        } else if (a == QLatin1String("--screenshot-delay")) {
-            QString v;
-            next(v);
-            o.screenshotDelayMs = v.toInt();
-        } else if (a.startsWith(QLatin1String("--screenshot-delay="))) {
-            o.screenshotDelayMs = a.mid(19).toInt();
-        } else if (a == QLatin1String("--now")) {
-            next(o.now);
-        } else if (a.startsWith(QLatin1String("--now="))) {
-            o.now = a.mid(6);
-        } else if (a == QLatin1String("--open")) {
-            next(o.open);
-        } else if (a.startsWith(QLatin1String("--open="))) {
-            o.open = a.mid(7);
-        } else if (a == QLatin1String("--welcome=stay") || a == QLatin1String("welcome=stay")) {
-            o.welcomeStay = true;
-        } else if (a == QLatin1String("--welcome") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("stay")) {
-            o.welcomeStay = true;
-            ++i;
-        }
+    o.screenshot = p.value(QStringLiteral("screenshot"));
+    if (p.isSet(QStringLiteral("screenshot-delay"))) {
+        bool ok = false;
+        o.screenshotDelayMs = p.value(QStringLiteral("screenshot-delay")).toInt(&ok);
+        if (!ok || o.screenshotDelayMs < 0)
+            return QStringLiteral("--screenshot-delay: not a number of milliseconds: ") + p.value(QStringLiteral("screenshot-delay"));
     }
+    o.now = p.value(QStringLiteral("now"));
+    o.open = p.value(QStringLiteral("open"));
+    o.exportProgress = p.value(QStringLiteral("export-progress"));
+    o.importProgress = p.value(QStringLiteral("import-progress"));
+    if (p.isSet(QStringLiteral("welcome"))) {
+        if (p.value(QStringLiteral("welcome")) != QLatin1String("stay"))
+            return QStringLiteral("--welcome: the only value is stay");
+        o.welcomeStay = true;
+    }
+    for (const QString &word : p.positionalArguments()) {
+        if (word != QLatin1String("welcome=stay"))
+            return QStringLiteral("Unexpected argument: ") + word;
+        o.welcomeStay = true;
+    }
+    if (!o.exportProgress.isEmpty() && !o.importProgress.isEmpty())
+        return QStringLiteral("--export-progress and --import-progress: one at a time");
     return o;
 }
 
-// `--export-progress FILE` / `--import-progress FILE`: the reader's progress
-// to or from a file, without a window (scripts and backups). nullopt when
-// neither is given; otherwise the exit code.
-std::optional<int> runProgressCommand(int argc, char *argv[])
+// Whether the arguments ask for a run without a window: --help, --version or
+// the progress file (these work where there is no display).
+bool windowless(int argc, char *argv[])
 {
-    QString action, path;
     for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        for (const char *name : {"--export-progress", "--import-progress"}) {
-            const QString n = QLatin1String(name);
-            if (a == n && i + 1 < argc) {
-                action = n;
-                path = QString::fromLocal8Bit(argv[i + 1]);
-            } else if (a.startsWith(n + QLatin1Char('='))) {
-                action = n;
-                path = a.mid(n.size() + 1);
-            } else if (a == n) {
-                action = n; // no file given: said below
-            }
-        }
+        const QByteArray a(argv[i]);
+        for (const char *name : {"--export-progress", "--import-progress"})
+            if (a == name || a.startsWith(QByteArray(name) + '='))
+                return true;
+        if (a == "--help" || a == "-h" || a == "--help-all" || a == "-?" || a == "--version" || a == "-v")
+            return true;
     }
-    if (action.isEmpty())
-        return std::nullopt;
+    return false;
+}
+
+// An option refused before a display is opened, so that a mistyped option is
+// said (exit 2) even where no window could be shown. Qt's own options
+// (-platform, -style, ...) are left for QGuiApplication; what follows them is
+// checked once it has taken them off.
+QString refusedBeforeDisplay(int argc, char *argv[])
+{
+    static const QStringList qtOptions = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
+        QStringLiteral("session"), QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("name"), QStringLiteral("title"), QStringLiteral("nograb"),
+        QStringLiteral("dograb"), QStringLiteral("visual"), QStringLiteral("widgetcount")};
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser p;
+    describeOptions(p);
+    const auto parsed = parseOptions(p, args);
+    const QString *why = std::get_if<QString>(&parsed);
+    if (!why)
+        return {};
+    const QStringList unknown = p.unknownOptionNames();
+    const bool onlyQt = !unknown.isEmpty() && std::all_of(unknown.begin(), unknown.end(), [](const QString &name) {
+        return qtOptions.contains(name.section(QLatin1Char('='), 0, 0));
+    });
+    return onlyQt ? QString() : *why;
+}
+
+int fail(const QString &why, int code)
+{
+    std::fprintf(stderr, "pathwend: %s\n", why.toLocal8Bit().constData());
+    return code;
+}
+
+// `--export-progress FILE` / `--import-progress FILE`: the reader's progress
+// to or from a file, without a window (scripts and backups). Also --help and
+// --version. The exit code.
+int runWindowless(int argc, char *argv[])
+{
     QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    describeOptions(parser);
+    const auto parsed = parseOptions(parser, app.arguments());
+    if (const QString *why = std::get_if<QString>(&parsed))
+        return fail(*why + QStringLiteral(" (see --help)"), 2);
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        std::printf("%s", parser.helpText().toLocal8Bit().constData());
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("pathwend %s\n", PATHWEND_VERSION);
+        return 0;
+    }
+    const Options &opts = std::get<Options>(parsed);
     // One line on standard output (or the reason on standard error), no log lines beside it.
     QLoggingCategory::setFilterRules(QStringLiteral("pathwend.*.info=false\npathwend.*.debug=false"));
-    auto fail = [](const QString &why) {
-        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
-        return 1;
-    };
-    if (path.isEmpty())
-        return fail(action + QStringLiteral(": a file name is needed"));
+    const bool importing = !opts.importProgress.isEmpty();
+    const QString path = importing ? opts.importProgress : opts.exportProgress;
     const QString dataDir = pw::resolveDataDir(app.arguments());
-    const bool importing = action == QLatin1String("--import-progress");
     // An import writes the preferences: their folder is made as the app makes it.
     if (const pw::Status folder = pw::prepareDataDir(dataDir); !folder && importing)
-        return fail(QStringLiteral("the data folder cannot be written: ") + folder.error());
+        return fail(QStringLiteral("the data folder cannot be written: ") + folder.error(), 1);
     auto ctx = std::make_shared<pw::AppContext>();
     ctx->dataDir = dataDir;
     ctx->prefs = std::make_shared<pw::PreferencesStore>(QDir(dataDir).filePath(QStringLiteral("preferences.json")));
@@ -122,16 +192,16 @@ std::optional<int> runProgressCommand(int argc, char *argv[])
     if (!importing) {
         const pw::Result<int> done = pw::ProgressArchive::exportToFile(path);
         if (!done)
-            return fail(done.error());
+            return fail(done.error(), 1);
         std::printf("Exported %d read sections, the devotional counters and the prayers to %s\n", done.value(),
                     path.toLocal8Bit().constData());
         return 0;
     }
     if (!ctx->prefs->unavailableReason().isEmpty())
-        return fail(QStringLiteral("preferences cannot be written: ") + ctx->prefs->unavailableReason());
+        return fail(QStringLiteral("preferences cannot be written: ") + ctx->prefs->unavailableReason(), 1);
     const pw::Result<pw::ImportReport> done = pw::ProgressArchive::importFromFile(path);
     if (!done)
-        return fail(done.error());
+        return fail(done.error(), 1);
     std::printf("Imported %s: %d sections added, %d marks moved to a later time, %d prayers added\n",
                 path.toLocal8Bit().constData(), done.value().sectionsAdded, done.value().marksUpdated,
                 done.value().prayersAdded);
@@ -145,15 +215,22 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Pathwend"));
     QCoreApplication::setOrganizationName(QStringLiteral("Pathwend"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PATHWEND_VERSION));
-    if (const std::optional<int> code = runProgressCommand(argc, argv))
-        return *code;
+    if (windowless(argc, argv))
+        return runWindowless(argc, argv);
+    if (const QString why = refusedBeforeDisplay(argc, argv); !why.isEmpty())
+        return fail(why + QStringLiteral(" (see --help)"), 2);
     QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    describeOptions(parser);
+    const auto parsed = parseOptions(parser, app.arguments());
+    if (const QString *why = std::get_if<QString>(&parsed))
+        return fail(*why + QStringLiteral(" (see --help)"), 2);
+    const Options &opts = std::get<Options>(parsed);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     pw::SceneGraph::apply();
 
     pw::AppFonts::install();
 
-    const Options opts = parseOptions(app.arguments());
     const QString dataDir = pw::resolveDataDir(app.arguments());
     const pw::Status folder = pw::prepareDataDir(dataDir);
 

@@ -47,6 +47,39 @@ private Q_SLOTS:
             QSKIP("needs a display: run under xvfb-run");
     }
 
+    // The options as a reader or a script meets them: --help and --version
+    // answer without a display, anything unknown or malformed stops with 2
+    // before a window opens.
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says"); // in standard output (exit 0) or standard error
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--export-progress <FILE>";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "pathwend " PATHWEND_VERSION;
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "Unknown option 'bogus'";
+        QTest::newRow("stray word") << QStringList{"stray"} << 2 << "Unexpected argument: stray";
+        QTest::newRow("welcome value") << QStringList{"--welcome=go"} << 2 << "--welcome";
+        QTest::newRow("delay not a number") << QStringList{"--screenshot-delay", "soon"} << 2 << "--screenshot-delay";
+        QTest::newRow("unknown screen") << QStringList{"-platform", "offscreen", "--open", "nowhere"} << 2 << "--open";
+    }
+    void options()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY")); // none of these may need one
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(PATHWEND_APP), args);
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), exitCode);
+        const QString text = QString::fromLocal8Bit(exitCode == 0 ? app.readAllStandardOutput() : app.readAllStandardError());
+        QVERIFY2(text.contains(says), qPrintable(text));
+    }
+
     void reachesMainScreen_data()
     {
         QTest::addColumn<QByteArray>("storedTheme");
