@@ -1,9 +1,8 @@
 #include "sync_entries.h"
 
-#include <nlohmann/json.hpp>
+#include "protocol/read_map.h"
 
-#include <cmath>
-#include <limits>
+#include <nlohmann/json.hpp>
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -55,45 +54,11 @@ SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits) {
   return out;
 }
 
-namespace {
-
-// A stored read map value: a JSON string whose text is an object of numbers.
-std::optional<ordered_json> decodeReadMap(const std::string &stored) {
-  const ordered_json outer = ordered_json::parse(stored, nullptr, false);
-  if (outer.is_discarded() || !outer.is_string()) return std::nullopt;
-  ordered_json map = ordered_json::parse(outer.get_ref<const std::string &>(), nullptr, false);
-  if (map.is_discarded() || !map.is_object()) return std::nullopt;
-  for (auto &[k, v] : map.items()) {
-    if (!v.is_number()) return std::nullopt;
-    if (v.is_number_float()) {
-      const double d = v.get<double>();
-      if (!std::isfinite(d) || std::fabs(d) > 9e15) return std::nullopt;
-      v = static_cast<std::int64_t>(d);  // the app drops fractions the same way
-    }
-  }
-  return map;
-}
-
-std::int64_t asInt(const ordered_json &v) {
-  return v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                      v.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
-                                : v.get<std::int64_t>();
-}
-
-}  // namespace
-
 std::optional<std::string> mergeReadMap(const std::string &existing, const std::string &incoming) {
-  const std::optional<ordered_json> in = decodeReadMap(incoming);
-  if (!in) return std::nullopt;
-  ordered_json merged = decodeReadMap(existing).value_or(ordered_json::object());
-  for (const auto &[k, v] : in->items()) {
-    auto it = merged.find(k);
-    if (it == merged.end())
-      merged[k] = asInt(v);
-    else if (asInt(v) > asInt(*it))
-      *it = asInt(v);
-  }
-  return ordered_json(merged.dump()).dump();
+  const std::optional<QByteArray> merged = pw::mergeReadMapSyncValues(
+      QByteArray::fromStdString(existing), QByteArray::fromStdString(incoming));
+  if (!merged) return std::nullopt;
+  return merged->toStdString();
 }
 
 std::string jsonString(const std::string &text) { return ordered_json(text).dump(); }

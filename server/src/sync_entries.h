@@ -2,6 +2,8 @@
 // The sync wire format and its rules: parsing and validating an incoming
 // body, merging "read_map" values, the opaque change marker.
 
+#include "protocol/pref_keys.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,14 +27,14 @@ struct SyncBody {
   std::string error;  // empty when the body is valid
 };
 
-inline constexpr const char *kReadMapKey = "read_map";
+inline constexpr const char *kReadMapKey = pw::keys::kReadMap;
 
 [[nodiscard]] SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits);
 
-// Merges two stored "read_map" values (JSON strings holding a JSON object of
-// section key -> milliseconds): every key of both, each with the later time.
-// Keys keep their first position. nullopt when `incoming` is not such a value;
-// an unreadable `existing` counts as empty.
+// Merges two stored "read_map" values with the program's own rule
+// (pw::mergeReadMapSyncValues): every section of both, each with the later
+// time, at most pw::ReadMap::kMaxSections. nullopt when `incoming` is not such
+// a value; an unreadable `existing` counts as empty.
 [[nodiscard]] std::optional<std::string> mergeReadMap(const std::string &existing,
                                                       const std::string &incoming);
 

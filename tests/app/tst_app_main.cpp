@@ -9,7 +9,7 @@
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
-#include "update/package_signature.h"
+#include "protocol/package_signature.h"
 #include "update/update_service.h"
 
 #include <QCryptographicHash>

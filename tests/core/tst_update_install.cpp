@@ -1,7 +1,7 @@
 #include "fake_server.h"
 #include "platform/app_context.h"
 #include "update/installer_script.h"
-#include "update/package_signature.h"
+#include "protocol/package_signature.h"
 #include "update/update_service.h"
 
 #include <QCoro/QCoroTask>

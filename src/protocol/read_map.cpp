@@ -1,6 +1,6 @@
-#include "read_map.h"
+#include "protocol/read_map.h"
 
-#include "platform/json_text.h"
+#include "protocol/json_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -187,6 +187,55 @@ QByteArray ReadMap::encode() const
     }
     out.append('}');
     return out;
+}
+
+std::optional<ReadMap> ReadMap::fromSyncValue(const QByteArray &jsonValue)
+{
+    const nlohmann::json outer = nlohmann::json::parse(jsonValue.constBegin(), jsonValue.constEnd(), nullptr, false);
+    if (!outer.is_string())
+        return std::nullopt;
+    const std::string &text = outer.get_ref<const std::string &>();
+    return decode(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+}
+
+QByteArray ReadMap::toSyncValue() const
+{
+    const QByteArray text = encode();
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8 + 2);
+    out.append('"');
+    appendJsonEscaped(out, std::string_view(text.constData(), size_t(text.size())));
+    out.append('"');
+    return out;
+}
+
+std::optional<QByteArray> mergeReadMapSyncValues(const QByteArray &existing, const QByteArray &incoming)
+{
+    const std::optional<ReadMap> in = ReadMap::fromSyncValue(incoming);
+    if (!in)
+        return std::nullopt;
+    ReadMap merged = ReadMap::fromSyncValue(existing).value_or(ReadMap());
+    merged.merge(*in);
+    return merged.toSyncValue();
+}
+
+qsizetype ReadMap::merge(const ReadMap &other)
+{
+    qsizetype dropped = 0;
+    for (const Entry &e : other.m_entries) {
+        const auto it = m_index.constFind(e.key);
+        if (it != m_index.constEnd()) {
+            qint64 &mine = m_entries[*it].ms;
+            if (e.ms > mine)
+                mine = e.ms;
+        } else if (m_entries.size() < kMaxSections) {
+            m_index.insert(e.key, m_entries.size());
+            m_entries.append(e);
+        } else {
+            ++dropped;
+        }
+    }
+    return dropped;
 }
 
 void ReadMap::reserve(qsizetype n)

@@ -14,8 +14,15 @@ namespace pw {
 // were first added; marking a key again replaces its value in place.
 //
 // Stored as compact JSON text, one integer per key: {"stage_03.3.1":1718000000000}.
+// The same text travels through the sync as the value of the entry "read_map"
+// (a JSON string), and the server merges it with merge().
 class ReadMap {
 public:
+    // The most sections one map holds after a merge: far above the handbook's
+    // few hundred, low enough that a hostile peer cannot grow an account's map
+    // without bound. What a merge would add beyond it is dropped.
+    static constexpr qsizetype kMaxSections = 4096;
+
     struct Entry {
         QString key;
         qint64 ms = 0;
@@ -29,10 +36,21 @@ public:
     static std::optional<ReadMap> decode(const QByteArray &utf8);
     QByteArray encode() const;
 
+    // The "value" of the sync entry "read_map": the map's JSON text as a JSON
+    // string ("{\"stage_01.1.1\":1718000000000}" with its quotes).
+    static std::optional<ReadMap> fromSyncValue(const QByteArray &jsonValue);
+    QByteArray toSyncValue() const;
+
     static QString keyFor(const QString &stageId, const QString &sectionId)
     {
         return stageId + QLatin1Char('.') + sectionId;
     }
+
+    // Keeps, for every section of either map, the later of the two times;
+    // sections only in `other` are added at the end in its order, while the
+    // map holds fewer than kMaxSections. Linear in the two sizes. Returns how
+    // many sections of `other` were dropped for the cap.
+    qsizetype merge(const ReadMap &other);
 
     // Adds the key at the end, or replaces its value where it stands.
     void mark(const QString &key, qint64 ms);
@@ -50,5 +68,10 @@ private:
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_index;
 };
+
+// The server's merge of two stored "read_map" sync values: `incoming` must be
+// a readable value (nullopt otherwise); an unreadable `existing` counts as
+// empty. The later time per section, at most ReadMap::kMaxSections sections.
+[[nodiscard]] std::optional<QByteArray> mergeReadMapSyncValues(const QByteArray &existing, const QByteArray &incoming);
 
 } // namespace pw
