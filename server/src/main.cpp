@@ -245,7 +245,7 @@ int releaseAdd(const QStringList &args) {
   p.addOption({"version-name", "Version name shown to readers.", "name"});
   p.addOption({"notes", "Release notes.", "text"});
   p.addOption({"force", "Every installation older than this release must update."});
-  p.addOption({"sign-key", "File holding the base64 Ed25519 secret key (or seed) to sign with"
+  p.addOption({"sign-key", "File holding the base64 Ed25519 secret key to sign with"
                " (Ed25519ph, as pathwend-release signs).",
                "file"});
   p.addOption({"signature", "A base64 signature made by pathwend-release sign.", "base64"});

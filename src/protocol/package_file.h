@@ -22,7 +22,7 @@ struct SignedPackage {
 [[nodiscard]] Result<SignedPackage> digestPackageFile(const QString &path);
 
 // Digest, size and signature of a package, read once in blocks, signed with
-// the secret key (base64 of the 64-byte key or its 32-byte seed).
+// the secret key (base64 of the 64-byte key).
 [[nodiscard]] Result<SignedPackage> signPackageFile(const QString &path, const QByteArray &secretKeyBase64);
 
 // The program's check of a package file: its SHA-256 is `expectedSha256`

@@ -50,17 +50,18 @@ Result<QByteArray> PackageSignature::decodeSecretKey(const QByteArray &base64)
     const auto decoded = QByteArray::fromBase64Encoding(base64.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return Result<QByteArray>::failure(QStringLiteral("the secret key is not base64"));
-    if (decoded.decoded.size() == secretKeyBytes)
-        return Result<QByteArray>::success(decoded.decoded);
-    if (decoded.decoded.size() == seedBytes) {
-        KeyPair kp = keyPairFromSeed(decoded.decoded);
-        if (kp.secretKey.isEmpty())
-            return Result<QByteArray>::failure(QStringLiteral("libsodium could not start"));
-        return Result<QByteArray>::success(kp.secretKey);
-    }
-    return Result<QByteArray>::failure(
-        QStringLiteral("the secret key has %1 bytes where 64 (or a 32-byte seed) are expected")
-            .arg(decoded.decoded.size()));
+    if (decoded.decoded.size() == publicKeyBytes)
+        return Result<QByteArray>::failure(
+            QStringLiteral("32 bytes is a public key (or a bare seed), not the 64-byte secret key that "
+                           "pathwend-release keygen writes"));
+    if (decoded.decoded.size() != secretKeyBytes)
+        return Result<QByteArray>::failure(
+            QStringLiteral("the secret key has %1 bytes where 64 are expected").arg(decoded.decoded.size()));
+    // The seed and the public key it carries must belong together: a damaged
+    // key would sign packages no program accepts.
+    if (keyPairFromSeed(decoded.decoded.left(seedBytes)).secretKey != decoded.decoded)
+        return Result<QByteArray>::failure(QStringLiteral("the secret key is damaged (its two halves do not match)"));
+    return Result<QByteArray>::success(decoded.decoded);
 }
 
 Result<QByteArray> PackageSignature::decodeKey(const QByteArray &base64, int size)

@@ -36,8 +36,9 @@ public:
 
     // Strict base64 of exactly `bytes` bytes; failure otherwise.
     [[nodiscard]] static Result<QByteArray> decodeKey(const QByteArray &base64, int bytes);
-    // A secret key as an operator keeps it: base64 of the 64-byte secret key or
-    // of its 32-byte seed, surrounding white space ignored. Gives the 64 bytes.
+    // A secret key as the operator keeps it: base64 of the 64-byte secret key
+    // (seed and public key), surrounding white space ignored. 32 bytes are
+    // refused: a public key given by mistake would otherwise sign as a seed.
     [[nodiscard]] static Result<QByteArray> decodeSecretKey(const QByteArray &base64);
 
     // One signing or checking pass over a package, fed block by block.
