@@ -34,7 +34,8 @@ const QStringList &Navigation::screenNames()
                                    QStringLiteral("stage"),      QStringLiteral("section"),
                                    QStringLiteral("devotional"), QStringLiteral("prayer"),
                                    QStringLiteral("settings"),   QStringLiteral("account-delete"),
-                                   QStringLiteral("privacy"),    QStringLiteral("contact")};
+                                   QStringLiteral("privacy"),    QStringLiteral("contact"),
+                                   QStringLiteral("pair-device")};
     return names;
 }
 

@@ -21,7 +21,8 @@ namespace pw {
 // "conclusion", "stage" (id: stage id) and "section" (id: stage id + "/" +
 // section id, e.g. "stage_03/3.2"; "stage_22/驻足" for a stopover),
 // "devotional" (today's devotional in full), "prayer" (the prayer list) and
-// the settings screens "settings", "account-delete", "privacy", "contact".
+// the settings screens "settings", "account-delete", "privacy", "contact",
+// "pair-device".
 class Navigation : public QObject {
     Q_OBJECT
     QML_ELEMENT
