@@ -1,5 +1,6 @@
 #include "sync_entries.h"
 
+#include "bounded_json.h"
 #include "protocol/read_map.h"
 
 #include <nlohmann/json.hpp>
@@ -8,9 +9,10 @@ using ordered_json = nlohmann::ordered_json;
 
 SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits) {
   SyncBody out;
-  const ordered_json doc = ordered_json::parse(body.begin(), body.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    out.error = "body_not_json_object";
+  const BoundedJson parsed = parseBoundedJson(std::string_view(body.constData(), body.size()));
+  const ordered_json &doc = parsed.value;
+  if (!parsed.ok() || !doc.is_object()) {
+    out.error = refusalCode(parsed.refusal, "body_not_json_object");
     return out;
   }
   if (auto it = doc.find("device_id"); it != doc.end() && !it->is_string() && !it->is_null()) {
@@ -44,7 +46,8 @@ SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits) {
       break;
     }
     std::string v = value->dump();
-    if (static_cast<int>(v.size()) > limits.maxValueBytes) {
+    // The read map has bounds of its own (marks and their key lengths), checked when it is merged.
+    if (k != kReadMapKey && static_cast<int>(v.size()) > limits.maxValueBytes) {
       out.error = "value_too_large";
       break;
     }
@@ -73,4 +76,10 @@ void splitMarker(const QString &marker, QString *accountPrefix, qint64 *seq) {
   *seq = dash > 0 ? marker.left(dash).toLongLong(&ok) : 0;
   if (!ok || *seq < 0) *seq = 0;
   *accountPrefix = dash > 0 ? marker.mid(dash + 1) : QString();
+  for (QChar c : *accountPrefix)
+    if (c.unicode() < 32) {  // not one of ours: means "everything"
+      accountPrefix->clear();
+      *seq = 0;
+      break;
+    }
 }

@@ -34,7 +34,9 @@ inline constexpr const char *kReadMapKey = pw::keys::kReadMap;
 // Merges two stored "read_map" values with the program's own rule
 // (pw::mergeReadMapSyncValues): every section of both, each with the later
 // time, at most pw::ReadMap::kMaxSections. nullopt when `incoming` is not such
-// a value; an unreadable `existing` counts as empty.
+// a value, holds more than kMaxSections sections or a key longer than
+// pw::ReadMap::kMaxKeyBytes; an unreadable `existing` counts as empty.
+// Linear in the size of both maps.
 [[nodiscard]] std::optional<std::string> mergeReadMap(const std::string &existing,
                                                       const std::string &incoming);
 

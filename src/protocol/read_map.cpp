@@ -191,6 +191,10 @@ QByteArray ReadMap::encode() const
 
 std::optional<ReadMap> ReadMap::fromSyncValue(const QByteArray &jsonValue)
 {
+    // A JSON string and nothing else: no nested value is ever built.
+    const QByteArray trimmed = jsonValue.trimmed();
+    if (!trimmed.startsWith('"'))
+        return std::nullopt;
     const nlohmann::json outer = nlohmann::json::parse(jsonValue.constBegin(), jsonValue.constEnd(), nullptr, false);
     if (!outer.is_string())
         return std::nullopt;
@@ -212,30 +216,17 @@ QByteArray ReadMap::toSyncValue() const
 std::optional<QByteArray> mergeReadMapSyncValues(const QByteArray &existing, const QByteArray &incoming)
 {
     const std::optional<ReadMap> in = ReadMap::fromSyncValue(incoming);
-    if (!in)
+    if (!in || in->size() > ReadMap::kMaxSections)
         return std::nullopt;
-    ReadMap merged = ReadMap::fromSyncValue(existing).value_or(ReadMap());
-    merged.merge(*in);
-    return merged.toSyncValue();
-}
-
-qsizetype ReadMap::merge(const ReadMap &other)
-{
-    qsizetype dropped = 0;
-    for (const Entry &e : other.m_entries) {
-        const auto it = m_index.constFind(e.key);
-        if (it != m_index.constEnd()) {
-            qint64 &mine = m_entries[*it].ms;
-            if (e.ms > mine)
-                mine = e.ms;
-        } else if (m_entries.size() < kMaxSections) {
-            m_index.insert(e.key, m_entries.size());
-            m_entries.append(e);
-        } else {
-            ++dropped;
-        }
+    for (const ReadMap::Entry &e : in->entries()) {
+        if (e.key.isEmpty() || e.key.toUtf8().size() > ReadMap::kMaxKeyBytes)
+            return std::nullopt;
     }
-    return dropped;
+    ReadMap merged;
+    if (const std::optional<ReadMap> old = ReadMap::fromSyncValue(existing))
+        merged.mergeLater(*old); // the first kMaxSections of an older, larger map
+    merged.mergeLater(*in);
+    return merged.toSyncValue();
 }
 
 void ReadMap::reserve(qsizetype n)
@@ -253,6 +244,30 @@ void ReadMap::mark(const QString &key, qint64 ms)
     }
     m_index.insert(key, m_entries.size());
     m_entries.append({key, ms});
+}
+
+qsizetype ReadMap::mergeLater(const ReadMap &other, qsizetype *dropped)
+{
+    qsizetype changed = 0;
+    qsizetype left = 0;
+    for (const Entry &e : other.m_entries) {
+        const auto it = m_index.constFind(e.key);
+        if (it == m_index.constEnd()) {
+            if (m_entries.size() >= kMaxSections) {
+                ++left;
+                continue;
+            }
+            m_index.insert(e.key, m_entries.size());
+            m_entries.append(e);
+            ++changed;
+        } else if (m_entries[*it].ms < e.ms) {
+            m_entries[*it].ms = e.ms;
+            ++changed;
+        }
+    }
+    if (dropped)
+        *dropped = left;
+    return changed;
 }
 
 std::optional<qint64> ReadMap::value(const QString &key) const

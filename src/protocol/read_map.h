@@ -22,6 +22,8 @@ public:
     // few hundred, low enough that a hostile peer cannot grow an account's map
     // without bound. What a merge would add beyond it is dropped.
     static constexpr qsizetype kMaxSections = 4096;
+    // The longest section key (UTF-8 bytes) a sync value may carry.
+    static constexpr qsizetype kMaxKeyBytes = 128;
 
     struct Entry {
         QString key;
@@ -46,14 +48,14 @@ public:
         return stageId + QLatin1Char('.') + sectionId;
     }
 
-    // Keeps, for every section of either map, the later of the two times;
-    // sections only in `other` are added at the end in its order, while the
-    // map holds fewer than kMaxSections. Linear in the two sizes. Returns how
-    // many sections of `other` were dropped for the cap.
-    qsizetype merge(const ReadMap &other);
-
     // Adds the key at the end, or replaces its value where it stands.
     void mark(const QString &key, qint64 ms);
+    // Takes in another map section by section: a key it lacks is added at the
+    // end (in the other map's order) while the map holds fewer than
+    // kMaxSections, a key both hold keeps the later time. Never removes a key
+    // or moves a time back. Linear in the two sizes. Answers how many keys
+    // changed; `dropped` (when given) how many of `other` the cap kept out.
+    qsizetype mergeLater(const ReadMap &other, qsizetype *dropped = nullptr);
     void reserve(qsizetype n);
     bool contains(const QString &key) const { return m_index.contains(key); }
     std::optional<qint64> value(const QString &key) const;
@@ -69,9 +71,11 @@ private:
     QHash<QString, qsizetype> m_index;
 };
 
-// The server's merge of two stored "read_map" sync values: `incoming` must be
-// a readable value (nullopt otherwise); an unreadable `existing` counts as
-// empty. The later time per section, at most ReadMap::kMaxSections sections.
+// The server's merge of two stored "read_map" sync values: the later time per
+// section, at most ReadMap::kMaxSections sections. nullopt when `incoming` is
+// not a readable value, holds more than kMaxSections sections or a key that
+// is empty or longer than kMaxKeyBytes. An unreadable `existing` counts as
+// empty; one from before the cap keeps its first kMaxSections sections.
 [[nodiscard]] std::optional<QByteArray> mergeReadMapSyncValues(const QByteArray &existing, const QByteArray &incoming);
 
 } // namespace pw

@@ -82,6 +82,26 @@ TestCase {
         compare(s.main.updateProgressDialog, null)
     }
 
+    // A server's version name and notes are plain text: markup in them is
+    // shown as written, and an image in them is never fetched.
+    function test_markupShownAsText() {
+        const s = openApp(false)
+        const d = s.main.updateDialog
+        const name = "<img src=\"http://127.0.0.1:9/x.png\">1.0.30"
+        const notes = "<h1>大标题</h1><img src=http://127.0.0.1:9/y.png>"
+        d.openWith(testSupport.updateInfo({ versionName: name, releaseNotes: notes, force: false }))
+        tryVerify(() => d.opened)
+        const title = findChild(d.header, "updateTitle")
+        const body = findChild(d.contentItem, "updateBody")
+        compare(title.textFormat, Text.PlainText)
+        compare(body.textFormat, Text.PlainText)
+        compare(title.text, "发现新版本 v" + name)
+        compare(body.text, notes)
+        shoot(s.app, "update_offer_markup")
+        mouseClick(findChild(d.footer, "updateLaterButton"))
+        tryVerify(() => !d.visible)
+    }
+
     // Forced: no "以后再说", nothing closes it but "立即更新", which opens the
     // progress dialog; a refused URL ends it at once with "重试".
     function test_forcedOffer() {
@@ -152,7 +172,8 @@ TestCase {
     // The whole road in the app: the check at start offers the update, the
     // download moves the bar, digest and signature pass, the installer script
     // is written, and the real launcher's answer is shown (no PowerShell on
-    // this machine). A tampered package is refused and removed.
+    // this machine; the package is then removed). A tampered package is
+    // refused and removed.
     function test_fromStartToLauncher_data() {
         return [ { tag: "signed", tampered: false }, { tag: "tampered", tampered: true } ]
     }
@@ -180,7 +201,8 @@ TestCase {
             verify(!testSupport.installerScriptWritten())
         } else {
             compare(findChild(p.contentItem, "updateProgressMessage").text, "启动更新器失败")
-            verify(testSupport.downloadedPackageExists())
+            // A package the installer could not take is not left behind.
+            verify(!testSupport.downloadedPackageExists())
             verify(testSupport.installerScriptWritten())
         }
         compare(findChild(p.footer, "updateProgressButton").text, "重试")

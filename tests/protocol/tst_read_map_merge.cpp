@@ -53,7 +53,7 @@ private Q_SLOTS:
         QFETCH(ReadMap, mine);
         QFETCH(ReadMap, theirs);
         QFETCH(ReadMap, expected);
-        QCOMPARE(mine.merge(theirs), 0);
+        mine.mergeLater(theirs);
         QCOMPARE(mine.entries(), expected.entries());
         // The sync values merge the same way.
         const auto viaValues = mergeReadMapSyncValues(mine.toSyncValue(), theirs.toSyncValue());
@@ -68,18 +68,25 @@ private Q_SLOTS:
         ReadMap full;
         for (qsizetype i = 0; i < ReadMap::kMaxSections; ++i)
             full.mark(QStringLiteral("k%1").arg(i), 1);
-        const qsizetype dropped = full.merge(map({{"k7", 9}, {"new1", 2}, {"new2", 3}}));
+        qsizetype dropped = 0;
+        QCOMPARE(full.mergeLater(map({{"k7", 9}, {"new1", 2}, {"new2", 3}}), &dropped), 1);
         QCOMPARE(dropped, 2);
         QCOMPARE(full.size(), ReadMap::kMaxSections);
         QCOMPARE(full.value(QStringLiteral("k7")), 9);
         QVERIFY(!full.contains(QStringLiteral("new1")));
 
+        // A value over the cap is refused whole; a stored one from before the
+        // cap keeps its first sections and still takes new times.
         ReadMap big;
         for (qsizetype i = 0; i < ReadMap::kMaxSections + 10; ++i)
             big.mark(QStringLiteral("s%1").arg(i), i);
-        const auto merged = mergeReadMapSyncValues({}, big.toSyncValue());
+        QVERIFY(!mergeReadMapSyncValues({}, big.toSyncValue()));
+        const auto merged = mergeReadMapSyncValues(big.toSyncValue(), map({{"s0", 99}, {"late", 1}}).toSyncValue());
         QVERIFY(merged);
-        QCOMPARE(ReadMap::fromSyncValue(*merged)->size(), ReadMap::kMaxSections);
+        const ReadMap kept = *ReadMap::fromSyncValue(*merged);
+        QCOMPARE(kept.size(), ReadMap::kMaxSections);
+        QCOMPARE(kept.value(QStringLiteral("s0")), 99);
+        QVERIFY(!kept.contains(QStringLiteral("late")));
     }
 
     void syncValues_data()
@@ -95,6 +102,8 @@ private Q_SLOTS:
         QTest::newRow("incoming not a string") << QByteArray() << QByteArray("{}") << QByteArray();
         QTest::newRow("incoming text not a map") << QByteArray() << quoted("[1]") << QByteArray();
         QTest::newRow("incoming value not a number") << QByteArray() << quoted("{'a':'1'}") << QByteArray();
+        QTest::newRow("key too long") << QByteArray() << quoted("{'" + QByteArray(129, 'k') + "':1}") << QByteArray();
+        QTest::newRow("empty key") << QByteArray() << quoted("{'':1}") << QByteArray();
         QTest::newRow("incoming not JSON") << QByteArray() << QByteArray("\"{") << QByteArray();
     }
 

@@ -309,7 +309,7 @@ std::optional<std::string> mergeReadMaps(const std::string &ours, const std::str
     if (!a || !b)
         return std::nullopt;
     ReadMap merged = *a;
-    merged.merge(*b);
+    merged.mergeLater(*b);
     return merged.encode().toStdString();
 }
 

@@ -22,7 +22,7 @@ const QString kApiBaseKey = QLatin1String(keys::kApiBaseUrl);
 } // namespace
 
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
-    : QObject(parent), m_cache(CacheFolders::forThisProgram())
+    : QObject(parent), m_cache(CacheFolders::forThisProgram(UpdateService::downloadDir()))
 {
 }
 
