@@ -9,7 +9,7 @@
 // from disk with the test certificate.
 
 #include "platform/app_context.h"
-#include "update/package_signature.h"
+#include "protocol/package_signature.h"
 #include "update/update_service.h"
 
 #include <QCoreApplication>

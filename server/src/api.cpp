@@ -1,5 +1,7 @@
 #include "api.h"
 
+#include "protocol/api.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +16,7 @@ namespace {
 
 constexpr int kMaxIdLength = 200;
 constexpr int kMaxReportField = 64;
-constexpr char kPackagePrefix[] = "/api/v1/update/package/";
+constexpr const char *kPackagePrefix = pw::api::kUpdatePackagePrefix;
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -131,15 +133,15 @@ HttpResponse Api::handleOnce(const HttpRequest &r) {
   const auto getOnly = [&] { return wrongMethod("GET, HEAD"); };
   const auto postOnly = [&] { return wrongMethod("POST"); };
 
-  if (p == "/api/v1/auth/device-login" || p == "/api/v1/auth/dev-login")
+  if (p == pw::api::kDeviceLoginPath || p == pw::api::kDevLoginPath)
     return post ? login(r) : postOnly();
-  if (p == "/api/v1/update/check") return get ? updateCheck(r) : getOnly();
+  if (p == pw::api::kUpdateCheckPath) return get ? updateCheck(r) : getOnly();
   if (p.startsWith(kPackagePrefix)) {
     if (!get) return getOnly();
-    return package(r, QUrl::fromPercentEncoding(p.mid(sizeof(kPackagePrefix) - 1)));
+    return package(r, QUrl::fromPercentEncoding(p.mid(qstrlen(kPackagePrefix))));
   }
-  if (p == "/api/v1/sync/pull") return get ? syncPull(r) : getOnly();
-  if (p == "/healthz") {
+  if (p == pw::api::kSyncPullPath) return get ? syncPull(r) : getOnly();
+  if (p == pw::api::kHealthPath) {
     if (!get) return getOnly();
     if (!store().db().ensureOpen()) return unavailable();
     return ok({{"ok", true}, {"schema", store().db().schemaVersion()}});
@@ -151,12 +153,12 @@ HttpResponse Api::handleOnce(const HttpRequest &r) {
     const char *path;
     bool isPost;
     Handler handler;
-  } routes[] = {{"/api/v1/content/read", true, &Api::contentRead},
-                {"/api/v1/sync/push", true, &Api::syncPush},
-                {"/api/v1/sync/merge", true, &Api::syncMerge},
-                {"/api/v1/account/delete", true, &Api::accountDelete},
-                {"/api/v1/account/pair-code", true, &Api::pairCode},
-                {"/api/v1/account/pair", true, &Api::pair}};
+  } routes[] = {{pw::api::kContentReadPath, true, &Api::contentRead},
+                {pw::api::kSyncPushPath, true, &Api::syncPush},
+                {pw::api::kSyncMergePath, true, &Api::syncMerge},
+                {pw::api::kAccountDeletePath, true, &Api::accountDelete},
+                {pw::api::kPairCodePath, true, &Api::pairCode},
+                {pw::api::kPairPath, true, &Api::pair}};
   for (const auto &route : routes) {
     if (p != route.path) continue;
     if (route.isPost ? !post : !get) return route.isPost ? postOnly() : getOnly();
@@ -363,7 +365,7 @@ HttpResponse Api::pair(const HttpRequest &r, const Session &s) {
   bool failed = false;
   const std::optional<QString> account = store().redeemPairCode(*code, nowMs(), &failed);
   if (failed) return unavailable();
-  if (!account) return HttpResponse::error(404, "code_unknown_or_expired");
+  if (!account) return HttpResponse::error(404, pw::api::kErrorCodeUnknownOrExpired);
   const LinkResult linked = store().linkDevice(*account, s.deviceHash, nowMs());
   if (linked == LinkResult::Failed) return unavailable();
   return ok({{"linked", true}});

@@ -17,7 +17,7 @@
 
 #include "api.h"
 #include "http_server.h"
-#include "package_signature.h"
+#include "protocol/package_file.h"
 #include "store.h"
 
 #include <QCommandLineParser>
@@ -359,9 +359,10 @@ int releaseAdd(const QStringList &args) {
   p.addOption({"version-name", "Version name shown to readers.", "name"});
   p.addOption({"notes", "Release notes.", "text"});
   p.addOption({"force", "Every installation older than this release must update."});
-  p.addOption({"sign-key", "File holding the base64 Ed25519 secret key (or seed) to sign with.",
+  p.addOption({"sign-key", "File holding the base64 Ed25519 secret key to sign with"
+               " (Ed25519ph, as pathwend-release signs).",
                "file"});
-  p.addOption({"signature", "A base64 Ed25519 signature made elsewhere.", "base64"});
+  p.addOption({"signature", "A base64 signature made by pathwend-release sign.", "base64"});
   p.addOption({"public-key", "Base64 public key: the signature must verify against it.", "base64"});
   p.addOption({"url", "External download URL (the file is still read for digest and size).", "url"});
   p.addOption({"replace", "Replace a release with the same platform and version code."});
@@ -383,29 +384,32 @@ int releaseAdd(const QStringList &args) {
   r.notes = p.value("notes");
   r.forced = p.isSet("force");
   r.createdAt = QDateTime::currentMSecsSinceEpoch();
-  if (!digestFile(file, &r.sha256, &r.sizeBytes)) {
-    err() << "pathwend-server release add: cannot read " << file << Qt::endl;
-    return 1;
-  }
+  // The same code as the program's check: Ed25519ph over the package's bytes.
+  pw::Result<pw::SignedPackage> described;
   if (p.isSet("sign-key")) {
     QFile keyFile(p.value("sign-key"));
-    QString error;
-    std::optional<QByteArray> sig;
-    if (keyFile.open(QIODevice::ReadOnly)) sig = signFile(file, keyFile.readAll(), &error);
-    else error = QStringLiteral("cannot read the key file");
-    if (!sig) {
-      err() << "pathwend-server release add: " << error << Qt::endl;
+    described = keyFile.open(QIODevice::ReadOnly)
+                    ? pw::signPackageFile(file, keyFile.readAll())
+                    : pw::Result<pw::SignedPackage>::failure(QStringLiteral("cannot read the key file"));
+  } else {
+    described = pw::digestPackageFile(file);
+  }
+  if (!described) {
+    err() << "pathwend-server release add: " << described.error() << Qt::endl;
+    return 1;
+  }
+  r.sha256 = described.value().sha256;
+  r.sizeBytes = described.value().sizeBytes;
+  r.signature = described.value().signature;
+  if (!p.isSet("sign-key") && p.isSet("signature")) r.signature = p.value("signature").trimmed();
+  if (p.isSet("public-key")) {
+    const pw::Status checked = pw::verifyPackageFile(file, r.sha256, r.signature.toLatin1(),
+                                                     p.value("public-key").toLatin1());
+    if (!checked) {
+      err() << "pathwend-server release add: the signature does not verify with --public-key ("
+            << checked.error() << ")" << Qt::endl;
       return 1;
     }
-    r.signature = QString::fromLatin1(*sig);
-  } else if (p.isSet("signature")) {
-    r.signature = p.value("signature").trimmed();
-  }
-  if (p.isSet("public-key") &&
-      !verifyFileSignature(file, r.signature.toLatin1(), p.value("public-key").toLatin1())) {
-    err() << "pathwend-server release add: the signature does not verify with --public-key"
-          << Qt::endl;
-    return 1;
   }
 
   if (p.isSet("url")) {
@@ -419,14 +423,14 @@ int releaseAdd(const QStringList &args) {
     }
     const QString target = dir.filePath(r.fileName);
     if (QFileInfo(target).canonicalFilePath() != QFileInfo(file).canonicalFilePath()) {
-      QString existing;
-      qint64 size = 0;
-      if (QFileInfo::exists(target) && (!digestFile(target, &existing, &size) || existing != r.sha256)) {
-        err() << "pathwend-server release add: " << target
-              << " exists with other content; rename the package" << Qt::endl;
-        return 1;
-      }
-      if (!QFileInfo::exists(target) && !QFile::copy(file, target)) {
+      if (QFileInfo::exists(target)) {
+        const pw::Result<pw::SignedPackage> existing = pw::digestPackageFile(target);
+        if (!existing || existing.value().sha256 != r.sha256) {
+          err() << "pathwend-server release add: " << target
+                << " exists with other content; rename the package" << Qt::endl;
+          return 1;
+        }
+      } else if (!QFile::copy(file, target)) {
         err() << "pathwend-server release add: cannot copy into " << target << Qt::endl;
         return 1;
       }

@@ -1,10 +1,9 @@
 #include "sync_entries.h"
 
 #include "bounded_json.h"
+#include "protocol/read_map.h"
 
-#include <cmath>
-#include <limits>
-#include <unordered_map>
+#include <nlohmann/json.hpp>
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -58,71 +57,11 @@ SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits) {
   return out;
 }
 
-namespace {
-
-using Marks = std::vector<std::pair<std::string, std::int64_t>>;
-
-// A stored read map value: a JSON string whose text is an object of numbers.
-// At most `cap` marks are read; `overCap` tells whether there were more.
-std::optional<Marks> decodeReadMap(const std::string &stored, std::size_t cap, bool *overCap) {
-  *overCap = false;
-  const BoundedJson outer = parseBoundedJson(stored);
-  if (!outer.ok() || !outer.value.is_string()) return std::nullopt;
-  const BoundedJson map = parseBoundedJson(outer.value.get_ref<const std::string &>(), 1);
-  if (!map.ok() || !map.value.is_object()) return std::nullopt;
-  Marks marks;
-  marks.reserve(std::min(map.value.size(), cap));
-  for (const auto &[k, v] : map.value.items()) {
-    if (!v.is_number() || k.empty() || k.size() > kMaxReadMapKeyBytes) return std::nullopt;
-    std::int64_t time = 0;
-    if (v.is_number_float()) {
-      const double d = v.get<double>();
-      if (!std::isfinite(d) || std::fabs(d) > 9e15) return std::nullopt;
-      time = static_cast<std::int64_t>(d);  // the app drops fractions the same way
-    } else if (v.is_number_unsigned()) {
-      time = static_cast<std::int64_t>(std::min<std::uint64_t>(
-          v.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()));
-    } else {
-      time = v.get<std::int64_t>();
-    }
-    if (marks.size() == cap) {
-      *overCap = true;
-      continue;
-    }
-    marks.emplace_back(k, time);
-  }
-  return marks;
-}
-
-}  // namespace
-
 std::optional<std::string> mergeReadMap(const std::string &existing, const std::string &incoming) {
-  bool overCap = false;
-  const std::optional<Marks> in = decodeReadMap(incoming, kMaxReadMapSections, &overCap);
-  if (!in || overCap) return std::nullopt;
-  // A stored map from before the cap keeps its first marks.
-  Marks merged = decodeReadMap(existing, kMaxReadMapSections, &overCap).value_or(Marks());
-  std::unordered_map<std::string_view, std::size_t> index;
-  index.reserve(merged.size() + in->size());
-  merged.reserve(std::min(merged.size() + in->size(), kMaxReadMapSections));
-  for (std::size_t i = 0; i < merged.size(); ++i) index.emplace(merged[i].first, i);
-  for (const auto &[key, time] : *in) {
-    const auto it = index.find(key);
-    if (it != index.end()) {
-      merged[it->second].second = std::max(merged[it->second].second, time);
-    } else if (merged.size() < kMaxReadMapSections) {
-      // `merged` never grows past its reserved room, so the views stay valid.
-      merged.emplace_back(key, time);
-      index.emplace(merged.back().first, merged.size() - 1);
-    }
-  }
-  std::string text = "{";
-  for (const auto &[key, time] : merged) {
-    if (text.size() > 1) text += ',';
-    text += jsonString(key) + ':' + std::to_string(time);
-  }
-  text += '}';
-  return jsonString(text);
+  const std::optional<QByteArray> merged = pw::mergeReadMapSyncValues(
+      QByteArray::fromStdString(existing), QByteArray::fromStdString(incoming));
+  if (!merged) return std::nullopt;
+  return merged->toStdString();
 }
 
 std::string jsonString(const std::string &text) { return ordered_json(text).dump(); }

@@ -2,6 +2,8 @@
 // The sync wire format and its rules: parsing and validating an incoming
 // body, merging "read_map" values, the opaque change marker.
 
+#include "protocol/pref_keys.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,19 +27,15 @@ struct SyncBody {
   std::string error;  // empty when the body is valid
 };
 
-inline constexpr const char *kReadMapKey = "read_map";
-// Far above the sections of any handbook: a read map never holds more.
-inline constexpr std::size_t kMaxReadMapSections = 4096;
-inline constexpr std::size_t kMaxReadMapKeyBytes = 128;
+inline constexpr const char *kReadMapKey = pw::keys::kReadMap;
 
 [[nodiscard]] SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits);
 
-// Merges two stored "read_map" values (JSON strings holding a JSON object of
-// section key -> milliseconds): every key of both, each with the later time.
-// Keys keep their first position. nullopt when `incoming` is not such a value
-// or holds more than kMaxReadMapSections marks (or a section key over
-// kMaxReadMapKeyBytes); an unreadable `existing` counts
-// as empty. Marks that would take the merged map past the cap are dropped.
+// Merges two stored "read_map" values with the program's own rule
+// (pw::mergeReadMapSyncValues): every section of both, each with the later
+// time, at most pw::ReadMap::kMaxSections. nullopt when `incoming` is not such
+// a value, holds more than kMaxSections sections or a key longer than
+// pw::ReadMap::kMaxKeyBytes; an unreadable `existing` counts as empty.
 // Linear in the size of both maps.
 [[nodiscard]] std::optional<std::string> mergeReadMap(const std::string &existing,
                                                       const std::string &incoming);

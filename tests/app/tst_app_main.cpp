@@ -9,7 +9,9 @@
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
-#include "update/package_signature.h"
+#include "protocol/api.h"
+#include "protocol/package_signature.h"
+#include "protocol/pref_keys.h"
 #include "update/update_service.h"
 
 #include <QAccessible>
@@ -244,6 +246,24 @@ public:
         m_server->setAnswer(QStringLiteral("/api/v1/update/check"), pw::test::FakeServer::Answer::json(body.toUtf8()));
         return pw::AppContext::current().prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl()).ok();
     }
+    // A loopback server that issues the pairing code "ABCDE-FGHJK" (10
+    // minutes) and takes any code; the installed context points at it with a
+    // session and a device id.
+    Q_INVOKABLE bool servePairing()
+    {
+        m_server = std::make_unique<pw::test::FakeServer>();
+        if (!m_server->start())
+            return false;
+        m_server->setAnswer(QLatin1String(pw::api::kPairCodePath),
+                            pw::test::FakeServer::Answer::json(R"({"code":"ABCDE-FGHJK","expires_in":600})"));
+        m_server->setAnswer(QLatin1String(pw::api::kPairPath), pw::test::FakeServer::Answer::json(R"({"linked":true})"));
+        auto *secure = memory();
+        secure->values.insert(QLatin1String(pw::keys::kDeviceId), QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11"));
+        secure->values.insert(QLatin1String(pw::keys::kAuthToken), QStringLiteral("tok-1"));
+        secure->values.insert(QLatin1String(pw::keys::kAuthTokenApiBase), m_server->baseUrl());
+        return pw::AppContext::current().prefs->setString(QLatin1String(pw::keys::kApiBaseUrl), m_server->baseUrl()).ok();
+    }
+
     // The URLs handed to the (recording) browser opener so far.
     Q_INVOKABLE QStringList openedUrls()
     {

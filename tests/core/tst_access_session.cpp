@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "protocol/api.h"
 #include "log_capture.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
@@ -18,8 +19,8 @@ Q_DECLARE_METATYPE(FakeServer::Answer)
 
 namespace {
 
-const QString kDeviceLogin = QStringLiteral("/api/v1/auth/device-login");
-const QString kDevLogin = QStringLiteral("/api/v1/auth/dev-login");
+const QString kDeviceLogin = QLatin1String(pw::api::kDeviceLoginPath);
+const QString kDevLogin = QLatin1String(pw::api::kDevLoginPath);
 const QString kDeviceId = QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
 
 

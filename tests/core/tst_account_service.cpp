@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "protocol/api.h"
 #include "wait_for.h"
 #include "platform/app_context.h"
 #include "platform/cache_folders.h"
@@ -21,7 +22,7 @@ Q_DECLARE_METATYPE(FakeServer::Answer)
 
 namespace {
 
-const QString kDelete = QStringLiteral("/api/v1/account/delete");
+const QString kDelete = QLatin1String(pw::api::kAccountDeletePath);
 const QString kDeviceId = QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
 
 template <typename T>

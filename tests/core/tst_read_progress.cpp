@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "protocol/api.h"
 #include "log_capture.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
@@ -17,7 +18,7 @@ Q_DECLARE_METATYPE(FakeServer::Answer)
 
 namespace {
 
-const QString kReport = QStringLiteral("/api/v1/content/read");
+const QString kReport = QLatin1String(pw::api::kContentReadPath);
 const qint64 kT0 = 1718000000000;
 
 QStringList keysOf(const ReadMap &m)

@@ -1,6 +1,6 @@
 #include "platform/app_context.h"
-#include "update/package_signature.h"
-#include "update/release_signing.h"
+#include "protocol/package_signature.h"
+#include "protocol/package_file.h"
 #include "update/update_service.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,9 @@
 #include "fake_server.h"
+#include "protocol/api.h"
 #include "wait_for.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
-#include "progress/read_map.h"
+#include "protocol/read_map.h"
 #include "sync/sync_service.h"
 
 #include <QCoro/QCoroTask>
@@ -19,9 +20,9 @@ Q_DECLARE_METATYPE(FakeServer::Answer)
 
 namespace {
 
-const QString kMerge = QStringLiteral("/api/v1/sync/merge");
-const QString kPush = QStringLiteral("/api/v1/sync/push");
-const QString kPull = QStringLiteral("/api/v1/sync/pull");
+const QString kMerge = QLatin1String(pw::api::kSyncMergePath);
+const QString kPush = QLatin1String(pw::api::kSyncPushPath);
+const QString kPull = QLatin1String(pw::api::kSyncPullPath);
 const QByteArray kToken = "tok-123";
 
 // 2025-12-15 10:00:00.000 in Shanghai (UTC+8).

@@ -1,7 +1,8 @@
 #include "fake_server.h"
+#include "protocol/api.h"
 #include "log_capture.h"
 #include "platform/app_context.h"
-#include "update/package_signature.h"
+#include "protocol/package_signature.h"
 #include "update/update_service.h"
 
 #include <QCoro/QCoroTask>
@@ -17,7 +18,7 @@ Q_DECLARE_METATYPE(pw::UpdateCheckOutcome)
 
 namespace {
 
-const QString kCheckPath = QStringLiteral("/api/v1/update/check");
+const QString kCheckPath = QLatin1String(pw::api::kUpdateCheckPath);
 const QString kDeviceId = QStringLiteral("5d1c2a8e-3f4b-4c6d-8e9f-0a1b2c3d4e5f");
 constexpr qint64 kNow = 1765800000000LL; // a fixed instant in December 2025
 

@@ -2,7 +2,7 @@
 #include "platform/app_context.h"
 #include "platform/cache_folders.h"
 #include "update/installer_script.h"
-#include "update/package_signature.h"
+#include "protocol/package_signature.h"
 #include "update/update_service.h"
 
 #include <QCoro/QCoroTask>

@@ -1,4 +1,5 @@
 #include "fake_server.h"
+#include "protocol/api.h"
 #include "wait_for.h"
 #include "models/account_delete_model.h"
 #include "platform/app_context.h"
@@ -13,7 +14,7 @@ using Answer = FakeServer::Answer;
 Q_DECLARE_METATYPE(FakeServer::Answer)
 
 namespace {
-const QString kDelete = QStringLiteral("/api/v1/account/delete");
+const QString kDelete = QLatin1String(pw::api::kAccountDeletePath);
 const QString kBaseText = QStringLiteral("您的本地数据已清除。\n如需重新使用，请重新打开 App。");
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "models/section_detail_model.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
-#include "progress/read_map.h"
+#include "protocol/read_map.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>

@@ -7,7 +7,7 @@
 
 #include "platform/app_context.h"
 #include "progress/access_service.h"
-#include "progress/read_map.h"
+#include "protocol/read_map.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -3,6 +3,8 @@
 // PATHWEND_TEST_DATABASE=postgresql (a throwaway cluster is started with
 // scripts/server-postgres.sh).
 
+#include "protocol/package_signature.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
@@ -813,11 +815,13 @@ class ServerTest : public QObject {
              QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
     QCOMPARE(l.contains("signature"), signed_);
     if (signed_) {
-      const QByteArray sig = QByteArray::fromBase64(QByteArray::fromStdString(l["signature"].get<std::string>()));
-      QCOMPARE(sig.size(), int(crypto_sign_BYTES));
-      QCOMPARE(crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(sig.constData()),
-                                           reinterpret_cast<const unsigned char *>(package.constData()),
-                                           package.size(), pk), 0);
+      // The program's own check (Ed25519ph) accepts what the server signed.
+      pw::PackageSignature::Stream check;
+      check.addData(package);
+      const pw::Status checked =
+          check.verifyBase64(QByteArray::fromStdString(l["signature"].get<std::string>()),
+                             QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64());
+      QVERIFY2(checked.ok(), qPrintable(checked.error()));
     }
     // The package from the releases folder: whole, and a byte range.
     const QString url = QString::fromStdString(l["download_url"].get<std::string>());

@@ -1,5 +1,7 @@
 #include "fake_server.h"
 
+#include "protocol/read_map.h"
+
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -299,23 +301,16 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-// Read maps merged section by section, the later time winning; nullopt when
-// either side is not an object of numbers.
+// Read maps merged as the real server merges them (the protocol's rule).
 std::optional<std::string> mergeReadMaps(const std::string &ours, const std::string &theirs)
 {
-    ojson a = ojson::parse(ours, nullptr, false);
-    const ojson b = ojson::parse(theirs, nullptr, false);
-    auto numbers = [](const ojson &j) {
-        return j.is_object() && std::all_of(j.begin(), j.end(), [](const ojson &v) { return v.is_number(); });
-    };
-    if (!numbers(a) || !numbers(b))
+    const std::optional<ReadMap> a = ReadMap::decode(QByteArray::fromStdString(ours));
+    std::optional<ReadMap> b = ReadMap::decode(QByteArray::fromStdString(theirs));
+    if (!a || !b)
         return std::nullopt;
-    for (const auto &[k, v] : b.items()) {
-        auto it = a.find(k);
-        if (it == a.end() || it->get<double>() < v.get<double>())
-            a[k] = v;
-    }
-    return a.dump();
+    ReadMap merged = *a;
+    merged.mergeLater(*b);
+    return merged.encode().toStdString();
 }
 
 } // namespace

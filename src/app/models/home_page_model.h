@@ -2,7 +2,7 @@
 
 #include "card_records.h"
 #include "platform/clock.h"
-#include "progress/read_map.h"
+#include "protocol/read_map.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>

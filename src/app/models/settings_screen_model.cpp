@@ -3,6 +3,7 @@
 
 #include "app_root_model.h"
 
+#include "protocol/pref_keys.h"
 #include "platform/app_context.h"
 #include "platform/logging.h"
 #include "progress/access_service.h"
@@ -17,7 +18,7 @@
 namespace pw {
 
 namespace {
-const QString kApiBaseKey = QStringLiteral("api_base_url");
+const QString kApiBaseKey = QLatin1String(keys::kApiBaseUrl);
 } // namespace
 
 SettingsScreenModel::SettingsScreenModel(QObject *parent)

@@ -6,7 +6,7 @@ import Pathwend
 // The stack of screens pushed over the tabs. It carries out Navigation's
 // requests for the pushed screens ("preface", "conclusion", "stage",
 // "section", "devotional", "prayer", "settings", "account-delete", "privacy",
-// "contact", "search"), "back" and "back to the first screen"; the tab names are the
+// "contact", "search", "pair-device"), "back" and "back to the first screen"; the tab names are the
 // main screen's.
 StackView {
     id: stack
@@ -70,6 +70,8 @@ StackView {
             return stack.push(privacyComponent)
         case "contact":
             return stack.push(contactComponent)
+        case "pair-device":
+            return stack.push(pairingComponent)
         }
         return null
     }
@@ -98,4 +100,5 @@ StackView {
     Component { id: privacyComponent; PrivacyPolicyScreen { } }
     Component { id: contactComponent; ContactScreen { } }
     Component { id: searchComponent; SearchScreen { } }
+    Component { id: pairingComponent; PairingScreen { } }
 }

@@ -35,7 +35,8 @@ const QStringList &Navigation::screenNames()
                                    QStringLiteral("devotional"), QStringLiteral("prayer"),
                                    QStringLiteral("settings"),   QStringLiteral("account-delete"),
                                    QStringLiteral("privacy"),    QStringLiteral("contact"),
-                                   QStringLiteral("search")};
+                                   QStringLiteral("search"),
+                                   QStringLiteral("pair-device")};
     return names;
 }
 

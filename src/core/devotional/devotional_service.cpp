@@ -1,6 +1,7 @@
 #include "devotional_service.h"
 
 #include "content/content_service.h"
+#include "protocol/pref_keys.h"
 #include "platform/app_context.h"
 #include "platform/logging.h"
 
@@ -10,11 +11,11 @@ namespace pw {
 
 namespace {
 
-const QString kPtrKey = QStringLiteral("devotional_ptr");
-const QString kDateKey = QStringLiteral("devotional_date");
-const QString kSunPtrKey = QStringLiteral("devotional_sun_ptr");
-const QString kSunDateKey = QStringLiteral("devotional_sun_date");
-const QString kDaysKey = QStringLiteral("devotional_days");
+const QString kPtrKey = QLatin1String(keys::kDevotionalPtr);
+const QString kDateKey = QLatin1String(keys::kDevotionalDate);
+const QString kSunPtrKey = QLatin1String(keys::kDevotionalSunPtr);
+const QString kSunDateKey = QLatin1String(keys::kDevotionalSunDate);
+const QString kDaysKey = QLatin1String(keys::kDevotionalDays);
 
 std::optional<QList<LampEntry>> &lampsCache()
 {

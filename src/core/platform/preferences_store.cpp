@@ -1,6 +1,6 @@
 #include "preferences_store.h"
 
-#include "json_text.h"
+#include "protocol/json_text.h"
 #include "logging.h"
 #include "private_file.h"
 

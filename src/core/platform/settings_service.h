@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "protocol/pref_keys.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -13,7 +14,7 @@ namespace pw {
 // the theme switch writes it.
 class SettingsService {
 public:
-    static QString darkModeKey() { return QStringLiteral("dark_mode"); }
+    static QString darkModeKey() { return QLatin1String(keys::kDarkMode); }
 
     // "true" means dark; any other value, and no value, means light.
     static bool darkFlagFromStored(const std::optional<QString> &stored);

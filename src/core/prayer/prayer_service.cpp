@@ -1,5 +1,6 @@
 #include "prayer_service.h"
 
+#include "protocol/pref_keys.h"
 #include "platform/app_context.h"
 #include "platform/bounded_json.h"
 #include "platform/logging.h"
@@ -10,7 +11,7 @@ namespace pw {
 
 namespace {
 
-const QString kKey = QStringLiteral("prayer_list");
+const QString kKey = QLatin1String(keys::kPrayerList);
 // Same rule as the read map: outside the "read_map", "bookmark" and
 // "settings" prefixes, so the sync never sends it.
 const QString kKeptPrefix = QStringLiteral("kept_unreadable_prayer_list_");

@@ -1,5 +1,7 @@
 #include "access_service.h"
 
+#include "protocol/api.h"
+#include "protocol/pref_keys.h"
 #include "platform/app_context.h"
 #include "platform/bounded_json.h"
 #include "platform/logging.h"
@@ -17,23 +19,23 @@ namespace pw {
 
 namespace {
 
-const QString kOverrideKey = QStringLiteral("device_id_override");
-const QString kDeviceIdKey = QStringLiteral("device_id");
-const QString kTokenKey = QStringLiteral("auth_token");
+const QString kOverrideKey = QLatin1String(keys::kDeviceIdOverride);
+const QString kDeviceIdKey = QLatin1String(keys::kDeviceId);
+const QString kTokenKey = QLatin1String(keys::kAuthToken);
 // The address that issued the stored token.
-const QString kTokenBaseKey = QStringLiteral("auth_token_api_base");
+const QString kTokenBaseKey = QLatin1String(keys::kAuthTokenApiBase);
 constexpr qsizetype kMaxTokenBytes = 4096;
 
 int g_pendingReports = 0;
-const QString kApiBaseKey = QStringLiteral("api_base_url");
-const QString kReadMapKey = QStringLiteral("read_map");
+const QString kApiBaseKey = QLatin1String(keys::kApiBaseUrl);
+const QString kReadMapKey = QLatin1String(keys::kReadMap);
 // Where an unreadable read map is kept before a new mark replaces it. The
 // prefix keeps it out of the sync, which carries "read_map*", "bookmark*"
 // and "settings*" keys.
 const QString kKeptReadMapPrefix = QStringLiteral("kept_unreadable_read_map_");
 
-const QString kLoginPaths[] = {QStringLiteral("/api/v1/auth/device-login"), QStringLiteral("/api/v1/auth/dev-login")};
-const QString kReadReportPath = QStringLiteral("/api/v1/content/read");
+const QString kLoginPaths[] = {QLatin1String(api::kDeviceLoginPath), QLatin1String(api::kDevLoginPath)};
+const QString kReadReportPath = QLatin1String(api::kContentReadPath);
 
 // One device-id creation at a time: on the first start the update check and
 // the session refresh ask for the id together, and both must end up with

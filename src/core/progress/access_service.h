@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "progress/read_map.h"
+#include "protocol/read_map.h"
 
 #include <QSet>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "account_service.h"
 
+#include "protocol/api.h"
+#include "protocol/pref_keys.h"
 #include "platform/app_context.h"
 #include "platform/logging.h"
 #include "progress/access_service.h"
@@ -10,8 +12,8 @@
 namespace pw {
 
 namespace {
-const QString kDeletePath = QStringLiteral("/api/v1/account/delete");
-const QString kTokenKey = QStringLiteral("auth_token");
+const QString kDeletePath = QLatin1String(api::kAccountDeletePath);
+const QString kTokenKey = QLatin1String(keys::kAuthToken);
 } // namespace
 
 Status AccountService::logOut()

@@ -5,7 +5,7 @@
 #include "platform/logging.h"
 #include "prayer/prayer_service.h"
 #include "progress/access_service.h"
-#include "progress/read_map.h"
+#include "protocol/read_map.h"
 
 #include <QDate>
 #include <QFile>

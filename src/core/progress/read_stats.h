@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "progress/read_map.h"
+#include "protocol/read_map.h"
 
 namespace pw {
 

@@ -1,10 +1,12 @@
 #include "sync_service.h"
 
+#include "protocol/api.h"
+#include "protocol/pref_keys.h"
 #include "platform/app_context.h"
 #include "platform/bounded_json.h"
 #include "platform/logging.h"
 #include "progress/access_service.h"
-#include "progress/read_map.h"
+#include "protocol/read_map.h"
 
 #include <QUrl>
 #include <limits>
@@ -16,14 +18,14 @@ using json = nlohmann::json;
 
 namespace {
 
-const QString kApiBaseKey = QStringLiteral("api_base_url");
-const QString kDeviceIdKey = QStringLiteral("device_id");
-const QString kLastSyncKey = QStringLiteral("last_sync_time");
-const QString kReadMapKey = QStringLiteral("read_map");
+const QString kApiBaseKey = QLatin1String(keys::kApiBaseUrl);
+const QString kDeviceIdKey = QLatin1String(keys::kSyncDeviceId);
+const QString kLastSyncKey = QLatin1String(keys::kLastSyncTime);
+const QString kReadMapKey = QLatin1String(keys::kReadMap);
 
-const QString kMergePath = QStringLiteral("/api/v1/sync/merge");
-const QString kPushPath = QStringLiteral("/api/v1/sync/push");
-const QString kPullPath = QStringLiteral("/api/v1/sync/pull");
+const QString kMergePath = QLatin1String(api::kSyncMergePath);
+const QString kPushPath = QLatin1String(api::kSyncPushPath);
+const QString kPullPath = QLatin1String(api::kSyncPullPath);
 
 QByteArray compact(const ojson &j)
 {

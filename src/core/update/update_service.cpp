@@ -6,7 +6,9 @@
 #include "platform/logging.h"
 #include "progress/access_service.h"
 #include "update/installer_script.h"
-#include "update/package_signature.h"
+#include "protocol/api.h"
+#include "protocol/package_signature.h"
+#include "protocol/pref_keys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,7 +193,7 @@ QCoro::Task<Result<UpdateInfo>> UpdateService::_ask(QString base)
         co_return Result<UpdateInfo>::failure(QStringLiteral("no device id: ") + id.error());
     const QString deviceId = id.value();
     // The id is a UUID we made (or the operator's override): sent as it is.
-    const QString url = base + QStringLiteral("/api/v1/update/check?platform=") + QLatin1String(platform)
+    const QString url = base + QLatin1String(api::kUpdateCheckPath) + QStringLiteral("?platform=") + QLatin1String(platform)
         + QStringLiteral("&version_code=") + QString::number(versionCode) + QStringLiteral("&device_id=") + deviceId;
 
     const AppContext &ctx = AppContext::current();
@@ -224,7 +226,7 @@ Result<UpdateInfo> UpdateService::_readAnswer(const QByteArray &body, const QStr
         if (!acceptableServerMove(base, serverBase)) {
             qCDebug(lcUpdate).noquote() << "Server address move refused (not an http(s) address, or from https to http)";
             serverBase.clear();
-        } else if (!AppContext::current().prefs->setString(QStringLiteral("api_base_url"), serverBase)) {
+        } else if (!AppContext::current().prefs->setString(QLatin1String(keys::kApiBaseUrl), serverBase)) {
             qCDebug(lcUpdate) << "New server address not saved";
         }
     }
@@ -506,7 +508,7 @@ QCoro::Task<bool> UpdateService::verifySha256(QString file, QString expected)
 bool UpdateService::_digestMatches(const QString &actual, const QString &expected)
 {
     // A package without an announced digest is never installed.
-    return !expected.isEmpty() && actual.toLower() == expected.toLower();
+    return PackageDigest::matches(actual, expected);
 }
 
 QCoro::Task<bool> UpdateService::verifySignature(QString file, QString signatureBase64)
@@ -523,22 +525,11 @@ QCoro::Task<bool> UpdateService::verifySignature(QString file, QString signature
 
 bool UpdateService::_signatureMatches(PackageSignature::Stream &stream, const QString &signatureBase64)
 {
-    const Result<QByteArray> key = PackageSignature::decodeKey(setup().publicKeyBase64, PackageSignature::publicKeyBytes);
-    if (!key) {
-        qCDebug(lcUpdate).noquote() << "No usable package key:" << key.error();
-        return false;
-    }
-    if (signatureBase64.isEmpty()) {
-        qCDebug(lcUpdate) << "The update offers no signature";
-        return false;
-    }
-    const Result<QByteArray> signature =
-        PackageSignature::decodeKey(signatureBase64.toLatin1(), PackageSignature::signatureBytes);
-    if (!signature) {
-        qCDebug(lcUpdate).noquote() << "Unusable signature:" << signature.error();
-        return false;
-    }
-    return stream.verify(signature.value(), key.value());
+    // The same check as the operator's `pathwend-release verify`.
+    const Status checked = stream.verifyBase64(signatureBase64.toLatin1(), setup().publicKeyBase64);
+    if (!checked)
+        qCDebug(lcUpdate).noquote() << "Package signature refused:" << checked.error();
+    return checked.ok();
 }
 
 QCoro::Task<UpdateAttempt> UpdateService::performUpdate(UpdateInfo info, ProgressCallback onProgress)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/result.h"
-#include "update/package_signature.h"
+#include "protocol/package_signature.h"
+#include "protocol/pref_keys.h"
 #include "update/update_info.h"
 
 #include <QByteArray>
@@ -77,10 +78,10 @@ public:
     static constexpr int versionCode = 29;
 
     // Preference keys and their defaults.
-    static constexpr const char *frequencyKey = "update_frequency";
-    static constexpr const char *lastCheckKey = "update_last_check_ts";
-    static constexpr const char *onlyWifiKey = "update_only_wifi";
-    static constexpr const char *autoInstallKey = "update_auto_install";
+    static constexpr const char *frequencyKey = keys::kUpdateFrequency;
+    static constexpr const char *lastCheckKey = keys::kUpdateLastCheckTs;
+    static constexpr const char *onlyWifiKey = keys::kUpdateOnlyWifi;
+    static constexpr const char *autoInstallKey = keys::kUpdateAutoInstall;
     static constexpr const char *defaultFrequency = "daily";
 
     static constexpr qint64 dayMs = 86400000;

@@ -115,6 +115,26 @@ Page {
                 onMessage: text => snack.show(text)
             }
 
+            // Linking another installation; offline it says why it cannot be used.
+            Card {
+                width: parent.width
+                padding: 0
+                PairingModel {
+                    id: pairingState
+                    Component.onCompleted: checkServer()
+                }
+                SettingsRow {
+                    objectName: "pairRow"
+                    width: parent.width
+                    iconName: "devices"
+                    title: "关联其他设备"
+                    subtitle: pairingState.rowSubtitle
+                    arrow: pairingState.available
+                    enabled: pairingState.available
+                    onClicked: Navigation.open("pair-device")
+                }
+            }
+
             Card {
                 width: parent.width
                 padding: 0

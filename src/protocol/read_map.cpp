@@ -1,6 +1,6 @@
-#include "read_map.h"
+#include "protocol/read_map.h"
 
-#include "platform/json_text.h"
+#include "protocol/json_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -189,6 +189,46 @@ QByteArray ReadMap::encode() const
     return out;
 }
 
+std::optional<ReadMap> ReadMap::fromSyncValue(const QByteArray &jsonValue)
+{
+    // A JSON string and nothing else: no nested value is ever built.
+    const QByteArray trimmed = jsonValue.trimmed();
+    if (!trimmed.startsWith('"'))
+        return std::nullopt;
+    const nlohmann::json outer = nlohmann::json::parse(jsonValue.constBegin(), jsonValue.constEnd(), nullptr, false);
+    if (!outer.is_string())
+        return std::nullopt;
+    const std::string &text = outer.get_ref<const std::string &>();
+    return decode(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+}
+
+QByteArray ReadMap::toSyncValue() const
+{
+    const QByteArray text = encode();
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8 + 2);
+    out.append('"');
+    appendJsonEscaped(out, std::string_view(text.constData(), size_t(text.size())));
+    out.append('"');
+    return out;
+}
+
+std::optional<QByteArray> mergeReadMapSyncValues(const QByteArray &existing, const QByteArray &incoming)
+{
+    const std::optional<ReadMap> in = ReadMap::fromSyncValue(incoming);
+    if (!in || in->size() > ReadMap::kMaxSections)
+        return std::nullopt;
+    for (const ReadMap::Entry &e : in->entries()) {
+        if (e.key.isEmpty() || e.key.toUtf8().size() > ReadMap::kMaxKeyBytes)
+            return std::nullopt;
+    }
+    ReadMap merged;
+    if (const std::optional<ReadMap> old = ReadMap::fromSyncValue(existing))
+        merged.mergeLater(*old); // the first kMaxSections of an older, larger map
+    merged.mergeLater(*in);
+    return merged.toSyncValue();
+}
+
 void ReadMap::reserve(qsizetype n)
 {
     m_entries.reserve(n);
@@ -206,12 +246,17 @@ void ReadMap::mark(const QString &key, qint64 ms)
     m_entries.append({key, ms});
 }
 
-qsizetype ReadMap::mergeLater(const ReadMap &other)
+qsizetype ReadMap::mergeLater(const ReadMap &other, qsizetype *dropped)
 {
     qsizetype changed = 0;
+    qsizetype left = 0;
     for (const Entry &e : other.m_entries) {
         const auto it = m_index.constFind(e.key);
         if (it == m_index.constEnd()) {
+            if (m_entries.size() >= kMaxSections) {
+                ++left;
+                continue;
+            }
             m_index.insert(e.key, m_entries.size());
             m_entries.append(e);
             ++changed;
@@ -220,6 +265,8 @@ qsizetype ReadMap::mergeLater(const ReadMap &other)
             ++changed;
         }
     }
+    if (dropped)
+        *dropped = left;
     return changed;
 }
 
