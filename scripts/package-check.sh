@@ -20,8 +20,7 @@ if ! lintian --fail-on error,warning --no-tag-display-limit "$app_deb" "$server_
 fi
 
 echo "== AppStream metadata"
-appstreamcli validate --no-net --pedantic packaging/linux/example.pathwend.Pathwend.metainfo.xml >/dev/null 2>&1 ||
-  appstreamcli validate --no-net "$BUILD_DIR/packaging/example.pathwend.Pathwend.metainfo.xml" || fail "appstreamcli"
+appstreamcli validate --no-net "$BUILD_DIR/packaging/example.pathwend.Pathwend.metainfo.xml" || fail "appstreamcli"
 desktop-file-validate packaging/linux/example.pathwend.Pathwend.desktop || fail "desktop-file-validate"
 
 echo "== install"
