@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libbenchmark-dev libsodium-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-liberation2 python3-fonttools
   xvfb xauth gnome-keyring libsecret-1-0 dbus dbus-x11
-  libqt6sql6-sqlite libqt6sql6-psql libsodium-dev postgresql-15 wrk
+  libqt6sql6-sqlite libqt6sql6-psql libsodium-dev postgresql-15 wrk nginx-light libmicrohttpd-dev
   dpkg-dev lintian appstream desktop-file-utils
 )
 

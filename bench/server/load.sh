@@ -1,48 +1,76 @@
 #!/usr/bin/env bash
 # Load test of pathwend-server with wrk on 127.0.0.1: 1,000 accounts, each with
 # a read map of 40 marks; then a mix of 80 % sync pulls (the whole set) and
-# 20 % section reports for a fixed time.
+# 20 % section reports. Each run is followed at once by the same wrk against
+# nginx serving a static file of 1,315 bytes (about a pull answer's size), the
+# ceiling the server is measured against in the same minute, and by the server
+# answering 404s (its HTTP layer alone, no database).
 #
-#   bash bench/server/load.sh sqlite|postgresql [SECONDS] [CONNECTIONS] [WRK_THREADS] [INSTANCES]
+#   bash bench/server/load.sh sqlite|postgresql [SECONDS] [CONNECTIONS...]
 #
-# INSTANCES > 1 starts that many server processes on one port (--reuse-port),
-# the way several instances share one database.
-# Needs a built build/server/pathwend-server, curl and wrk.
+# Defaults: 20 seconds, at 64 and at 1,000 connections. Environment:
+# WRK_THREADS (default 2), SERVER_THREADS (the server's --threads; default its own).
+# Needs a built build/server/pathwend-server, curl, wrk and nginx (nginx-light).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 db=${1:-sqlite}
 seconds=${2:-20}
-connections=${3:-64}
-threads=${4:-1}
-instances=${5:-1}
+shift $(( $# > 2 ? 2 : $# ))
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(64 1000)
+wrk_threads=${WRK_THREADS:-2}
 accounts=1000
 bin=${PATHWEND_BUILD_DIR:-build}/server/pathwend-server
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 work=$(mktemp -d /tmp/pathwend-load.XXXXXX)
+chmod 755 "$work"
 pgdir=""
 pids=()
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null || echo 18931)
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+port=$(free_port)
+static_port=$(free_port)
 
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  [ -f "$work/nginx.pid" ] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true
   [ -n "$pgdir" ] && bash scripts/server-postgres.sh stop "$pgdir" || true
   rm -rf "$work" ${pgdir:+"$pgdir"}
 }
 trap cleanup EXIT
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 if [ "$db" = postgresql ]; then
   pgdir=$(mktemp -d /tmp/pathwend-loadpg.XXXXXX)
-  database=$(bash scripts/server-postgres.sh start "$pgdir" $((port + 1)))
-  # e.g. PATHWEND_PG_QUERY='options=-c%20synchronous_commit%3Doff' to see what commit flushes cost
-  [ -n "${PATHWEND_PG_QUERY:-}" ] && database="$database?$PATHWEND_PG_QUERY"
+  database=$(bash scripts/server-postgres.sh start "$pgdir" "$(free_port)")
 else
   database=$work/load.sqlite
 fi
 
-for i in $(seq "$instances"); do
-  "$bin" serve --port "$port" --database "$database" --log off --reuse-port 2>"$work/server$i.err" &
-  pids+=($!)
-  for _ in $(seq 50); do grep -q listening "$work/server$i.err" 2>/dev/null && break; sleep 0.1; done
-done
+server_args=(serve --port "$port" --database "$database" --log off --max-connections-per-address 0)
+[ -n "${SERVER_THREADS:-}" ] && server_args+=(--threads "$SERVER_THREADS")
+"$bin" "${server_args[@]}" 2>"$work/server.err" &
+pids+=($!)
+for _ in $(seq 50); do grep -q listening "$work/server.err" 2>/dev/null && break; sleep 0.1; done
+
+# The ceiling: nginx, one worker per core, the static file from memory.
+mkdir -p "$work/www"
+head -c 1315 /dev/zero | tr '\0' 'x' > "$work/www/static.json"
+cat > "$work/nginx.conf" <<CONF
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/nginx.err;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  keepalive_requests 1000000;
+  open_file_cache max=16;
+  client_body_temp_path $work/tmp; proxy_temp_path $work/tmp; fastcgi_temp_path $work/tmp;
+  uwsgi_temp_path $work/tmp; scgi_temp_path $work/tmp;
+  server { listen 127.0.0.1:$static_port; root $work/www; }
+}
+CONF
+mkdir -p "$work/tmp"
+"$nginx_bin" -c "$work/nginx.conf" -e "$work/nginx.err"
 base=http://127.0.0.1:$port
 
 # 1,000 device logins through one curl process (connections reused).
@@ -65,8 +93,20 @@ while read -r t; do
          -H "Authorization: Bearer $t" -d "$body")
 done < "$work/tokens"
 curl "${args[@]:1}"
+pull_bytes=$(curl -s -H "Authorization: Bearer $(head -1 "$work/tokens")" "$base/api/v1/sync/pull" | wc -c)
 
-echo "== $db, $instances instance(s), $accounts accounts, $connections connections, $threads wrk thread(s), ${seconds}s; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-TOKENS=$work/tokens wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s bench/server/mix.lua "$base" \
-  | grep -E "Requests/sec|Latency|99%|Non-2xx|requests [0-9]|Socket errors"
-echo "   load after: $(cut -d' ' -f1-3 /proc/loadavg); server RSS: $(ps -o rss= -p "${pids[0]}") KB per instance"
+echo "== $db, $accounts accounts, pull answer $pull_bytes bytes, ${seconds}s per run, wrk -t$wrk_threads; $(grep -o '"threads":[0-9]*' "$work/server.err")"
+for c in "${counts[@]}"; do
+  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  server=$(TOKENS=$work/tokens wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua "$base" | grep RESULT)
+  ceiling=$(STATIC=/static.json wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua \
+    "http://127.0.0.1:$static_port" | grep RESULT)
+  layer=$(STATIC=/none wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua "$base" | grep RESULT)
+  s_rps=$(echo "$server" | sed 's/RESULT \([0-9]*\) req.*/\1/')
+  n_rps=$(echo "$ceiling" | sed 's/RESULT \([0-9]*\) req.*/\1/')
+  echo "-- $c connections (load before: $load)"
+  echo "   server: ${server#RESULT }"
+  echo "   nginx:  ${ceiling#RESULT }"
+  echo "   404s:   ${layer#RESULT } (the HTTP layer alone)"
+  echo "   ratio:  $(python3 -c "print(f'{$s_rps / $n_rps:.2f}')")x nginx; server RSS $(ps -o rss= -p "${pids[0]}") kB"
+done

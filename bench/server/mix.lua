@@ -1,11 +1,15 @@
 -- wrk script: 80 % sync pulls, 20 % section reports, spread over the
--- accounts whose tokens are in $TOKENS (one a line).
+-- accounts whose tokens are in $TOKENS (one a line). With $STATIC set, every
+-- request is a GET of that path instead (the static file the mix is measured
+-- against).
+local static = os.getenv("STATIC")
 local tokens = {}
-for line in io.lines(os.getenv("TOKENS")) do tokens[#tokens + 1] = line end
+if not static then
+  for line in io.lines(os.getenv("TOKENS")) do tokens[#tokens + 1] = line end
+end
 
-local counter = 0
 request = function()
-  counter = counter + 1
+  if static then return wrk.format("GET", static) end
   local t = tokens[math.random(#tokens)]
   if math.random() < 0.8 then
     return wrk.format("GET", "/api/v1/sync/pull", { ["Authorization"] = "Bearer " .. t })
@@ -17,8 +21,9 @@ request = function()
 end
 
 done = function(summary, latency, requests)
-  io.write(string.format("requests %d, errors %d (status %d), %.0f req/s, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-    summary.requests, summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.timeout,
-    summary.errors.status, summary.requests / (summary.duration / 1e6),
-    latency:percentile(50) / 1000, latency:percentile(99) / 1000, latency.max / 1000))
+  io.write(string.format("RESULT %.0f req/s, p50 %.2f ms, p99 %.2f ms, max %.2f ms, %d requests, %d time-outs,"
+    .. " %d other socket errors, %d non-2xx\n",
+    summary.requests / (summary.duration / 1e6), latency:percentile(50) / 1000,
+    latency:percentile(99) / 1000, latency.max / 1000, summary.requests, summary.errors.timeout,
+    summary.errors.connect + summary.errors.read + summary.errors.write, summary.errors.status))
 end

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <nlohmann/json.hpp>
+#include "bounded_json.h"
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -22,10 +22,19 @@ QByteArray dump(const ordered_json &j) { return QByteArray::fromStdString(j.dump
 
 HttpResponse ok(const ordered_json &j) { return HttpResponse::json(200, dump(j)); }
 
-std::optional<ordered_json> jsonObject(const QByteArray &body) {
-  ordered_json j = ordered_json::parse(body.begin(), body.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  return j;
+// The body as a JSON object, or nullopt with the 400 answer in `refusal`.
+std::optional<ordered_json> jsonObject(const QByteArray &body, HttpResponse *refusal) {
+  BoundedJson j = parseBoundedJson(std::string_view(body.constData(), body.size()));
+  if (j.ok() && j.value.is_object()) return std::move(j.value);
+  *refusal = HttpResponse::error(400, refusalCode(j.refusal, "body_not_json_object"));
+  return std::nullopt;
+}
+
+// Query text that may go to the database: no control characters (U+0000 included).
+bool plainText(const QString &text) {
+  for (QChar c : text)
+    if (c.unicode() < 32 || c.unicode() == 127) return false;
+  return true;
 }
 
 // A text field of at most `maxLength` characters, or nullopt.
@@ -94,7 +103,7 @@ QString Api::packagePath(const QString &fileName) {
 }
 
 HttpResponse Api::unavailable() {
-  store_.db().reset();
+  if (!store().db().timedOut()) store().db().reset();
   return HttpResponse::error(503, "storage_unavailable");
 }
 
@@ -102,8 +111,11 @@ HttpResponse Api::handle(const HttpRequest &r) {
   // A storage failure drops the connection (unavailable()); one more try on a
   // fresh one rides over a restarted database. Nothing was committed by the
   // failed try, and the writes are idempotent apart from a report counted twice.
+  // A statement that ran out of time is not tried again: the database is busy
+  // or locked, and the answer should come within one time-out.
+  store().db().clearTimedOut();
   HttpResponse first = handleOnce(r);
-  if (first.status != 503) return first;
+  if (first.status != 503 || store().db().timedOut()) return first;
   return handleOnce(r);
 }
 
@@ -111,19 +123,26 @@ HttpResponse Api::handleOnce(const HttpRequest &r) {
   const QByteArray &p = r.path;
   const bool get = r.method == "GET" || r.method == "HEAD";
   const bool post = r.method == "POST";
-  auto wrongMethod = [] { return HttpResponse::error(405, "method_not_allowed"); };
+  auto wrongMethod = [](const char *allowed) {
+    HttpResponse r = HttpResponse::error(405, "method_not_allowed");
+    r.headers.append(header("Allow", allowed));
+    return r;
+  };
+  const auto getOnly = [&] { return wrongMethod("GET, HEAD"); };
+  const auto postOnly = [&] { return wrongMethod("POST"); };
 
   if (p == "/api/v1/auth/device-login" || p == "/api/v1/auth/dev-login")
-    return post ? login(r) : wrongMethod();
-  if (p == "/api/v1/update/check") return get ? updateCheck(r) : wrongMethod();
+    return post ? login(r) : postOnly();
+  if (p == "/api/v1/update/check") return get ? updateCheck(r) : getOnly();
   if (p.startsWith(kPackagePrefix)) {
-    if (!get) return wrongMethod();
+    if (!get) return getOnly();
     return package(r, QUrl::fromPercentEncoding(p.mid(sizeof(kPackagePrefix) - 1)));
   }
-  if (p == "/api/v1/sync/pull") return get ? syncPull(r) : wrongMethod();
+  if (p == "/api/v1/sync/pull") return get ? syncPull(r) : getOnly();
   if (p == "/healthz") {
-    if (!store_.db().ensureOpen()) return unavailable();
-    return ok({{"ok", true}, {"schema", store_.db().schemaVersion()}});
+    if (!get) return getOnly();
+    if (!store().db().ensureOpen()) return unavailable();
+    return ok({{"ok", true}, {"schema", store().db().schemaVersion()}});
   }
 
   // Calls that need the bearer token.
@@ -140,7 +159,7 @@ HttpResponse Api::handleOnce(const HttpRequest &r) {
                 {"/api/v1/account/pair", true, &Api::pair}};
   for (const auto &route : routes) {
     if (p != route.path) continue;
-    if (route.isPost ? !post : !get) return wrongMethod();
+    if (route.isPost ? !post : !get) return route.isPost ? postOnly() : getOnly();
     HttpResponse refusal;
     const std::optional<Session> s = session(r, &refusal);
     return s ? (this->*route.handler)(r, *s) : refusal;
@@ -164,37 +183,39 @@ std::optional<Session> Api::session(const HttpRequest &r, HttpResponse *refusal)
     return std::nullopt;
   }
   bool failed = false;
-  std::optional<Session> s = store_.authenticate(QString::fromLatin1(*token), nowMs(), &failed);
+  std::optional<Session> s = store().authenticate(QString::fromLatin1(*token), nowMs(), &failed);
   if (failed) *refusal = unavailable();
   else if (!s) *refusal = HttpResponse::error(401, "token_invalid");
   return s;
 }
 
 HttpResponse Api::login(const HttpRequest &r) {
-  const std::optional<ordered_json> body = jsonObject(r.body);
-  if (!body) return HttpResponse::error(400, "body_not_json_object");
+  HttpResponse refusal;
+  const std::optional<ordered_json> body = jsonObject(r.body, &refusal);
+  if (!body) return refusal;
   std::optional<QString> device = textField(*body, "deviceId", kMaxIdLength);
   if (!device) device = textField(*body, "userId", kMaxIdLength);
   if (!device) return HttpResponse::error(400, "device_id_missing");
-  const std::optional<QString> token = store_.login(*device, nowMs(), options_.tokenTtlMs);
+  const std::optional<QString> token = store().login(*device, nowMs(), options_.tokenTtlMs);
   if (!token) return unavailable();
   return ok({{"token", token->toStdString()}, {"expires_in", options_.tokenTtlMs / 1000}});
 }
 
 HttpResponse Api::contentRead(const HttpRequest &r, const Session &s) {
-  const std::optional<ordered_json> body = jsonObject(r.body);
-  if (!body) return HttpResponse::error(400, "body_not_json_object");
+  HttpResponse refusal;
+  const std::optional<ordered_json> body = jsonObject(r.body, &refusal);
+  if (!body) return refusal;
   const std::optional<QString> stage = textField(*body, "stage", kMaxReportField);
   const std::optional<QString> section = textField(*body, "section", kMaxReportField);
   if (!stage || !section) return HttpResponse::error(400, "stage_or_section_invalid");
-  if (!store_.addReport(s.accountId, *stage, *section, nowMs())) return unavailable();
+  if (!store().addReport(s.accountId, *stage, *section, nowMs())) return unavailable();
   return ok({{"ok", true}});
 }
 
 HttpResponse Api::entriesAnswer(const QString &accountId) {
   std::vector<StoredEntry> entries;
   qint64 seq = 0;
-  if (!store_.entriesSince(accountId, 0, &entries, &seq)) return unavailable();
+  if (!store().entriesSince(accountId, 0, &entries, &seq)) return unavailable();
   return entriesJson(accountId, entries, seq);
 }
 
@@ -213,7 +234,9 @@ HttpResponse Api::entriesJson(const QString &accountId, const std::vector<Stored
 HttpResponse Api::syncWrite(const HttpRequest &r, const Session &s, bool wholeSet) {
   const SyncBody body = parseSyncBody(r.body, options_.sync);
   if (!body.error.empty()) return HttpResponse::error(400, body.error);
-  const std::optional<qint64> seq = store_.applyEntries(s.accountId, body.entries, nowMs());
+  bool full = false;
+  const std::optional<qint64> seq = store().applyEntries(s.accountId, body.entries, nowMs(), &full);
+  if (full) return HttpResponse::error(413, "account_storage_full");
   if (!seq) return unavailable();
   if (wholeSet) return entriesAnswer(s.accountId);
   return ok({{"ok", true}, {"server_time", changeMarker(s.accountId, *seq).toStdString()}});
@@ -231,7 +254,7 @@ HttpResponse Api::syncPull(const HttpRequest &r) {
   QString account;
   std::vector<StoredEntry> entries;
   qint64 seq = 0;
-  switch (store_.pull(QString::fromLatin1(*token), nowMs(), since, &account, &entries, &seq)) {
+  switch (store().pull(QString::fromLatin1(*token), nowMs(), since, &account, &entries, &seq)) {
     case Store::PullResult::Ok: return entriesJson(account, entries, seq);
     case Store::PullResult::Unauthorized: return HttpResponse::error(401, "token_invalid");
     case Store::PullResult::Failed: break;
@@ -245,15 +268,15 @@ HttpResponse Api::updateCheck(const HttpRequest &r) {
   bool codeOk = false;
   const qint64 code =
       query.queryItemValue(QStringLiteral("version_code"), QUrl::FullyDecoded).toLongLong(&codeOk);
-  if (platform.isEmpty() || platform.size() > 32 || !codeOk)
+  if (platform.isEmpty() || platform.size() > 32 || !plainText(platform) || !codeOk)
     return HttpResponse::error(400, "platform_or_version_code_invalid");
 
   bool failed = false;
-  const std::optional<Release> latest = store_.latestRelease(platform, &failed);
+  const std::optional<Release> latest = store().latestRelease(platform, &failed);
   if (failed) return unavailable();
   const bool available = latest && latest->versionCode > code;
   bool forced = false;
-  if (available && !store_.forcedBetween(platform, code, latest->versionCode, &forced))
+  if (available && !store().forcedBetween(platform, code, latest->versionCode, &forced))
     return unavailable();
 
   ordered_json answer;
@@ -285,7 +308,7 @@ HttpResponse Api::package(const HttpRequest &r, const QString &name) {
   if (!safeFileName(name) || options_.releasesDir.isEmpty())
     return HttpResponse::error(404, "not_found");
   bool known = false;
-  if (!store_.isReleaseFile(name, &known)) return unavailable();
+  if (!store().isReleaseFile(name, &known)) return unavailable();
   const QFileInfo info(QDir(options_.releasesDir).filePath(name));
   if (!known || !info.isFile()) return HttpResponse::error(404, "not_found");
 
@@ -313,33 +336,35 @@ HttpResponse Api::package(const HttpRequest &r, const QString &name) {
 }
 
 HttpResponse Api::accountDelete(const HttpRequest &r, const Session &s) {
-  const std::optional<ordered_json> body = jsonObject(r.body);
-  if (!body) return HttpResponse::error(400, "body_not_json_object");
+  HttpResponse refusal;
+  const std::optional<ordered_json> body = jsonObject(r.body, &refusal);
+  if (!body) return refusal;
   // The app names its device: it must be the one the token belongs to.
   if (const std::optional<QString> device = textField(*body, "deviceId", kMaxIdLength);
       device && Store::hashDeviceId(*device) != s.deviceHash)
     return HttpResponse::error(403, "device_mismatch");
-  if (!store_.deleteAccount(s.accountId, nowMs())) return unavailable();
+  if (!store().deleteAccount(s.accountId, nowMs())) return unavailable();
   return ok({{"deleted", true}});
 }
 
 HttpResponse Api::pairCode(const HttpRequest &, const Session &s) {
   const std::optional<QString> code =
-      store_.createPairCode(s.accountId, nowMs(), options_.pairCodeTtlMs);
+      store().createPairCode(s.accountId, nowMs(), options_.pairCodeTtlMs);
   if (!code) return unavailable();
   return ok({{"code", code->toStdString()}, {"expires_in", options_.pairCodeTtlMs / 1000}});
 }
 
 HttpResponse Api::pair(const HttpRequest &r, const Session &s) {
-  const std::optional<ordered_json> body = jsonObject(r.body);
-  if (!body) return HttpResponse::error(400, "body_not_json_object");
+  HttpResponse refusal;
+  const std::optional<ordered_json> body = jsonObject(r.body, &refusal);
+  if (!body) return refusal;
   const std::optional<QString> code = textField(*body, "code", 32);
   if (!code) return HttpResponse::error(400, "code_missing");
   bool failed = false;
-  const std::optional<QString> account = store_.redeemPairCode(*code, nowMs(), &failed);
+  const std::optional<QString> account = store().redeemPairCode(*code, nowMs(), &failed);
   if (failed) return unavailable();
   if (!account) return HttpResponse::error(404, "code_unknown_or_expired");
-  const LinkResult linked = store_.linkDevice(*account, s.deviceHash, nowMs());
+  const LinkResult linked = store().linkDevice(*account, s.deviceHash, nowMs());
   if (linked == LinkResult::Failed) return unavailable();
   return ok({{"linked", true}});
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The HTTP API the app calls, plus account deletion, device pairing and the
 // package download. Every handler answers from the database alone, so any
-// number of instances can serve one PostgreSQL database.
+// number of instances can serve one PostgreSQL database, and any number of
+// workers in one instance: each worker thread asks for its own Store.
 
 #include "http_server.h"
 #include "store.h"
 
 #include <QString>
+
+#include <functional>
 
 struct ApiOptions {
   QString publicUrl;                 // sent as "server_api_base"; empty: null
@@ -18,7 +21,10 @@ struct ApiOptions {
 
 class Api {
  public:
-  Api(Store &store, ApiOptions options) : store_(store), options_(std::move(options)) {}
+  // `storeForThread` gives the calling thread's Store (its own database connection).
+  using StoreProvider = std::function<Store &()>;
+  Api(StoreProvider storeForThread, ApiOptions options)
+      : storeForThread_(std::move(storeForThread)), options_(std::move(options)) {}
 
   [[nodiscard]] HttpResponse handle(const HttpRequest &request);
 
@@ -49,6 +55,8 @@ class Api {
   [[nodiscard]] std::optional<Session> session(const HttpRequest &r, HttpResponse *refusal);
   [[nodiscard]] HttpResponse unavailable();
 
-  Store &store_;
-  ApiOptions options_;
+  [[nodiscard]] Store &store() { return storeForThread_(); }
+
+  StoreProvider storeForThread_;
+  const ApiOptions options_;
 };

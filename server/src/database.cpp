@@ -6,6 +6,10 @@
 #include <QUrlQuery>
 #include <QVariant>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
 namespace {
 
 struct Migration {
@@ -49,20 +53,30 @@ const Migration kMigrations[] = {
      }},
 };
 
-int connectionCounter = 0;
+std::atomic<int> connectionCounter{0};
 
 }  // namespace
 
 Database::~Database() {
   queries_.clear();
+  if (inTransaction_) rollback();
+  endWriterTurn();
+  handle_ = QSqlDatabase();
   if (!name_.isEmpty()) {
     QSqlDatabase::database(name_, false).close();
     QSqlDatabase::removeDatabase(name_);
   }
 }
 
-std::unique_ptr<Database> Database::open(const QString &location, QString *error) {
+std::unique_ptr<Database> Database::open(const QString &location, QString *error, int timeoutMs) {
+  std::unique_ptr<Database> db = connect(location, error, timeoutMs);
+  if (!db || !db->connectNow(error) || !db->migrate(error)) return nullptr;
+  return db;
+}
+
+std::unique_ptr<Database> Database::connect(const QString &location, QString *error, int timeoutMs) {
   std::unique_ptr<Database> db(new Database);
+  db->timeoutMs_ = timeoutMs;
   db->name_ = QStringLiteral("pathwend-%1").arg(++connectionCounter);
   if (location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"))) {
     const QUrl url(location);
@@ -95,11 +109,19 @@ std::unique_ptr<Database> Database::open(const QString &location, QString *error
       return nullptr;
     }
   }
-  if (!db->connect(error) || !db->migrate(error)) return nullptr;
   return db;
 }
 
-bool Database::connect(QString *error) {
+void Database::noteError(const QSqlError &e) {
+  lastError_ = e.text();
+  const QString code = e.nativeErrorCode();
+  // PostgreSQL: query_canceled (statement_timeout), lock_not_available;
+  // SQLite: SQLITE_BUSY and SQLITE_LOCKED after busy_timeout.
+  timedOut_ = postgres_ ? (code == QLatin1String("57014") || code == QLatin1String("55P03"))
+                        : (code == QLatin1String("5") || code == QLatin1String("6"));
+}
+
+bool Database::connectNow(QString *error) {
   QSqlDatabase db = QSqlDatabase::contains(name_)
                         ? QSqlDatabase::database(name_, false)
                         : QSqlDatabase::addDatabase(postgres_ ? "QPSQL" : "QSQLITE", name_);
@@ -117,11 +139,20 @@ bool Database::connect(QString *error) {
     db.setConnectOptions(options_);
   } else {
     db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutMs_ > 0 ? timeoutMs_ : 5000));
   }
   if (!db.open()) {
     *error = db.lastError().text();
     return false;
+  }
+  if (postgres_ && timeoutMs_ > 0) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(timeoutMs_))) {
+      *error = q.lastError().text();
+      db.close();
+      return false;
+    }
   }
   if (!postgres_) {
     // WAL: readers never block the writer. NORMAL: a commit is in the WAL file
@@ -136,6 +167,7 @@ bool Database::connect(QString *error) {
       }
     }
   }
+  handle_ = db;
   open_ = true;
   return true;
 }
@@ -143,8 +175,9 @@ bool Database::connect(QString *error) {
 bool Database::ensureOpen() {
   if (open_) return true;
   QString error;
-  if (!connect(&error)) {
+  if (!connectNow(&error)) {
     lastError_ = error;
+    timedOut_ = false;
     return false;
   }
   return true;
@@ -152,7 +185,8 @@ bool Database::ensureOpen() {
 
 void Database::reset() {
   queries_.clear();
-  QSqlDatabase::database(name_, false).close();
+  if (inTransaction_) rollback();
+  handle_.close();
   open_ = false;
 }
 
@@ -208,32 +242,76 @@ QSqlQuery &Database::query(const char *sql) {
   if (it == queries_.end()) {
     QSqlQuery q(QSqlDatabase::database(name_, false));
     q.setForwardOnly(true);
-    if (!q.prepare(QString::fromUtf8(sql))) lastError_ = q.lastError().text();
+    if (!q.prepare(QString::fromUtf8(sql))) noteError(q.lastError());
     it = queries_.emplace(sql, std::move(q)).first;
   }
   return it->second;
 }
 
+namespace {
+// SQLite lets one writer in at a time and makes the others poll (sleeping up to
+// 100 ms between tries). The workers of this process take their turns here
+// instead, in order and without sleeping; other processes (operator commands)
+// still meet the busy time-out.
+std::timed_mutex sqliteWriter;
+
+bool writes(const QSqlQuery &q) {
+  const QString sql = q.lastQuery();
+  return !sql.startsWith(QLatin1String("SELECT")) && !sql.startsWith(QLatin1String("PRAGMA"));
+}
+}  // namespace
+
+bool Database::takeWriterTurn() {
+  if (postgres_ || writerTurn_) return true;
+  if (sqliteWriter.try_lock_for(std::chrono::milliseconds(timeoutMs_ > 0 ? timeoutMs_ : 5000))) {
+    writerTurn_ = true;
+    return true;
+  }
+  lastError_ = QStringLiteral("timed out waiting for the database's write lock");
+  timedOut_ = true;
+  return false;
+}
+
+void Database::endWriterTurn() {
+  if (!writerTurn_) return;
+  writerTurn_ = false;
+  sqliteWriter.unlock();
+}
+
 bool Database::exec(QSqlQuery &q) {
-  if (q.exec()) return true;
-  lastError_ = q.lastError().text();
+  const bool single = !postgres_ && !inTransaction_ && writes(q);
+  if (single && !takeWriterTurn()) return false;
+  const bool ok = q.exec();
+  if (single) endWriterTurn();
+  if (ok) return true;
+  noteError(q.lastError());
   return false;
 }
 
 bool Database::begin() {
-  if (!ensureOpen()) return false;
-  QSqlDatabase db = QSqlDatabase::database(name_, false);
-  if (db.transaction()) return true;
-  lastError_ = db.lastError().text();
+  if (!ensureOpen() || !takeWriterTurn()) return false;
+  if (handle_.transaction()) {
+    inTransaction_ = true;
+    return true;
+  }
+  noteError(handle_.lastError());
+  endWriterTurn();
   return false;
 }
 
 bool Database::commit() {
-  QSqlDatabase db = QSqlDatabase::database(name_, false);
-  if (db.commit()) return true;
-  lastError_ = db.lastError().text();
-  db.rollback();
-  return false;
+  inTransaction_ = false;
+  const bool ok = handle_.commit();
+  if (!ok) {
+    noteError(handle_.lastError());
+    handle_.rollback();
+  }
+  endWriterTurn();
+  return ok;
 }
 
-void Database::rollback() { QSqlDatabase::database(name_, false).rollback(); }
+void Database::rollback() {
+  inTransaction_ = false;
+  handle_.rollback();
+  endWriterTurn();
+}

@@ -1,7 +1,9 @@
 #pragma once
-// The server's one database connection: SQLite (a file, WAL) or PostgreSQL
+// One database connection: SQLite (a file, WAL) or PostgreSQL
 // (postgresql://user:password@host:port/name). Both get the same schema and
-// the same statements; numbered migrations are applied when it opens.
+// the same statements; numbered migrations are applied when it opens. A Qt SQL
+// connection belongs to the thread that made it: each server worker makes its
+// own (connect()), named after the object, never shared.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -17,7 +19,13 @@ class Database {
   Database &operator=(const Database &) = delete;
 
   // `location` is a postgresql:// URL or a SQLite file path (optionally "sqlite:PATH").
-  [[nodiscard]] static std::unique_ptr<Database> open(const QString &location, QString *error);
+  // `timeoutMs` > 0: a statement that waits longer (a lock, a stalled server)
+  // fails instead (PostgreSQL statement_timeout, SQLite busy_timeout).
+  [[nodiscard]] static std::unique_ptr<Database> open(const QString &location, QString *error,
+                                                      int timeoutMs = 0);
+  // The same without migrations and without connecting yet: the first use connects.
+  [[nodiscard]] static std::unique_ptr<Database> connect(const QString &location, QString *error,
+                                                         int timeoutMs = 0);
 
   [[nodiscard]] bool isPostgres() const { return postgres_; }
   [[nodiscard]] int schemaVersion();
@@ -35,10 +43,16 @@ class Database {
   void reset();
   [[nodiscard]] bool ensureOpen();
   [[nodiscard]] QString lastError() const { return lastError_; }
+  // Whether the last failure was a statement that ran out of time (or waited for a lock).
+  [[nodiscard]] bool timedOut() const { return timedOut_; }
+  void clearTimedOut() { timedOut_ = false; }
 
  private:
   Database() = default;
-  [[nodiscard]] bool connect(QString *error);
+  [[nodiscard]] bool connectNow(QString *error);
+  [[nodiscard]] bool takeWriterTurn();
+  void endWriterTurn();
+  void noteError(const class QSqlError &e);
   [[nodiscard]] bool migrate(QString *error);
 
   QString name_;
@@ -46,6 +60,11 @@ class Database {
   QString path_;
   QString host_, user_, password_, dbName_, options_;
   int port_ = 5432;
+  int timeoutMs_ = 0;
+  bool timedOut_ = false;
+  bool inTransaction_ = false;
+  bool writerTurn_ = false;
+  QSqlDatabase handle_;  // this connection, used only on the thread that made it
   bool open_ = false;
   // Node-based: a reference handed out stays valid while more statements are added.
   std::unordered_map<const char *, QSqlQuery> queries_;

@@ -1,33 +1,20 @@
 #include "http_server.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QLocale>
-#include <QSslSocket>
-#include <QTcpSocket>
+#include <QElapsedTimer>
+
+#include <microhttpd.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
-
-constexpr qint64 kChunkBytes = 64 * 1024;
-constexpr qint64 kHighWaterBytes = 256 * 1024;
-constexpr int kDrainTimeoutMs = 5000;
-
-QByteArray httpDate() {
-  static qint64 cachedSecond = -1;
-  static QByteArray cached;
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  const qint64 second = now.toSecsSinceEpoch();
-  if (second != cachedSecond) {
-    cachedSecond = second;
-    cached = QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
-  }
-  return cached;
-}
 
 bool isToken(QByteArrayView text) {
   if (text.isEmpty()) return false;
@@ -41,13 +28,224 @@ bool isToken(QByteArrayView text) {
   return true;
 }
 
-bool hasConnectionToken(QByteArrayView value, QByteArrayView token) {
-  for (const QByteArray &part : value.toByteArray().split(','))
-    if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0) return true;
-  return false;
+// A header value: visible characters, spaces and tabs; no CR, LF, NUL or other controls.
+bool isFieldValue(QByteArrayView text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 32 && c != '\t') || u == 127) return false;
+  }
+  return true;
 }
 
+// A request target in origin form: visible characters only.
+bool isTarget(QByteArrayView text) {
+  if (!text.startsWith('/')) return false;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 32 || u == 127) return false;
+  }
+  return true;
+}
+
+// One request from its target to its answer. Made when the request line is
+// read, dropped when the request is done.
+struct Exchange {
+  QByteArray target;
+  HttpRequest request;
+  QElapsedTimer timer;
+  bool headChecked = false;
+  bool discarding = false;  // a body over the limit, read and thrown away
+};
+
+// A body announced over the limit is answered 413 at once when the client
+// waits for "100 Continue" or announces more than this many times the limit;
+// otherwise it is read and dropped as it comes, so the client, still sending,
+// gets to read the answer instead of a reset connection.
+constexpr qint64 kDiscardFactor = 4;
+
 }  // namespace
+
+struct HttpServer::Private {
+  HttpLimits limits;
+  Handler handler;
+  Logger logger;
+  QByteArray certificatePem, keyPem;
+  MHD_Daemon *daemon = nullptr;
+
+  static void *onRequestLine(void *cls, const char *uri, MHD_Connection *) {
+    (void)cls;
+    auto *x = new Exchange;
+    x->target = QByteArray(uri);
+    x->timer.start();
+    return x;
+  }
+
+  static void onCompleted(void *, MHD_Connection *, void **context, MHD_RequestTerminationCode) {
+    delete static_cast<Exchange *>(*context);
+    *context = nullptr;
+  }
+
+  // Targets stay percent-encoded: the handlers decode what they read.
+  static size_t keepEscapes(void *, MHD_Connection *, char *s) { return std::strlen(s); }
+
+  struct RawHeader {
+    const char *key;
+    size_t keySize;
+    const char *value;
+    size_t valueSize;
+  };
+  static MHD_Result collectHeader(void *cls, MHD_ValueKind, const char *key, size_t keySize,
+                                  const char *value, size_t valueSize) {
+    static_cast<std::vector<RawHeader> *>(cls)->push_back({key, keySize, value, valueSize});
+    return MHD_YES;
+  }
+
+  // libmicrohttpd 0.9 parses the head in place: each field ends where its line
+  // ended, the line ends overwritten with NUL, and takes a NUL inside a value
+  // (or the target) for its end. What it leaves behind such a NUL is found
+  // here and refused. Other versions lay the head out their own way: the check
+  // is made on 0.9 only.
+  static bool onlyLineEnd(const char *from, const char *to) {
+    for (const char *c = from; c < to; ++c)
+      if (*c != '\0' && *c != '\r' && *c != '\n' && *c != ' ' && *c != '\t') return false;
+    return true;
+  }
+  static bool cutByNul(const std::vector<RawHeader> &headers) {
+    static const bool inPlace = QByteArrayView(MHD_get_version()).startsWith("0.9.");
+    if (!inPlace) return false;
+    for (size_t i = 0; i < headers.size(); ++i) {
+      const RawHeader &h = headers[i];
+      if (!h.value) continue;
+      const char *end = h.value + h.valueSize;
+      const char *next = i + 1 < headers.size() ? headers[i + 1].key : nullptr;
+      // The next line starts after this one's end (at most CR LF and trimmed blanks apart),
+      // the last one is followed by at least one more line end.
+      if (next && next > end && next - end <= 64 ? !onlyLineEnd(end, next) : !onlyLineEnd(end, end + 2))
+        return true;
+    }
+    return false;
+  }
+
+  static MHD_Result onRequest(void *cls, MHD_Connection *connection, const char *url, const char *method,
+                              const char *version, const char *uploadData, size_t *uploadSize,
+                              void **context) {
+    auto *d = static_cast<Private *>(cls);
+    auto *x = static_cast<Exchange *>(*context);
+    if (!x) return MHD_NO;  // every request line makes one: not reached
+    if (!x->headChecked) {
+      x->headChecked = true;
+      return d->checkHead(connection, x, url, method, version);
+    }
+    if (x->discarding) {
+      if (*uploadSize > 0) {
+        *uploadSize = 0;
+        return MHD_YES;
+      }
+      return d->answer(connection, x, HttpResponse::error(413, "body_too_large"), true);
+    }
+    if (*uploadSize > 0) {
+      if (x->request.body.size() + static_cast<qint64>(*uploadSize) > d->limits.maxBodyBytes)
+        return d->answer(connection, x, HttpResponse::error(413, "body_too_large"), true);
+      x->request.body.append(uploadData, static_cast<qsizetype>(*uploadSize));
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    return d->answer(connection, x, d->handler(x->request), false);
+  }
+
+  // The head as a whole: refused here, or the body is awaited.
+  MHD_Result checkHead(MHD_Connection *connection, Exchange *x, const char *url, const char *method,
+                       const char *version) {
+    HttpRequest &r = x->request;
+    r.method = QByteArray(method);
+    if (const MHD_ConnectionInfo *info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+      r.remote = QHostAddress(info->client_addr);
+    const qsizetype q = x->target.indexOf('?');
+    r.path = q < 0 ? x->target : x->target.left(q);
+    r.query = q < 0 ? QByteArray() : x->target.mid(q + 1);
+
+    const QByteArrayView v(version);
+    // The target ends one space before the version (a NUL would have cut it short).
+    static const bool inPlace = QByteArrayView(MHD_get_version()).startsWith("0.9.");
+    if (!isToken(r.method) || !isTarget(x->target) || (v != "HTTP/1.1" && v != "HTTP/1.0") ||
+        (inPlace && url + x->target.size() + 1 != version))
+      return refuse(connection, x, 400, "bad_request_line");
+    std::vector<RawHeader> raw;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &collectHeader, &raw);
+    if (cutByNul(raw)) return refuse(connection, x, 400, "bad_header");
+    int hosts = 0;
+    QByteArray length;
+    for (const RawHeader &h : raw) {
+      QByteArray name(h.key, static_cast<qsizetype>(h.keySize));
+      const QByteArray value = h.value ? QByteArray(h.value, static_cast<qsizetype>(h.valueSize)) : QByteArray();
+      if (!isToken(name) || !isFieldValue(value)) return refuse(connection, x, 400, "bad_header");
+      name = name.toLower();
+      if (name == "host") ++hosts;
+      if (name == "transfer-encoding") return refuse(connection, x, 411, "length_required");
+      if (name == "content-length") {
+        if (!length.isNull() && length != value) return refuse(connection, x, 400, "bad_content_length");
+        length = value;
+      }
+      r.headers.append({name, value});
+    }
+    if (v == "HTTP/1.1" && hosts != 1) return refuse(connection, x, 400, "host_required");
+    if (!length.isNull()) {
+      bool ok = false;
+      const qint64 n = length.toLongLong(&ok);
+      if (!ok || n < 0 || length.startsWith('+'))
+        return refuse(connection, x, 400, "bad_content_length");
+      // Refused from the announced length alone: none of the body is kept.
+      if (n > limits.maxBodyBytes) {
+        if (n > kDiscardFactor * limits.maxBodyBytes || !r.header("expect").isEmpty())
+          return refuse(connection, x, 413, "body_too_large");
+        x->discarding = true;
+        return MHD_YES;
+      }
+    }
+    return MHD_YES;
+  }
+
+  MHD_Result refuse(MHD_Connection *connection, Exchange *x, int status, const char *code) {
+    if (x->request.method.isEmpty()) x->request.method = "-";
+    return answer(connection, x, HttpResponse::error(status, code), true);
+  }
+
+  MHD_Result answer(MHD_Connection *connection, Exchange *x, HttpResponse response, bool close) {
+    MHD_Response *out = nullptr;
+    qint64 bodyBytes = response.body.size();
+    if (!response.filePath.isEmpty()) {
+      const int fd = ::open(response.filePath.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+      struct stat st {};
+      if (fd >= 0 && ::fstat(fd, &st) == 0 &&
+          response.fileOffset + response.fileLength <= static_cast<qint64>(st.st_size)) {
+        // The descriptor is the answer's from here on: closed when it is sent.
+        out = MHD_create_response_from_fd_at_offset64(static_cast<uint64_t>(response.fileLength), fd,
+                                                      static_cast<uint64_t>(response.fileOffset));
+        bodyBytes = response.fileLength;
+      } else {
+        if (fd >= 0) ::close(fd);
+        response = HttpResponse::error(500, "file_unreadable");
+        bodyBytes = response.body.size();
+      }
+    }
+    if (!out)
+      out = MHD_create_response_from_buffer(static_cast<size_t>(response.body.size()),
+                                            const_cast<char *>(response.body.constData()),
+                                            MHD_RESPMEM_MUST_COPY);
+    if (!out) return MHD_NO;
+    for (const auto &[name, value] : response.headers)
+      MHD_add_response_header(out, name.constData(), value.constData());
+    if (close) MHD_add_response_header(out, MHD_HTTP_HEADER_CONNECTION, "close");
+    const MHD_Result queued =
+        MHD_queue_response(connection, static_cast<unsigned int>(response.status), out);
+    MHD_destroy_response(out);
+    if (logger)
+      logger(x->request, response, x->request.method == "HEAD" ? 0 : bodyBytes,
+             static_cast<double>(x->timer.nsecsElapsed()) / 1e6);
+    return queued;
+  }
+};
 
 QByteArray HttpRequest::header(QByteArrayView lowerName) const {
   for (const auto &[name, value] : headers)
@@ -67,351 +265,77 @@ HttpResponse HttpResponse::error(int status, QByteArrayView code) {
   return json(status, "{\"error\":\"" + code.toByteArray() + "\"}");
 }
 
-QByteArray httpReasonPhrase(int status) {
-  switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 415: return "Unsupported Media Type";
-    case 416: return "Range Not Satisfiable";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-  }
+HttpServer::HttpServer(HttpLimits limits, Handler handler, Logger logger) : d_(new Private) {
+  d_->limits = limits;
+  d_->handler = std::move(handler);
+  d_->logger = std::move(logger);
 }
 
-// One client connection: reads requests one after another (pipelined requests
-// wait in the buffer), answers each before parsing the next.
-class HttpConnection : public QObject {
- public:
-  HttpConnection(HttpServer *server, QTcpSocket *socket) : server_(server), socket_(socket) {
-    socket_->setParent(this);
-    lastActivity_.start();
-    connect(socket_, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
-    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
-      lastActivity_.restart();
-      if (state_ == State::Streaming) pump();
-    });
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { finish(); });
-    connect(socket_, &QAbstractSocket::errorOccurred, this, [this] {
-      if (socket_->state() != QAbstractSocket::ConnectedState) finish();
-    });
-  }
+HttpServer::~HttpServer() { stop(); }
 
-  [[nodiscard]] qint64 idleMs() const { return lastActivity_.elapsed(); }
-  void abort() { socket_->abort(); finish(); }
-
- private:
-  enum class State { Head, Body, Streaming, Draining, Closed };
-
-  void finish() {
-    if (state_ == State::Closed) return;
-    state_ = State::Closed;
-    server_->connections_.remove(this);
-    deleteLater();
-  }
-
-  void onReadyRead() {
-    lastActivity_.restart();
-    if (state_ == State::Draining) {
-      drained_ += socket_->skip(socket_->bytesAvailable());
-      if (drained_ >= drainTarget_) socket_->disconnectFromHost();
-      return;
-    }
-    if (state_ == State::Closed) return;
-    buffer_ += socket_->readAll();
-    // Requests pipelined behind a file being streamed wait here: keep that bounded.
-    if (buffer_.size() > server_->limits_.maxHeadBytes + server_->limits_.maxBodyBytes) {
-      abort();
-      return;
-    }
-    process();
-  }
-
-  void process() {
-    while (state_ == State::Head || state_ == State::Body) {
-      if (state_ == State::Head && !parseHead()) return;
-      if (state_ != State::Body) return;
-      if (buffer_.size() < bodyLength_) return;
-      request_.body = buffer_.left(bodyLength_);
-      buffer_.remove(0, bodyLength_);
-      state_ = State::Head;
-      respond(server_->handler_(request_));
-      request_ = {};
-    }
-  }
-
-  // Parses one head from the buffer; false when more bytes are needed or the
-  // connection is being closed.
-  bool parseHead() {
-    const qsizetype end = buffer_.indexOf("\r\n\r\n");
-    const int limit = server_->limits_.maxHeadBytes;
-    if (end < 0) {
-      if (buffer_.size() > limit) fail(431, "head_too_large");
-      return false;
-    }
-    if (end + 4 > limit) {
-      fail(431, "head_too_large");
-      return false;
-    }
-    const QByteArray head = buffer_.left(end);
-    buffer_.remove(0, end + 4);
-    request_ = {};
-    request_.remote = socket_->peerAddress();
-    timer_.start();
-
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> parts = lines.first().trimmed().split(' ');
-    if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/') ||
-        (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0")) {
-      fail(400, "bad_request_line");
-      return false;
-    }
-    request_.method = parts[0];
-    const qsizetype q = parts[1].indexOf('?');
-    request_.path = q < 0 ? parts[1] : parts[1].left(q);
-    request_.query = q < 0 ? QByteArray() : parts[1].mid(q + 1);
-    http10_ = parts[2] == "HTTP/1.0";
-
-    std::optional<qint64> length;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-      QByteArray line = lines[i];
-      if (line.endsWith('\r')) line.chop(1);
-      const qsizetype colon = line.indexOf(':');
-      if (colon <= 0 || !isToken(QByteArrayView(line).first(colon))) {
-        fail(400, "bad_header");
-        return false;
-      }
-      QByteArray name = line.left(colon).toLower();
-      QByteArray value = line.mid(colon + 1).trimmed();
-      if (name == "content-length") {
-        bool ok = false;
-        const qint64 n = value.toLongLong(&ok);
-        if (!ok || n < 0 || value.startsWith('+') || (length && *length != n)) {
-          fail(400, "bad_content_length");
-          return false;
-        }
-        length = n;
-      } else if (name == "transfer-encoding") {
-        fail(411, "length_required");
-        return false;
-      }
-      request_.headers.append({std::move(name), std::move(value)});
-    }
-    const QByteArray connection = request_.header("connection");
-    closeAfter_ = http10_ ? !hasConnectionToken(connection, "keep-alive")
-                          : hasConnectionToken(connection, "close");
-
-    bodyLength_ = length.value_or(0);
-    if (bodyLength_ > server_->limits_.maxBodyBytes) {
-      // Answer from the announced length alone; what follows is skipped, not kept.
-      HttpResponse r = HttpResponse::error(413, "body_too_large");
-      closeAfter_ = true;
-      respond(std::move(r), /*closeNow=*/false);
-      startDraining(bodyLength_ - buffer_.size());
-      buffer_.clear();
-      return false;
-    }
-    if (bodyLength_ > buffer_.size() &&
-        request_.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
-      socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
-    state_ = State::Body;
-    return true;
-  }
-
-  void startDraining(qint64 remaining) {
-    state_ = State::Draining;
-    drained_ = 0;
-    drainTarget_ = remaining;
-    if (remaining <= 0 || remaining > 4 * server_->limits_.maxBodyBytes) {
-      socket_->disconnectFromHost();
-      return;
-    }
-    QTimer::singleShot(kDrainTimeoutMs, this, [this] {
-      if (state_ == State::Draining) socket_->disconnectFromHost();
-    });
-  }
-
-  void fail(int status, QByteArrayView code) {
-    closeAfter_ = true;
-    if (request_.method.isEmpty()) request_.method = "-";
-    if (!timer_.isValid()) timer_.start();
-    respond(HttpResponse::error(status, code));
-    state_ = State::Draining;
-    drainTarget_ = 0;
-    buffer_.clear();
-    socket_->disconnectFromHost();
-  }
-
-  void respond(HttpResponse response, bool closeNow = true) {
-    const bool isHead = request_.method == "HEAD";
-    const bool fromFile = !response.filePath.isEmpty();
-    if (fromFile) {
-      file_.setFileName(response.filePath);
-      if (!file_.open(QIODevice::ReadOnly) || !file_.seek(response.fileOffset))
-        response = HttpResponse::error(500, "file_unreadable");
-    }
-    const qint64 bodyBytes = file_.isOpen() ? response.fileLength : response.body.size();
-
-    QByteArray out;
-    out.reserve(256 + (fromFile ? 0 : response.body.size()));
-    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-           httpReasonPhrase(response.status) + "\r\n";
-    for (const auto &[name, value] : response.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(bodyBytes) + "\r\n";
-    out += "Date: " + httpDate() + "\r\n";
-    if (closeAfter_)
-      out += "Connection: close\r\n";
-    else if (http10_)
-      out += "Connection: keep-alive\r\n";
-    out += "\r\n";
-    if (!isHead && !file_.isOpen()) out += response.body;
-    socket_->write(out);
-
-    if (server_->logger_)
-      server_->logger_(request_, response, isHead ? 0 : bodyBytes,
-                       static_cast<double>(timer_.nsecsElapsed()) / 1e6);
-
-    if (file_.isOpen()) {
-      if (isHead) {
-        file_.close();
-      } else {
-        remaining_ = response.fileLength;
-        state_ = State::Streaming;
-        pump();
-        return;
-      }
-    }
-    if (closeAfter_ && closeNow) {
-      state_ = State::Draining;
-      socket_->disconnectFromHost();
-    }
-  }
-
-  void pump() {
-    while (remaining_ > 0 && socket_->bytesToWrite() < kHighWaterBytes) {
-      const QByteArray chunk = file_.read(std::min(kChunkBytes, remaining_));
-      if (chunk.isEmpty()) {  // the file shrank under us: the length was promised, so close
-        file_.close();
-        socket_->abort();
-        finish();
-        return;
-      }
-      remaining_ -= chunk.size();
-      socket_->write(chunk);
-    }
-    if (remaining_ > 0) return;
-    file_.close();
-    if (closeAfter_) {
-      state_ = State::Draining;
-      socket_->disconnectFromHost();
-      return;
-    }
-    state_ = State::Head;
-    QTimer::singleShot(0, this, [this] { process(); });
-  }
-
-  HttpServer *server_;
-  QTcpSocket *socket_;
-  QByteArray buffer_;
-  HttpRequest request_;
-  State state_ = State::Head;
-  qint64 bodyLength_ = 0;
-  bool closeAfter_ = false;
-  bool http10_ = false;
-  qint64 drained_ = 0;
-  qint64 drainTarget_ = 0;
-  QFile file_;
-  qint64 remaining_ = 0;
-  QElapsedTimer lastActivity_;
-  QElapsedTimer timer_;
-};
-
-HttpServer::HttpServer(HttpLimits limits, Handler handler, Logger logger, QObject *parent)
-    : QTcpServer(parent), limits_(limits), handler_(std::move(handler)), logger_(std::move(logger)) {
-  sweep_.setInterval(5000);
-  connect(&sweep_, &QTimer::timeout, this, [this] { sweepIdle(); });
-  sweep_.start();
+void HttpServer::setTls(QByteArray certificatePem, QByteArray keyPem) {
+  d_->certificatePem = std::move(certificatePem);
+  d_->keyPem = std::move(keyPem);
 }
 
-HttpServer::~HttpServer() {
-  const auto all = connections_;
-  connections_.clear();
-  for (HttpConnection *c : all) delete c;
+void HttpServer::stop() {
+  if (d_->daemon) MHD_stop_daemon(d_->daemon);
+  d_->daemon = nullptr;
 }
 
-void HttpServer::incomingConnection(qintptr descriptor) {
-  QTcpSocket *socket = nullptr;
-  if (tls_) {
-    auto *ssl = new QSslSocket;
-    if (!ssl->setSocketDescriptor(descriptor)) {
-      delete ssl;
-      return;
-    }
-    ssl->setSslConfiguration(*tls_);
-    ssl->startServerEncryption();
-    socket = ssl;
-  } else {
-    socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-      delete socket;
-      return;
-    }
-  }
-  if (connections_.size() >= limits_.maxConnections) {
-    socket->abort();
-    delete socket;
-    return;
-  }
-  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  connections_.insert(new HttpConnection(this, socket));
-}
-
-bool HttpServer::listenOn(const QHostAddress &address, quint16 port, bool reusePort) {
-  if (!reusePort) return listen(address, port);
+bool HttpServer::listen(const QHostAddress &address, quint16 port, bool reusePort, QString *error) {
   const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
-  const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const int one = 1;
   sockaddr_storage storage{};
-  socklen_t length = 0;
   if (v6) {
     auto *a = reinterpret_cast<sockaddr_in6 *>(&storage);
     a->sin6_family = AF_INET6;
     a->sin6_port = htons(port);
     const Q_IPV6ADDR ip = address.toIPv6Address();
-    memcpy(&a->sin6_addr, &ip, sizeof ip);
-    length = sizeof *a;
+    std::memcpy(&a->sin6_addr, &ip, sizeof ip);
   } else {
     auto *a = reinterpret_cast<sockaddr_in *>(&storage);
     a->sin_family = AF_INET;
     a->sin_port = htons(port);
     a->sin_addr.s_addr = htonl(address.toIPv4Address());
-    length = sizeof *a;
   }
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-      ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0 ||
-      ::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 || ::listen(fd, 1024) != 0 ||
-      !setSocketDescriptor(fd)) {
-    ::close(fd);
+  const bool tls = !d_->certificatePem.isEmpty();
+  // Turbo: read, write and accept at once where that is likely to succeed, before asking epoll.
+  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO;
+  if (v6) flags |= MHD_USE_IPv6;
+  if (tls) flags |= MHD_USE_TLS;
+  const HttpLimits &l = d_->limits;
+  std::vector<MHD_OptionItem> options = {
+      {MHD_OPTION_SOCK_ADDR, 0, &storage},
+      {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, l.threads), nullptr},
+      {MHD_OPTION_CONNECTION_LIMIT, std::max(1, l.maxConnections), nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::max(0, l.maxConnectionsPerAddress), nullptr},
+      {MHD_OPTION_CONNECTION_TIMEOUT, std::max(1, l.idleTimeoutSeconds), nullptr},
+      {MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::max(4096, l.connectionMemoryBytes), nullptr},
+      {MHD_OPTION_LISTEN_BACKLOG_SIZE, std::max(1, l.listenBacklog), nullptr},
+      // 0: Host and the rest of the head are checked here (0.9.75 answers its own
+      // refusal of a missing Host with its status head written twice).
+      {MHD_OPTION_STRICT_FOR_CLIENT, 0, nullptr},
+      {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Private::onRequestLine), d_.get()},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Private::onCompleted), d_.get()},
+      {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&Private::keepEscapes), d_.get()},
+  };
+  if (reusePort) options.push_back({MHD_OPTION_LISTENING_ADDRESS_REUSE, 1, nullptr});
+  if (tls) {
+    options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char *>(d_->certificatePem.constData())});
+    options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char *>(d_->keyPem.constData())});
+  }
+  options.push_back({MHD_OPTION_END, 0, nullptr});
+  d_->daemon = MHD_start_daemon(flags, port, nullptr, nullptr, &Private::onRequest, d_.get(),
+                                MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
+  if (!d_->daemon) {
+    *error = QString::fromLocal8Bit(std::strerror(errno));
     return false;
   }
   return true;
 }
 
-void HttpServer::sweepIdle() {
-  QList<HttpConnection *> idle;
-  for (HttpConnection *c : std::as_const(connections_))
-    if (c->idleMs() > limits_.idleTimeoutMs) idle.append(c);
-  for (HttpConnection *c : idle) c->abort();
+quint16 HttpServer::port() const {
+  if (!d_->daemon) return 0;
+  const MHD_DaemonInfo *info = MHD_get_daemon_info(d_->daemon, MHD_DAEMON_INFO_BIND_PORT);
+  return info ? info->port : 0;
 }

@@ -1,21 +1,21 @@
 #pragma once
-// A small HTTP/1.1 server on QTcpServer: keep-alive, pipelining, bounded heads
-// and bodies (a body over the limit is refused with 413 from its announced
-// length and never buffered), files streamed from disk with byte ranges, TLS
-// through QSslSocket. Handlers run synchronously on the one event loop.
+// The HTTP/1.1 layer: GNU libmicrohttpd with a pool of worker threads (each
+// runs handlers for the connections it owns), a connection limit overall and
+// per client address, an inactivity time-out, a bounded memory pool per
+// connection (the head is read into it; requests pipelined behind an answer
+// wait unread until that answer is out), TLS through GnuTLS. On top of it:
+// a strict look at every head (no control characters, Host on HTTP/1.1), a
+// body over the limit refused with 413 from its announced length before any
+// of it is read, files sent from disk (byte ranges are the handler's part).
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
-#include <QSet>
-#include <QSslConfiguration>
-#include <QTcpServer>
-#include <QTimer>
+#include <QString>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -34,11 +34,10 @@ struct HttpResponse {
   int status = 200;
   HttpHeaders headers;
   QByteArray body;
-  // When set, the body is this part of a file, streamed in chunks.
+  // When set, the body is this part of a file, sent from disk.
   QString filePath;
   qint64 fileOffset = 0;
   qint64 fileLength = 0;
-  bool headOnly = false;
 
   [[nodiscard]] static HttpResponse json(int status, QByteArray body);
   [[nodiscard]] static HttpResponse error(int status, QByteArrayView code);
@@ -46,41 +45,39 @@ struct HttpResponse {
 
 struct HttpLimits {
   qint64 maxBodyBytes = 1 << 20;
-  int maxHeadBytes = 16 * 1024;
-  int idleTimeoutMs = 60'000;
+  // The memory pool of one connection: the head must fit in it (a larger one
+  // is answered 431), with room for the answer's head.
+  int connectionMemoryBytes = 16 * 1024;
+  int idleTimeoutSeconds = 30;
   int maxConnections = 4096;
+  int maxConnectionsPerAddress = 128;
+  int threads = 4;
+  int listenBacklog = 511;
 };
 
-class HttpConnection;
-
-class HttpServer : public QTcpServer {
-  Q_OBJECT
+class HttpServer {
  public:
   using Handler = std::function<HttpResponse(const HttpRequest &)>;
-  // Called once per answered request, with the bytes of the answer's body.
+  // Called once per answered request, on the worker that answered it.
   using Logger = std::function<void(const HttpRequest &, const HttpResponse &, qint64 bodyBytes,
                                     double milliseconds)>;
 
-  HttpServer(HttpLimits limits, Handler handler, Logger logger, QObject *parent = nullptr);
-  ~HttpServer() override;
-  void setTls(const QSslConfiguration &configuration) { tls_ = configuration; }
-  // Like listen(); with `reusePort` several processes can listen on one port
-  // (SO_REUSEPORT) and the kernel spreads new connections over them.
-  [[nodiscard]] bool listenOn(const QHostAddress &address, quint16 port, bool reusePort);
+  HttpServer(HttpLimits limits, Handler handler, Logger logger);
+  ~HttpServer();
+  HttpServer(const HttpServer &) = delete;
+  HttpServer &operator=(const HttpServer &) = delete;
 
- protected:
-  void incomingConnection(qintptr descriptor) override;
+  // PEM certificate chain and key; before listen().
+  void setTls(QByteArray certificatePem, QByteArray keyPem);
+  // Starts the workers. With `reusePort` several processes can listen on one
+  // port (SO_REUSEPORT) and the kernel spreads new connections over them.
+  [[nodiscard]] bool listen(const QHostAddress &address, quint16 port, bool reusePort,
+                            QString *error);
+  [[nodiscard]] quint16 port() const;
+  void stop();
+
+  struct Private;
 
  private:
-  friend class HttpConnection;
-  void sweepIdle();
-
-  HttpLimits limits_;
-  Handler handler_;
-  Logger logger_;
-  std::optional<QSslConfiguration> tls_;
-  QSet<HttpConnection *> connections_;
-  QTimer sweep_;
+  std::unique_ptr<Private> d_;
 };
-
-[[nodiscard]] QByteArray httpReasonPhrase(int status);

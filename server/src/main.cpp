@@ -2,7 +2,9 @@
 //
 //   pathwend-server serve [--address A] [--port P] [--database D] [--releases DIR]
 //                         [--tls-cert F --tls-key F] [--public-url URL] [--token-days N]
-//                         [--max-body BYTES] [--log -|off|FILE]
+//                         [--max-body BYTES] [--log -|off|FILE] [--threads N]
+//                         [--max-connections N] [--max-connections-per-address N]
+//                         [--idle-timeout SECONDS] [--db-timeout-ms MS] [--reuse-port]
 //   pathwend-server release add FILE --platform P --version-code N --version-name S
 //                         [--notes TEXT] [--force] [--sign-key FILE | --signature B64]
 //                         [--public-key B64] [--url URL] [--replace]
@@ -26,13 +28,19 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSslCertificate>
-#include <QSslKey>
+#include <QThread>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -91,19 +99,37 @@ bool parse(QCommandLineParser &p, QStringList args, const QString &command) {
 }
 
 // One JSON line per answered request: never the query (it carries the device
-// id), a header or a body.
+// id), a header or a body. Lines are queued and written by a thread of their
+// own, so a reader that stops reading the log never holds up a request: once
+// the queue is full, lines are dropped and counted, and the count is written
+// when the writer catches up.
 class AccessLog {
  public:
+  static constexpr std::size_t kQueueLines = 8192;
+
   explicit AccessLog(const QString &target) {
     if (target == "off") return;
     if (target == "-" || target.isEmpty()) {
       fd_ = STDOUT_FILENO;
     } else {
-      file_.setFileName(target);
-      if (file_.open(QIODevice::Append | QIODevice::WriteOnly)) fd_ = file_.handle();
+      path_ = target;
+      fd_ = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+      ownFd_ = fd_ >= 0;
     }
+    if (fd_ >= 0) writer_ = std::thread([this] { run(); });
   }
-  [[nodiscard]] bool failed() const { return fd_ < 0 && file_.fileName().size(); }
+  ~AccessLog() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (writer_.joinable()) writer_.join();
+    if (ownFd_) ::close(fd_);
+  }
+  [[nodiscard]] bool failed() const { return fd_ < 0 && !path_.isEmpty(); }
+  [[nodiscard]] std::uint64_t dropped() const { return droppedTotal_.load(); }
+
   void write(const HttpRequest &r, const HttpResponse &resp, qint64 bytes, double ms) {
     if (fd_ < 0) return;
     nlohmann::ordered_json j;
@@ -114,15 +140,66 @@ class AccessLog {
     j["status"] = resp.status;
     j["bytes"] = bytes;
     j["ms"] = std::round(ms * 1000) / 1000;
-    const std::string line =
-        j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
-    [[maybe_unused]] const auto written = ::write(fd_, line.data(), line.size());
+    std::string line = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    {
+      std::lock_guard lock(mutex_);
+      if (lines_.size() >= kQueueLines) {
+        ++droppedSinceWrite_;
+        droppedTotal_.fetch_add(1);
+        return;
+      }
+      lines_.push_back(std::move(line));
+    }
+    wake_.notify_one();
   }
 
  private:
-  QFile file_;
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !lines_.empty(); });
+      if (lines_.empty() && stopping_) return;
+      std::string batch;
+      while (!lines_.empty() && batch.size() < 64 * 1024) {
+        batch += lines_.front();
+        lines_.pop_front();
+      }
+      if (droppedSinceWrite_ > 0) {
+        batch += "{\"event\":\"log_lines_dropped\",\"count\":" + std::to_string(droppedSinceWrite_) + "}\n";
+        droppedSinceWrite_ = 0;
+      }
+      lock.unlock();
+      for (std::size_t done = 0; done < batch.size();) {
+        const ssize_t n = ::write(fd_, batch.data() + done, batch.size() - done);
+        if (n <= 0) {
+          if (n < 0 && errno == EINTR) continue;
+          break;  // a closed reader: these lines are lost
+        }
+        done += static_cast<std::size_t>(n);
+      }
+      lock.lock();
+    }
+  }
+
+  QString path_;
   int fd_ = -1;
+  bool ownFd_ = false;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::string> lines_;
+  std::uint64_t droppedSinceWrite_ = 0;
+  std::atomic<std::uint64_t> droppedTotal_{0};
+  bool stopping_ = false;
+  std::thread writer_;
 };
+
+// Numeric option in [min, max], or nullopt.
+std::optional<qint64> intOption(const QCommandLineParser &p, const char *name, qint64 min, qint64 max) {
+  bool ok = false;
+  const qint64 v = p.value(name).toLongLong(&ok);
+  if (!ok || v < min || v > max) return std::nullopt;
+  return v;
+}
 
 int serve(const QStringList &args) {
   QCommandLineParser p;
@@ -138,26 +215,65 @@ int serve(const QStringList &args) {
   p.addOption({"max-body", "Largest request body in bytes (default 1048576).", "bytes", "1048576"});
   p.addOption({"log", "Access log: - (standard output), off, or a file.", "target", "-"});
   p.addOption({"reuse-port", "Let several server processes listen on the same port (SO_REUSEPORT)."});
+  p.addOption({"threads", "Worker threads, each with its own database connection (default 0: twice"
+                          " the cores and at least 4 on SQLite, 16 on PostgreSQL, whose round trips"
+                          " a worker waits out).", "n", "0"});
+  p.addOption({"max-connections", "Open connections at most (default 4096, fewer when the"
+                                  " descriptor limit is lower).", "n", "4096"});
+  p.addOption({"max-connections-per-address", "Open connections from one client address at most"
+                                              " (default 128; 0: no limit).", "n", "128"});
+  p.addOption({"idle-timeout", "Seconds a connection may stay silent (default 30).", "seconds", "30"});
+  p.addOption({"db-timeout-ms", "A database statement that takes longer fails and the request is"
+                                " answered 503 (default 5000).", "ms", "5000"});
   if (!parse(p, args, "serve")) return 2;
 
-  std::unique_ptr<Database> db = openDatabase(p);
+  const auto days = [&]() -> std::optional<double> {
+    bool ok = false;
+    const double d = p.value("token-days").toDouble(&ok);
+    return ok && d > 0 ? std::optional<double>(d) : std::nullopt;
+  }();
+  const auto maxBody = intOption(p, "max-body", 1024, qint64(1) << 32);
+  const auto port = intOption(p, "port", 0, 65535);
+  const auto threads = intOption(p, "threads", 0, 1024);
+  const auto maxConnections = intOption(p, "max-connections", 1, 1'000'000);
+  const auto perAddress = intOption(p, "max-connections-per-address", 0, 1'000'000);
+  const auto idle = intOption(p, "idle-timeout", 1, 86'400);
+  const auto dbTimeout = intOption(p, "db-timeout-ms", 1, 3'600'000);
+  if (!days || !maxBody || !port || !threads || !maxConnections || !perAddress || !idle || !dbTimeout) {
+    err() << "pathwend-server serve: an option is out of range (see --help)" << Qt::endl;
+    return 2;
+  }
+
+  // The main thread's connection: migrations, then the hourly clean-up.
+  const QString location = databaseLocation(p);
+  const int timeoutMs = static_cast<int>(*dbTimeout);
+  std::unique_ptr<Database> db = [&] {
+    QString error;
+    std::unique_ptr<Database> opened = Database::open(location, &error, timeoutMs);
+    if (!opened) err() << "pathwend-server: cannot open the database: " << error << Qt::endl;
+    return opened;
+  }();
   if (!db) return 1;
   Store store(*db);
+
+  // Each worker thread connects on its first request and keeps its connection.
+  const auto storeForThread = [location, timeoutMs]() -> Store & {
+    thread_local std::unique_ptr<Database> workerDb;
+    thread_local std::unique_ptr<Store> workerStore;
+    if (!workerStore) {
+      QString error;
+      workerDb = Database::connect(location, &error, timeoutMs);
+      workerStore = std::make_unique<Store>(*workerDb);
+    }
+    return *workerStore;
+  };
 
   ApiOptions options;
   options.publicUrl = p.value("public-url");
   while (options.publicUrl.endsWith('/')) options.publicUrl.chop(1);
   options.releasesDir = p.value("releases");
-  bool okDays = false, okBody = false, okPort = false;
-  const double days = p.value("token-days").toDouble(&okDays);
-  const qint64 maxBody = p.value("max-body").toLongLong(&okBody);
-  const int port = p.value("port").toInt(&okPort);
-  if (!okDays || days <= 0 || !okBody || maxBody < 1024 || !okPort || port < 0 || port > 65535) {
-    err() << "pathwend-server serve: --token-days, --max-body or --port is out of range" << Qt::endl;
-    return 2;
-  }
-  options.tokenTtlMs = static_cast<qint64>(days * 24 * 3600 * 1000);
-  Api api(store, options);
+  options.tokenTtlMs = static_cast<qint64>(*days * 24 * 3600 * 1000);
+  Api api(storeForThread, options);
 
   AccessLog log(p.value("log"));
   if (log.failed()) {
@@ -165,8 +281,14 @@ int serve(const QStringList &args) {
     return 1;
   }
   HttpLimits limits;
-  limits.maxBodyBytes = maxBody;
-  // Room for many keep-alive connections, and never more than the descriptors allow.
+  limits.maxBodyBytes = *maxBody;
+  limits.threads = *threads > 0                ? static_cast<int>(*threads)
+                   : db->isPostgres() ? 16
+                                      : std::max(4, 2 * QThread::idealThreadCount());
+  limits.maxConnectionsPerAddress = static_cast<int>(*perAddress);
+  limits.idleTimeoutSeconds = static_cast<int>(*idle);
+  limits.maxConnections = static_cast<int>(*maxConnections);
+  // Never more connections than the descriptors allow.
   rlimit files{};
   if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
     files.rlim_cur = files.rlim_max;
@@ -186,30 +308,21 @@ int serve(const QStringList &args) {
     return 2;
   }
   if (p.isSet("tls-cert")) {
-    const QList<QSslCertificate> chain = QSslCertificate::fromPath(p.value("tls-cert"));
-    QFile keyFile(p.value("tls-key"));
-    if (chain.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) {
+    QFile certFile(p.value("tls-cert")), keyFile(p.value("tls-key"));
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
       err() << "pathwend-server serve: cannot read the TLS certificate or key" << Qt::endl;
       return 1;
     }
-    const QByteArray pem = keyFile.readAll();
-    QSslKey key(pem, QSsl::Rsa);
-    if (key.isNull()) key = QSslKey(pem, QSsl::Ec);
-    if (key.isNull()) {
-      err() << "pathwend-server serve: the TLS key is not an RSA or EC PEM key" << Qt::endl;
-      return 1;
-    }
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificateChain(chain);
-    tls.setPrivateKey(key);
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    server.setTls(tls);
+    server.setTls(certFile.readAll(), keyFile.readAll());
   }
 
   const QHostAddress address(p.value("address"));
-  if (address.isNull() || !server.listenOn(address, static_cast<quint16>(port), p.isSet("reuse-port"))) {
-    err() << "pathwend-server serve: cannot listen on " << p.value("address") << ':' << port
-          << ": " << server.errorString() << Qt::endl;
+  QString listenError;
+  if (address.isNull() ||
+      !server.listen(address, static_cast<quint16>(*port), p.isSet("reuse-port"), &listenError)) {
+    err() << "pathwend-server serve: cannot listen on " << p.value("address") << ':' << *port
+          << (p.isSet("tls-cert") ? " (or the TLS certificate and key are not usable PEM)" : "")
+          << ": " << listenError << Qt::endl;
     return 1;
   }
   QTimer prune;
@@ -224,9 +337,10 @@ int serve(const QStringList &args) {
 
   // One machine-readable line, so scripts and tests learn the port.
   err() << QJsonDocument(QJsonObject{{"event", "listening"},
-                                     {"address", server.serverAddress().toString()},
-                                     {"port", server.serverPort()},
+                                     {"address", address.toString()},
+                                     {"port", server.port()},
                                      {"tls", p.isSet("tls-cert")},
+                                     {"threads", limits.threads},
                                      {"database", db->isPostgres() ? "postgresql" : "sqlite"},
                                      {"schema", db->schemaVersion()}})
                .toJson(QJsonDocument::Compact)

@@ -166,7 +166,9 @@ bool Store::writeEntry(const QString &accountId, const std::string &key, const s
 }
 
 std::optional<qint64> Store::applyEntries(const QString &accountId,
-                                          const std::vector<IncomingEntry> &entries, qint64 now) {
+                                          const std::vector<IncomingEntry> &entries, qint64 now,
+                                          bool *full) {
+  if (full) *full = false;
   if (!db_.begin()) return std::nullopt;
   const std::optional<qint64> seq = bumpCounter(accountId);
   if (!seq) {
@@ -197,6 +199,20 @@ std::optional<qint64> Store::applyEntries(const QString &accountId,
   if (!changed) {
     db_.rollback();
     return *seq - 1;
+  }
+  QSqlQuery &size = db_.query(
+      "SELECT COALESCE(SUM(LENGTH(entry_key) + LENGTH(entry_value)), 0) FROM entries WHERE account_id = ?");
+  size.addBindValue(accountId);
+  if (!db_.exec(size) || !size.next()) {
+    db_.rollback();
+    return std::nullopt;
+  }
+  const qint64 bytes = size.value(0).toLongLong();
+  size.finish();
+  if (bytes > kMaxAccountChars) {
+    db_.rollback();
+    if (full) *full = true;
+    return std::nullopt;
   }
   if (!db_.commit()) return std::nullopt;
   return *seq;

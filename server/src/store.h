@@ -74,11 +74,15 @@ class Store {
   [[nodiscard]] bool addReport(const QString &accountId, const QString &stage,
                                const QString &section, qint64 now);
 
+  // What one account may keep, in characters of keys and values: the bound of a pull's answer.
+  static constexpr qint64 kMaxAccountChars = 2 * 1024 * 1024;
+
   // Applies entries; the account's change counter moves only when a stored
-  // value changed. Returns the counter after the write.
+  // value changed. Returns the counter after the write. nullopt with `full`
+  // set: the account would hold more than kMaxAccountChars, nothing is written.
   [[nodiscard]] std::optional<qint64> applyEntries(const QString &accountId,
                                                    const std::vector<IncomingEntry> &entries,
-                                                   qint64 now);
+                                                   qint64 now, bool *full = nullptr);
   // Entries changed after `since` (0: all), and the counter to send back.
   [[nodiscard]] bool entriesSince(const QString &accountId, qint64 since,
                                   std::vector<StoredEntry> *out, qint64 *seq);

@@ -1,17 +1,19 @@
 #include "sync_entries.h"
 
-#include <nlohmann/json.hpp>
+#include "bounded_json.h"
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 using ordered_json = nlohmann::ordered_json;
 
 SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits) {
   SyncBody out;
-  const ordered_json doc = ordered_json::parse(body.begin(), body.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    out.error = "body_not_json_object";
+  const BoundedJson parsed = parseBoundedJson(std::string_view(body.constData(), body.size()));
+  const ordered_json &doc = parsed.value;
+  if (!parsed.ok() || !doc.is_object()) {
+    out.error = refusalCode(parsed.refusal, "body_not_json_object");
     return out;
   }
   if (auto it = doc.find("device_id"); it != doc.end() && !it->is_string() && !it->is_null()) {
@@ -45,7 +47,8 @@ SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits) {
       break;
     }
     std::string v = value->dump();
-    if (static_cast<int>(v.size()) > limits.maxValueBytes) {
+    // The read map has bounds of its own (marks and their key lengths), checked when it is merged.
+    if (k != kReadMapKey && static_cast<int>(v.size()) > limits.maxValueBytes) {
       out.error = "value_too_large";
       break;
     }
@@ -57,43 +60,69 @@ SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits) {
 
 namespace {
 
+using Marks = std::vector<std::pair<std::string, std::int64_t>>;
+
 // A stored read map value: a JSON string whose text is an object of numbers.
-std::optional<ordered_json> decodeReadMap(const std::string &stored) {
-  const ordered_json outer = ordered_json::parse(stored, nullptr, false);
-  if (outer.is_discarded() || !outer.is_string()) return std::nullopt;
-  ordered_json map = ordered_json::parse(outer.get_ref<const std::string &>(), nullptr, false);
-  if (map.is_discarded() || !map.is_object()) return std::nullopt;
-  for (auto &[k, v] : map.items()) {
-    if (!v.is_number()) return std::nullopt;
+// At most `cap` marks are read; `overCap` tells whether there were more.
+std::optional<Marks> decodeReadMap(const std::string &stored, std::size_t cap, bool *overCap) {
+  *overCap = false;
+  const BoundedJson outer = parseBoundedJson(stored);
+  if (!outer.ok() || !outer.value.is_string()) return std::nullopt;
+  const BoundedJson map = parseBoundedJson(outer.value.get_ref<const std::string &>(), 1);
+  if (!map.ok() || !map.value.is_object()) return std::nullopt;
+  Marks marks;
+  marks.reserve(std::min(map.value.size(), cap));
+  for (const auto &[k, v] : map.value.items()) {
+    if (!v.is_number() || k.empty() || k.size() > kMaxReadMapKeyBytes) return std::nullopt;
+    std::int64_t time = 0;
     if (v.is_number_float()) {
       const double d = v.get<double>();
       if (!std::isfinite(d) || std::fabs(d) > 9e15) return std::nullopt;
-      v = static_cast<std::int64_t>(d);  // the app drops fractions the same way
+      time = static_cast<std::int64_t>(d);  // the app drops fractions the same way
+    } else if (v.is_number_unsigned()) {
+      time = static_cast<std::int64_t>(std::min<std::uint64_t>(
+          v.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()));
+    } else {
+      time = v.get<std::int64_t>();
     }
+    if (marks.size() == cap) {
+      *overCap = true;
+      continue;
+    }
+    marks.emplace_back(k, time);
   }
-  return map;
-}
-
-std::int64_t asInt(const ordered_json &v) {
-  return v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                      v.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
-                                : v.get<std::int64_t>();
+  return marks;
 }
 
 }  // namespace
 
 std::optional<std::string> mergeReadMap(const std::string &existing, const std::string &incoming) {
-  const std::optional<ordered_json> in = decodeReadMap(incoming);
-  if (!in) return std::nullopt;
-  ordered_json merged = decodeReadMap(existing).value_or(ordered_json::object());
-  for (const auto &[k, v] : in->items()) {
-    auto it = merged.find(k);
-    if (it == merged.end())
-      merged[k] = asInt(v);
-    else if (asInt(v) > asInt(*it))
-      *it = asInt(v);
+  bool overCap = false;
+  const std::optional<Marks> in = decodeReadMap(incoming, kMaxReadMapSections, &overCap);
+  if (!in || overCap) return std::nullopt;
+  // A stored map from before the cap keeps its first marks.
+  Marks merged = decodeReadMap(existing, kMaxReadMapSections, &overCap).value_or(Marks());
+  std::unordered_map<std::string_view, std::size_t> index;
+  index.reserve(merged.size() + in->size());
+  merged.reserve(std::min(merged.size() + in->size(), kMaxReadMapSections));
+  for (std::size_t i = 0; i < merged.size(); ++i) index.emplace(merged[i].first, i);
+  for (const auto &[key, time] : *in) {
+    const auto it = index.find(key);
+    if (it != index.end()) {
+      merged[it->second].second = std::max(merged[it->second].second, time);
+    } else if (merged.size() < kMaxReadMapSections) {
+      // `merged` never grows past its reserved room, so the views stay valid.
+      merged.emplace_back(key, time);
+      index.emplace(merged.back().first, merged.size() - 1);
+    }
   }
-  return ordered_json(merged.dump()).dump();
+  std::string text = "{";
+  for (const auto &[key, time] : merged) {
+    if (text.size() > 1) text += ',';
+    text += jsonString(key) + ':' + std::to_string(time);
+  }
+  text += '}';
+  return jsonString(text);
 }
 
 std::string jsonString(const std::string &text) { return ordered_json(text).dump(); }
@@ -108,4 +137,10 @@ void splitMarker(const QString &marker, QString *accountPrefix, qint64 *seq) {
   *seq = dash > 0 ? marker.left(dash).toLongLong(&ok) : 0;
   if (!ok || *seq < 0) *seq = 0;
   *accountPrefix = dash > 0 ? marker.mid(dash + 1) : QString();
+  for (QChar c : *accountPrefix)
+    if (c.unicode() < 32) {  // not one of ours: means "everything"
+      accountPrefix->clear();
+      *seq = 0;
+      break;
+    }
 }

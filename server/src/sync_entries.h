@@ -26,13 +26,19 @@ struct SyncBody {
 };
 
 inline constexpr const char *kReadMapKey = "read_map";
+// Far above the sections of any handbook: a read map never holds more.
+inline constexpr std::size_t kMaxReadMapSections = 4096;
+inline constexpr std::size_t kMaxReadMapKeyBytes = 128;
 
 [[nodiscard]] SyncBody parseSyncBody(const QByteArray &body, const SyncLimits &limits);
 
 // Merges two stored "read_map" values (JSON strings holding a JSON object of
 // section key -> milliseconds): every key of both, each with the later time.
-// Keys keep their first position. nullopt when `incoming` is not such a value;
-// an unreadable `existing` counts as empty.
+// Keys keep their first position. nullopt when `incoming` is not such a value
+// or holds more than kMaxReadMapSections marks (or a section key over
+// kMaxReadMapKeyBytes); an unreadable `existing` counts
+// as empty. Marks that would take the merged map past the cap are dropped.
+// Linear in the size of both maps.
 [[nodiscard]] std::optional<std::string> mergeReadMap(const std::string &existing,
                                                       const std::string &incoming);
 

@@ -4,6 +4,7 @@
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
 #include "shell/navigation.h"
+#include "update/update_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
@@ -115,6 +116,10 @@ int main(int argc, char *argv[])
     ctx->launcher = std::make_shared<pw::SystemProcessLauncher>();
     ctx->urlOpener = std::make_shared<DesktopUrlOpener>();
     pw::AppContext::install(ctx);
+    // A package still in the download folder belongs to an update that failed
+    // or was abandoned (the installer removes the one it unpacks).
+    if (const pw::Status cleared = pw::UpdateService::clearDownloads(); !cleared)
+        qCWarning(lcApp).noquote() << "Update packages left in the download folder:" << cleared.error();
 
     // The stored theme is read before the first frame, so there is no flash
     // of the other theme.

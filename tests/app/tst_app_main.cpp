@@ -214,13 +214,14 @@ public:
             QTest::keyClick(w, Qt::Key(key));
     }
 
-    // A loopback server whose update check answers `body` (status 200); the
-    // installed context's server address points at it.
+    // A loopback HTTPS server whose update check answers `body` (status 200);
+    // the installed context trusts it and its server address points at it.
     Q_INVOKABLE bool serveUpdateCheck(const QString &body)
     {
-        m_server = std::make_unique<pw::test::FakeServer>();
+        m_server = std::make_unique<pw::test::FakeServer>(pw::test::FakeServer::Mode::Https);
         if (!m_server->start())
             return false;
+        pw::AppContext::current().http->setSslConfiguration(pw::test::FakeServer::clientSslConfiguration());
         m_server->setAnswer(QStringLiteral("/api/v1/update/check"), pw::test::FakeServer::Answer::json(body.toUtf8()));
         return pw::AppContext::current().prefs->setString(QStringLiteral("api_base_url"), m_server->baseUrl()).ok();
     }

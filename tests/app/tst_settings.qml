@@ -100,10 +100,14 @@ TestCase {
         // The manual check finds a newer build: the offer dialog.
         verify(testSupport.serveUpdateCheck('{"update_available":true,"latest":{"version_name":"1.2.0",'
                                             + '"version_code":30,"download_url":"/dl/Pathwend-1.2.0.zip",'
-                                            + '"release_notes":"修复若干问题，阅读更流畅。"}}'))
+                                            + '"release_notes":"修复若干问题，<b>阅读</b>更流畅。"}}'))
         mouseClick(findChild(screen, "checkRow"))
         tryCompare(screen.offerDialog, "opened", true, 5000)
-        compare(screen.offerDialog.title, "发现新版本 v1.2.0")
+        compare(screen.offerDialog.header.text, "发现新版本 v1.2.0")
+        // The server's words as plain text: markup is shown as written.
+        compare(screen.offerDialog.header.textFormat, Text.PlainText)
+        compare(findChild(screen.offerDialog.contentItem, "offerText").textFormat, Text.PlainText)
+        compare(findChild(screen.offerDialog.contentItem, "offerText").text, "修复若干问题，<b>阅读</b>更流畅。")
         shoot(app, "settings_offer_dialog_" + data.tag)
         mouseClick(findChild(screen.offerDialog.footer, "offerUpdate"))
         tryCompare(screen.offerDialog, "visible", false)

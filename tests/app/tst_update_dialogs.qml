@@ -82,6 +82,26 @@ TestCase {
         compare(s.main.updateProgressDialog, null)
     }
 
+    // A server's version name and notes are plain text: markup in them is
+    // shown as written, and an image in them is never fetched.
+    function test_markupShownAsText() {
+        const s = openApp(false)
+        const d = s.main.updateDialog
+        const name = "<img src=\"http://127.0.0.1:9/x.png\">1.0.30"
+        const notes = "<h1>大标题</h1><img src=http://127.0.0.1:9/y.png>"
+        d.openWith(testSupport.updateInfo({ versionName: name, releaseNotes: notes, force: false }))
+        tryVerify(() => d.opened)
+        const title = findChild(d.header, "updateTitle")
+        const body = findChild(d.contentItem, "updateBody")
+        compare(title.textFormat, Text.PlainText)
+        compare(body.textFormat, Text.PlainText)
+        compare(title.text, "发现新版本 v" + name)
+        compare(body.text, notes)
+        shoot(s.app, "update_offer_markup")
+        mouseClick(findChild(d.footer, "updateLaterButton"))
+        tryVerify(() => !d.visible)
+    }
+
     // Forced: no "以后再说", nothing closes it but "立即更新", which opens the
     // progress dialog; a refused URL ends it at once with "重试".
     function test_forcedOffer() {

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,9 +199,10 @@ private Q_SLOTS:
 
     void programFolders()
     {
+        // The one folder the update downloads to, in the app-local data folder.
         const CacheFolders f = CacheFolders::forThisProgram();
-        QVERIFY(f.updateDownloads.startsWith(QDir::tempPath() + "/"));
-        QVERIFY(f.updateDownloads != QDir::tempPath());
+        const QString local = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        QCOMPARE(f.updateDownloads, QDir(local).filePath("pathwend-updates"));
         QVERIFY(!f.qtCache.isEmpty());
     }
 };

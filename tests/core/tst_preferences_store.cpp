@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -240,7 +241,8 @@ private Q_SLOTS:
 
     // Copies left by a save that was killed between writing and renaming go
     // at the next start; a copy made after this program started is someone
-    // else's save in progress and stays.
+    // else's save in progress and stays. Only names the save makes are
+    // touched: the reader's own files beside it stay.
     void staleSaveCopiesAreRemoved()
     {
         QTemporaryDir dir;
@@ -252,15 +254,109 @@ private Q_SLOTS:
             QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
         };
         const QDateTime old = PreferencesStore::processStart().addSecs(-60);
+        touch(".preferences.json.pw-save-aB3xYz", old);
+        touch(".preferences.json.pw-save-Q1w2E3", old);
+        touch("preferences.json.backup", old);
+        touch("preferences.json.old123", old);
         touch("preferences.json.aB3xYz", old);
-        touch("preferences.json.Q1w2E3", old);
         touch("preferences.json.corrupt-1718000000000", old);
-        touch("preferences.json.toolongname", old);
-        touch("preferences.json.Fresh1", QDateTime::currentDateTimeUtc().addSecs(5));
+        touch(".preferences.json.pw-save-toolongname", old);
+        touch(".preferences.json.pw-save-Fresh1", QDateTime::currentDateTimeUtc().addSecs(5));
         PreferencesStore s(fileIn(dir));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-                 (QStringList{"preferences.json.Fresh1", "preferences.json.corrupt-1718000000000",
-                              "preferences.json.toolongname"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{".preferences.json.pw-save-Fresh1", ".preferences.json.pw-save-toolongname",
+                              "preferences.json.aB3xYz", "preferences.json.backup", "preferences.json.corrupt-1718000000000",
+                              "preferences.json.old123"}));
+        // A save leaves no copy of its own behind.
+        QVERIFY(s.setInt("n", 1));
+        QCOMPARE(QDir(dir.path()).entryList({".preferences.json.pw-save-*"}, QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // Keys that collapse into one (written twice, or broken text that reads
+    // the same): the later value counts, the earlier is kept in the file as
+    // it was, and the broken keys are written back byte for byte.
+    void collapsingKeysKeepTheLoser_data()
+    {
+        QTest::addColumn<QByteArray>("first");  // a member as the file has it
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("seen");
+        QTest::newRow("duplicate key") << QByteArray(R"("a": 1)") << QByteArray(R"("a": 2)") << "a" << qint64(2);
+        QTest::newRow("broken UTF-8 keys that read the same")
+            << QByteArray("\"k\xff\": 1") << QByteArray("\"k\xfe\": 2") << QStringLiteral("k\uFFFD") << qint64(2);
+        QTest::newRow("duplicate, later one set aside")
+            << QByteArray(R"("a": 1)") << QByteArray(R"("a": [1])") << "a" << qint64(-1);
+    }
+    void collapsingKeysKeepTheLoser()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QString, key);
+        QFETCH(qint64, seen);
+        QTemporaryDir dir;
+        {
+            QFile f(fileIn(dir));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{" + first + ", \"n\": 7, " + second + "}");
+        }
+        for (int run = 0; run < 2; ++run) {
+            PreferencesStore s(fileIn(dir));
+            QCOMPARE(s.keys(), (QStringList{"n", key}));
+            QCOMPARE(s.getInt(key), seen < 0 ? std::optional<qint64>() : std::optional<qint64>(seen));
+            QVERIFY(s.setInt("n", 8 + run)); // a save of another key
+            const QByteArray onDisk = readAll(fileIn(dir));
+            QVERIFY2(onDisk.contains(first) && onDisk.contains(second), onDisk.constData());
+        }
+        // Its owner writing the key changes the value that counts; the loser stays.
+        PreferencesStore s(fileIn(dir));
+        QVERIFY(s.setInt(key, 5));
+        PreferencesStore again(fileIn(dir));
+        QCOMPARE(again.getInt(key), std::optional<qint64>(5));
+        QVERIFY(readAll(fileIn(dir)).contains(first));
+    }
+
+    // The file is the reader's alone: created 0600 in a folder made 0700, a
+    // file found wider narrowed, and a link in its place never written
+    // through (its target stays as it was).
+    void fileIsPrivate_data()
+    {
+        QTest::addColumn<QString>("found"); // "none", "0644", "link"
+        QTest::newRow("new file in a new folder") << "none";
+        QTest::newRow("found readable by all") << "0644";
+        QTest::newRow("a link in its place") << "link";
+    }
+    void fileIsPrivate()
+    {
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data/preferences.json");
+        const QString target = dir.filePath("elsewhere.json");
+        const QByteArray original = "{\"n\": 1}";
+        if (found != u"none") {
+            QVERIFY(QDir().mkpath(dir.filePath("data")));
+            QFile f(found == u"link" ? target : path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(original);
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+            if (found == u"link")
+                QVERIFY(QFile::link(target, path));
+        }
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        PreferencesStore s(path);
+        if (found == u"0644")
+            QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
+        QVERIFY(s.setInt("m", 2));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
+        if (found == u"none")
+            QCOMPARE(QFile::permissions(dir.filePath("data")) & others, QFile::Permissions());
+        if (found == u"link") {
+            QCOMPARE(readAll(target), original);
+            QCOMPARE(QFile::permissions(target) & QFile::ReadOther, QFile::ReadOther);
+            QCOMPARE(s.getInt("n"), std::optional<qint64>(1)); // read through the link
+        }
     }
 
     void memoryOnlyStoreWritesNothing()

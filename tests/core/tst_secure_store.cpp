@@ -1,7 +1,9 @@
 #include "platform/secure_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +54,69 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(next.read("auth_token")).value(), std::optional<QString>());
         QVERIFY(QCoro::waitFor(next.remove("dark_mode")));
         QCOMPARE(QCoro::waitFor(next.read("dark_mode")).value(), std::optional<QString>());
+    }
+
+    // The fallback file has the preferences' rules: an unparsable one is
+    // moved aside and kept (never overwritten), a link in its place is not
+    // written through, and it is private to the reader after every write.
+    void damagedFallbackFile_data()
+    {
+        QTest::addColumn<QString>("found");     // "comma", "link", "0644"
+        QTest::addColumn<QString>("deviceId");  // what a read answers afterwards
+        QTest::newRow("trailing comma") << "comma" << "";
+        QTest::newRow("a link in its place") << "link" << "kept-id";
+        QTest::newRow("readable by all") << "0644" << "kept-id";
+    }
+    void damagedFallbackFile()
+    {
+        QFETCH(QString, found);
+        QFETCH(QString, deviceId);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("secure-fallback.json"));
+        const QString target = dir.filePath(QStringLiteral("target.json"));
+        const QByteArray original = found == u"comma" ? QByteArray(R"({"device_id":"kept-id","dark_mode":"true",})")
+                                                     : QByteArray(R"({"device_id":"kept-id","dark_mode":"true"})");
+        {
+            QFile f(found == u"link" ? target : file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(original);
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        if (found == u"link")
+            QVERIFY(QFile::link(target, file));
+        KeychainSecureStore::Options opt;
+        opt.fallbackFile = file;
+        opt.probeTimeoutMs = 1500;
+        {
+            KeychainSecureStore store(opt);
+            const auto id = QCoro::waitFor(store.read("device_id"));
+            if (deviceId.isEmpty())
+                QVERIFY(!id.ok() || !id.value());
+            else
+                QCOMPARE(id.value(), std::optional<QString>(deviceId));
+            QVERIFY(QCoro::waitFor(store.write("dark_mode", "false")));
+        }
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QCOMPARE(QFile::permissions(file) & others, QFile::Permissions());
+        if (found == u"comma") {
+            const QStringList aside = QDir(dir.path()).entryList({"secure-fallback.json.corrupt-*"}, QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QFile kept(dir.filePath(aside.first()));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), original);
+        }
+        if (found == u"link") {
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::ReadOnly));
+            QCOMPARE(t.readAll(), original);
+        }
+        // A later run sees what was written, and the id that was kept.
+        KeychainSecureStore next(opt);
+        QCOMPARE(QCoro::waitFor(next.read("dark_mode")).value(), std::optional<QString>("false"));
+        if (!deviceId.isEmpty())
+            QCOMPARE(QCoro::waitFor(next.read("device_id")).value(), std::optional<QString>(deviceId));
     }
 
     void probeRunsOnceForConcurrentCallers()

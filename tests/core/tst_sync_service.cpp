@@ -2,6 +2,7 @@
 #include "wait_for.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
+#include "progress/read_map.h"
 #include "sync/sync_service.h"
 
 #include <QCoro/QCoroTask>
@@ -271,19 +272,103 @@ private Q_SLOTS:
         QCOMPARE(text("last_sync_time"), QStringLiteral("st-1"));
     }
 
-    // Any key is written, other keys of an entry are ignored, the last of a key wins.
-    void incomingAnyKeyLastWins()
+    // Only the synced keys are written (other keys of an entry are ignored,
+    // the last of a key wins); keys the app keeps for itself are never set.
+    void incomingSyncedKeysOnly()
     {
         pw::test::must(prefs().setString("update_frequency", "daily"));
         m_server->setAnswer(kPull, Answer::json(answerWith(
             R"([{"key":"update_frequency","value":"weekly","updated_at":"x"},)"
             R"({"key":"settings_a","value":1},{"key":"devotional_days","value":12},{"key":"settings_a","value":"two"},)"
-            R"({"key":"no_value"}])")));
+            R"({"key":"bookmark_1","value":"3.2"},{"key":"no_value"}])")));
         QVERIFY(syncNow().ok());
-        QCOMPARE(text("update_frequency"), QStringLiteral("weekly"));
-        QCOMPARE(prefs().getInt("devotional_days").value_or(0), 12);
+        QCOMPARE(text("update_frequency"), QStringLiteral("daily"));
+        QVERIFY(!prefs().contains("devotional_days"));
         QCOMPARE(prefs().value("settings_a"), QVariant(QStringLiteral("two")));
+        QCOMPARE(text("bookmark_1"), QStringLiteral("3.2"));
         QVERIFY(!prefs().contains("no_value"));
+    }
+
+    // Hostile answers, by merge and by pull: the app keeps running, and the
+    // reader's marks, prayers, server address and identity stay as they were.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<bool>("viaMerge");
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<bool>("answerUsable"); // false: the answer is refused whole
+        const QByteArray deep = QByteArray(300000, '[') + QByteArray(300000, ']');
+        const auto one = [](const char *key, const QByteArray &value) {
+            return "[{\"key\":\"" + QByteArray(key) + "\",\"value\":" + value + "}]";
+        };
+        const QByteArray rows[][2] = {
+            {"nested 300,000 deep", one("settings_x", deep)},
+            {"nested inside the read map text", one("read_map", '"' + QByteArray(100000, '[') + '"')},
+            {"read map as a number", one("read_map", "5")},
+            {"read map as text", one("read_map", "\"garbage\"")},
+            {"read map as an empty object", one("read_map", "\"{}\"")},
+            {"read map as an object", one("read_map", "{\"stage_01.1.1\":1}")},
+            {"read map with a text time", one("read_map", "\"{\\\"stage_01.1.1\\\":\\\"x\\\"}\"")},
+            {"prayer list as a number", one("prayer_list", "7")},
+            {"server address, identity and update settings",
+             "[{\"key\":\"api_base_url\",\"value\":\"http:\\/\\/evil.example\"},{\"key\":\"device_id_override\","
+             "\"value\":\"x\"},{\"key\":\"update_auto_install\",\"value\":true},"
+             "{\"key\":\"update_frequency\",\"value\":\"manual\"}]"},
+        };
+        for (const bool viaMerge : {true, false}) {
+            for (const auto &row : rows) {
+                QTest::addRow("%s, %s", viaMerge ? "merge" : "pull", row[0].constData())
+                    << viaMerge << row[1] << !row[0].startsWith("nested 3");
+            }
+        }
+    }
+    void hostileAnswers()
+    {
+        QFETCH(bool, viaMerge);
+        QFETCH(QByteArray, entries);
+        QFETCH(bool, answerUsable);
+        const QByteArray marks = R"({"stage_01.1.1":1765700000000,"stage_02.2.1":1765710000000})";
+        setReadMap(marks);
+        const QByteArray prayers = R"([{"id":"4","title":"为同工祷告","content":"","category":"","status":"active","date":"2025-12-15"}])";
+        pw::test::must(prefs().setUtf8("prayer_list", prayers));
+        const QString base = text("api_base_url");
+        m_server->setAnswer(viaMerge ? kMerge : kPull, Answer::json(answerWith(entries)));
+        m_server->setAnswer(viaMerge ? kPull : kMerge, kEmptyOk);
+
+        startup();
+        QCOMPARE(m_server->requestsTo(kMerge).size(), 1);
+        QCOMPARE(readMap(), marks);
+        QCOMPARE(prefs().getUtf8("prayer_list").value_or(""), prayers);
+        QCOMPARE(text("api_base_url"), base);
+        QVERIFY(!prefs().contains("device_id_override"));
+        QVERIFY(!prefs().contains("update_auto_install"));
+        QVERIFY(!prefs().contains("update_frequency"));
+        QVERIFY(!prefs().contains("settings_x"));
+        // A refused merge stops the start sequence; anything else moves the cursor.
+        QCOMPARE(text("last_sync_time"), answerUsable || !viaMerge ? QStringLiteral("st-1") : QStringLiteral("<absent>"));
+    }
+
+    // A pulled read map is merged into the local one, section by section,
+    // the later time winning; no local mark is ever lost.
+    void pulledReadMapMerged()
+    {
+        setReadMap(R"({"stage_09.9.1":1,"stage_01.1.1":50})");
+        const QByteArray server = R"({"stage_02.2.1": 2.9, "stage_01.1.1":40, "stage_09.9.1":7})";
+        const QByteArray quoted = QByteArray::fromStdString(ojson(server.toStdString()).dump());
+        m_server->setAnswer(kPull, Answer::json(answerWith(R"([{"key":"read_map","value":)" + quoted + "}]")));
+        QVERIFY(syncNow().ok());
+        QCOMPARE(readMap(), QByteArray(R"({"stage_09.9.1":7,"stage_01.1.1":50,"stage_02.2.1":2})"));
+    }
+
+    // A local read map that cannot be read is kept aside, not lost, when a
+    // pulled one takes its place.
+    void unreadableLocalReadMapKept()
+    {
+        setReadMap("not json");
+        const QByteArray quoted = QByteArray::fromStdString(ojson(std::string(R"({"stage_02.2.1":5})")).dump());
+        m_server->setAnswer(kPull, Answer::json(answerWith(R"([{"key":"read_map","value":)" + quoted + "}]")));
+        QVERIFY(syncNow().ok());
+        QCOMPARE(readMap(), QByteArray(R"({"stage_02.2.1":5})"));
+        QCOMPARE(text("kept_unreadable_read_map_" + QString::number(kT0)), QStringLiteral("not json"));
     }
 
     // A pull that goes wrong keeps what was applied before the fault and the
@@ -418,8 +503,8 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestsTo(kPull)[0].path, kPull);
     }
 
-    // A read map pulled long after the entries were collected replaces the
-    // local one, except for marks the reader made in the meantime.
+    // A read map pulled long after the entries were collected is merged into
+    // the local one as it is then, marks made in the meantime included.
     void lateAnswerKeepsNewMarks_data()
     {
         QTest::addColumn<bool>("viaMerge");
@@ -462,23 +547,13 @@ private Q_SLOTS:
         QVERIFY(pw::test::waitFor(AccessService::_markReadLocal("stage_06", "6.1")).ok());
         QTRY_VERIFY(done);
 
-        // The server's value, plus the new marks (the later time winning);
-        // an old local mark the server did not return is not kept.
-        const QByteArray expected = "{\"stage_01.1.1\":" + at(60000) + ",\"stage_02.2.1\":" + at(-3000)
-            + ",\"stage_06.6.1\":" + at(90000) + ",\"stage_04.4.1\":" + at(60000) + "}";
+        // The local map with the server's sections added, the later time
+        // winning; an old local mark the server did not return stays.
+        const QByteArray expected = "{\"stage_01.1.1\":" + at(60000) + ",\"stage_09.9.1\":" + at(-4000)
+            + ",\"stage_04.4.1\":" + at(60000) + ",\"stage_06.6.1\":" + at(90000) + ",\"stage_02.2.1\":" + at(-3000)
+            + "}";
         QCOMPARE(readMap(), expected);
         QCOMPARE(text("last_sync_time"), QStringLiteral("st-1"));
-    }
-
-    // Without marks made in the meantime the pulled map is stored as sent.
-    void pulledReadMapAsSent()
-    {
-        setReadMap(R"({"stage_09.9.1":1})");
-        const QByteArray server = R"({"stage_02.2.1": 2.9, "stage_01.1.1":1})";
-        const QByteArray quoted = QByteArray::fromStdString(ojson(server.toStdString()).dump());
-        m_server->setAnswer(kPull, Answer::json(answerWith(R"([{"key":"read_map","value":)" + quoted + "}]")));
-        QVERIFY(syncNow().ok());
-        QCOMPARE(readMap(), server);
     }
 
     // A merge that never answers leaves the rest of the program running.
@@ -529,9 +604,10 @@ private Q_SLOTS:
         AppContext::install(ctxB);
         QVERIFY(pw::test::waitFor(AccessService::_markReadLocal("stage_02", "2.1")).ok());
         startup();
+        // B's own mark first, then what the server brought.
         QCOMPARE(ctxB->prefs->getUtf8("read_map").value_or(""),
-                 QByteArray("{\"stage_01.1.1\":") + QByteArray::number(kT0) + ",\"stage_02.2.1\":"
-                     + QByteArray::number(kT0 + 60000) + "}");
+                 QByteArray("{\"stage_02.2.1\":") + QByteArray::number(kT0 + 60000) + ",\"stage_01.1.1\":"
+                     + QByteArray::number(kT0) + "}");
         QVERIFY(text(*ctxB->prefs, "device_id") != deviceA);
 
         // A starts again from its folder, and pulls B's mark.
@@ -546,7 +622,13 @@ private Q_SLOTS:
         const auto readA = QCoro::waitFor(AccessService::readEverSections("stage_02"));
         QCOMPARE(readA, QSet<QString>{"2.1"});
         QCOMPARE(QCoro::waitFor(AccessService::readEverSections("stage_01")), QSet<QString>{"1.1"});
-        QCOMPARE(ctxA2->prefs->getUtf8("read_map").value_or("A"), ctxB->prefs->getUtf8("read_map").value_or("B"));
+        // The same marks on both, each in the order it learnt them.
+        const auto mapA = ReadMap::decode(ctxA2->prefs->getUtf8("read_map").value_or("A"));
+        const auto mapB = ReadMap::decode(ctxB->prefs->getUtf8("read_map").value_or("B"));
+        QVERIFY(mapA && mapB);
+        QCOMPARE(mapA->size(), mapB->size());
+        for (const auto &e : mapB->entries())
+            QCOMPARE(mapA->value(e.key), std::optional<qint64>(e.ms));
     }
 };
 

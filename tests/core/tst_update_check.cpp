@@ -1,5 +1,7 @@
 #include "fake_server.h"
+#include "log_capture.h"
 #include "platform/app_context.h"
+#include "update/package_signature.h"
 #include "update/update_service.h"
 
 #include <QCoro/QCoroTask>
@@ -301,6 +303,15 @@ private Q_SLOTS:
         QTest::newRow("equal") << R"({"update_available":false,"server_api_base":"%1"})" << "%1" << 0;
         QTest::newRow("empty") << R"({"update_available":false,"server_api_base":""})" << "%1" << 0;
         QTest::newRow("null") << R"({"update_available":false,"server_api_base":null})" << "%1" << 0;
+        // Only to an http(s) address, and never from https down to http.
+        QTest::newRow("down to http") << R"({"update_available":false,"server_api_base":"http://b.example"})" << "%1" << 0;
+        QTest::newRow("not a web address")
+            << "{\"update_available\":false,\"server_api_base\":\"javascript:alert(1)\"}" << "%1" << 0;
+        QTest::newRow("ftp") << R"({"update_available":false,"server_api_base":"ftp://b.example"})" << "%1" << 0;
+        QTest::newRow("no host") << R"({"update_available":false,"server_api_base":"https://"})" << "%1" << 0;
+        QTest::newRow("refused move, offer still read")
+            << R"({"update_available":true,"server_api_base":"http://b.example","latest":{"download_url":"/p.zip"}})"
+            << "%1" << 0;
     }
     void serverBase()
     {
@@ -318,6 +329,45 @@ private Q_SLOTS:
         for (const auto &args : spy)
             baseWrites += args.at(0).toString() == u"api_base_url";
         QCOMPARE(baseWrites, writes);
+        // A refused address is not used for the package either.
+        if (c.available() && !c.info().downloadUrl().isEmpty())
+            QCOMPARE(c.info().downloadUrl(), base + QStringLiteral("/p.zip"));
+    }
+
+    // An offer answered over plain http is taken only by a build that checks
+    // signatures: without a key, anyone on the path could choose the package
+    // and the digest that vouches for it.
+    void plainHttpOffer_data()
+    {
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<UpdateCheckOutcome>("outcome");
+        QTest::newRow("http, no key") << false << false << UpdateCheckOutcome::NoUpdate;
+        QTest::newRow("http, key built in") << false << true << UpdateCheckOutcome::Available;
+        QTest::newRow("https, no key") << true << false << UpdateCheckOutcome::Available;
+    }
+    void plainHttpOffer()
+    {
+        QFETCH(bool, https);
+        QFETCH(bool, key);
+        QFETCH(UpdateCheckOutcome, outcome);
+        if (https) {
+            startServer();
+        } else {
+            m_server = std::make_unique<FakeServer>(FakeServer::Mode::Http);
+            QVERIFY(m_server->start());
+            QVERIFY(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
+        }
+        UpdateService::setup().publicKeyBase64 = key ? PackageSignature::generateKeyPair().publicKey.toBase64() : QByteArray();
+        const nlohmann::json offer = {{"update_available", true},
+                                      {"latest", {{"version_code", 30}, {"download_url", "https://h.example/p.zip"},
+                                                  {"sha256", "ab"}}}};
+        m_server->setAnswer(kCheckPath, Answer::json(QByteArray::fromStdString(offer.dump())));
+        pw::test::LogCapture log;
+        const UpdateCheck c = check(true);
+        UpdateService::setup() = UpdateSetup{};
+        QCOMPARE(c.outcome(), outcome);
+        QCOMPARE(log.all().contains(QStringLiteral("plain http")), outcome == UpdateCheckOutcome::NoUpdate);
     }
 };
 

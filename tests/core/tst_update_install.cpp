@@ -1,5 +1,6 @@
 #include "fake_server.h"
 #include "platform/app_context.h"
+#include "platform/cache_folders.h"
 #include "update/installer_script.h"
 #include "update/package_signature.h"
 #include "update/update_service.h"
@@ -479,6 +480,78 @@ private Q_SLOTS:
         QCOMPARE(r.message, text(UpdateMessages::verifyFailed));
         QVERIFY(downloadedFiles().isEmpty());
         QVERIFY(m_launcher->calls.isEmpty());
+    }
+
+    // Hostile offers from the check to the installer: each ends with nothing
+    // installed and no file left in the download folder.
+    void hostileOffers_data()
+    {
+        QTest::addColumn<bool>("checkOverHttp");
+        QTest::addColumn<qint64>("sizeBytes"); // -1: not announced
+        QTest::addColumn<int>("delivery");     // 0 whole, 1 chunked without a length, 2 a trickle
+        QTest::addColumn<bool>("installs");
+        const qint64 size = 3 * 1024 * 1024 + 123;
+        QTest::newRow("check over http, no key") << true << size << 0 << false;
+        QTest::newRow("longer than size_bytes, length announced") << false << size - 1 << 0 << false;
+        QTest::newRow("longer than size_bytes, no length") << false << size / 2 << 1 << false;
+        QTest::newRow("a trickle") << false << size << 2 << false;
+        QTest::newRow("sound offer installs") << false << size << 1 << true;
+        QTest::newRow("sound offer without size_bytes") << false << qint64(-1) << 0 << true;
+    }
+    void hostileOffers()
+    {
+        QFETCH(bool, checkOverHttp);
+        QFETCH(qint64, sizeBytes);
+        QFETCH(int, delivery);
+        QFETCH(bool, installs);
+        startServer(); // serves the package over https
+        FakeServer checkServer(checkOverHttp ? FakeServer::Mode::Http : FakeServer::Mode::Https);
+        QVERIFY(checkServer.start());
+        QVERIFY(m_ctx->prefs->setString("api_base_url", checkServer.baseUrl()));
+        std::static_pointer_cast<MemorySecureStore>(m_ctx->secure)->values.insert("device_id", "d");
+        // A window short enough for a test; the trickle brings 1 KB every 20 ms.
+        UpdateService::setup().progressWindowMs = 300;
+
+        QList<QByteArray> chunks;
+        const qsizetype piece = delivery == 2 ? 1024 : 256 * 1024;
+        for (qsizetype at = 0; at < m_package.size(); at += piece)
+            chunks.append(m_package.mid(at, piece));
+        m_server->setAnswer(QStringLiteral("/dl/p.zip"), delivery == 0 ? Answer::code(200, m_package)
+                                                         : Answer::streamed(chunks, delivery == 2 ? 20 : 1, false));
+        nlohmann::json latest = {{"version_code", 30},
+                                 {"download_url", (m_server->baseUrl() + QStringLiteral("/dl/p.zip")).toStdString()},
+                                 {"sha256", hexSha256(m_package).toStdString()}};
+        if (sizeBytes >= 0)
+            latest["size_bytes"] = sizeBytes;
+        const nlohmann::json answer = {{"update_available", true}, {"latest", latest}};
+        checkServer.setAnswer(QStringLiteral("/api/v1/update/check"), Answer::json(QByteArray::fromStdString(answer.dump())));
+
+        const UpdateCheck check = QCoro::waitFor(UpdateService::checkForUpdate(true));
+        QCOMPARE(check.available(), !checkOverHttp);
+        if (check.available()) {
+            const UpdateAttempt r = perform(check.info());
+            QCOMPARE(r.message, text(installs ? UpdateMessages::installing : UpdateMessages::downloadFailed));
+        }
+        QCOMPARE(m_launcher->calls.size(), installs ? 1 : 0);
+        QCOMPARE(downloadedFiles(), installs ? QStringList{QStringLiteral("p.zip")} : QStringList{});
+    }
+
+    // Packages left from an earlier run (a failed update, one the installer
+    // never took) are removed at start; the folder itself stays.
+    void leftoverPackagesCleared()
+    {
+        QVERIFY(UpdateService::_prepareDownloadDir().ok());
+        for (const char *name : {"p.zip", "pathwend-30.zip.zip"}) {
+            QFile f(QDir(m_downloads).filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("partial");
+        }
+        QVERIFY(UpdateService::clearDownloads().ok());
+        QVERIFY(downloadedFiles().isEmpty());
+        QVERIFY(QFileInfo(m_downloads).isDir());
+        // "清除缓存" and the download name the same folder.
+        UpdateService::setup().downloadDir.clear();
+        QCOMPARE(CacheFolders::forThisProgram().updateDownloads, UpdateService::downloadDir());
     }
 };
 

@@ -10,6 +10,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,7 +24,12 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
 #include <map>
 
 using json = nlohmann::ordered_json;
@@ -195,6 +203,86 @@ class ServerTest : public QObject {
     return answer;
   }
 
+  // A connection of the test's own that holds the entries table: PostgreSQL
+  // locks it outright; SQLite (WAL) lets readers on and holds the write lock.
+  QSqlDatabase lockEntries() {
+    const QString name = QStringLiteral("holder-%1").arg(++holders_);
+    QSqlDatabase db;
+    if (pgDir_.isEmpty()) {
+      db = QSqlDatabase::addDatabase("QSQLITE", name);
+      db.setDatabaseName(database_);
+      if (!db.open() || !QSqlQuery(db).exec("BEGIN IMMEDIATE") ||
+          !QSqlQuery(db).exec("DELETE FROM entries WHERE entry_key = 'nothing'"))
+        return {};
+      return db;
+    }
+    const QUrl url(database_);
+    db = QSqlDatabase::addDatabase("QPSQL", name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setUserName(url.userName());
+    db.setPassword(url.password());
+    db.setDatabaseName(url.path().mid(1));
+    if (!db.open() || !db.transaction() || !QSqlQuery(db).exec("LOCK TABLE entries IN ACCESS EXCLUSIVE MODE"))
+      return {};
+    return db;
+  }
+  int holders_ = 0;
+
+  // A request as it goes on the wire.
+  static QByteArray rawRequest(const QByteArray &method, const QByteArray &path, const QByteArray &body = {},
+                               const QString &token = {}) {
+    QByteArray r = method + ' ' + path + " HTTP/1.1\r\nHost: x\r\n";
+    if (!token.isEmpty()) r += "Authorization: Bearer " + token.toLatin1() + "\r\n";
+    if (!body.isNull()) r += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return r + "\r\n" + body;
+  }
+
+  // The status of the next answer on `s` (0 when none comes or the connection ends).
+  static int readStatus(QTcpSocket &s, QByteArray *rest = nullptr, int waitMs = 15000) {
+    QByteArray in;
+    QElapsedTimer t;
+    t.start();
+    while (!in.contains("\r\n\r\n") && t.elapsed() < waitMs) {
+      if (!s.bytesAvailable() && !s.waitForReadyRead(50) && s.state() != QAbstractSocket::ConnectedState) break;
+      in += s.readAll();
+    }
+    if (rest) *rest = in;
+    return in.startsWith("HTTP/1.1 ") ? in.mid(9, 3).toInt() : 0;
+  }
+
+  // Another reader, from another address (127.0.0.2), asks for `path` on a new
+  // connection: the status, and the milliseconds until its answer in `ms`.
+  int otherClient(int port, const QByteArray &path, qint64 *ms) {
+    QElapsedTimer t;
+    t.start();
+    QTcpSocket s;
+    if (!s.bind(QHostAddress("127.0.0.2"), 0)) return -1;
+    s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    if (!s.waitForConnected(5000)) return -2;
+    s.write(rawRequest("GET", path));
+    const int status = readStatus(s, nullptr, 5000);
+    *ms = t.elapsed();
+    return status;
+  }
+
+  // The server's resident memory in kB.
+  static qint64 residentKb(const QProcess &p) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(p.processId()));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+  }
+
+  // A read map text of `n` marks named from `first` on.
+  static std::string readMapOf(int first, int n) {
+    std::string map = "{";
+    for (int i = first; i < first + n; ++i)
+      map += (i > first ? ",\"" : "\"") + std::string("s") + std::to_string(i) + "\":" + std::to_string(1700000000000LL + i);
+    return json(map + "}").dump();
+  }
+
   static int freePort() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
@@ -357,6 +445,7 @@ class ServerTest : public QObject {
     QTest::newRow("array of texts") << QByteArray("[\"a\",\"b\"]");
     QTest::newRow("null") << QByteArray("null");
     QTest::newRow("object") << QByteArray("{\"b\":1,\"a\":2}");
+    QTest::newRow("nested 64 deep with the body") << QByteArray(61, '[') + QByteArray(61, ']');
   }
   void valueRoundTrip() {
     QFETCH(QByteArray, value);
@@ -412,9 +501,16 @@ class ServerTest : public QObject {
       row("too many entries", many, 400);
       row("one good entry then a bad one", "{\"entries\":[{\"key\":\"a\",\"value\":9},{\"key\":5}]}", 400);
       row("body over the limit", syncBody({{"a", '"' + std::string(1100 * 1024, 'x') + '"'}}), 413);
+      row("NUL in a key", "{\"entries\":[{\"key\":\"a\\u0000b\",\"value\":1}]}", 400);
+      row("NUL in a value", "{\"entries\":[{\"key\":\"a\",\"value\":\"x\\u0000\"}]}", 400);
+      row("a key twice in one object", "{\"entries\":[{\"key\":\"a\",\"key\":\"b\",\"value\":1}]}", 400);
+      // The body, the entries, the entry: 62 arrays in the value make 65 levels.
+      row("nested 65 deep", syncBody({{"a", std::string(62, '[') + std::string(62, ']')}}), 400);
     }
     QTest::newRow("content/read: no section") << "/api/v1/content/read" << QByteArray("{\"stage\":\"stage_01\"}") << 400;
     QTest::newRow("content/read: not json") << "/api/v1/content/read" << QByteArray("x") << 400;
+    QTest::newRow("content/read: NUL in the stage") << "/api/v1/content/read"
+                                                    << QByteArray("{\"stage\":\"s\\u0000\",\"section\":\"1\"}") << 400;
   }
   void badBodiesChangeNothing() {
     QFETCH(QString, path);
@@ -438,17 +534,197 @@ class ServerTest : public QObject {
     QTest::newRow("chunked body") << QByteArray("POST /api/v1/sync/push HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n")
                                   << QByteArray("HTTP/1.1 411");
     QTest::newRow("bad request line") << QByteArray("GET nothing\r\n\r\n") << QByteArray("HTTP/1.1 400");
-    QTest::newRow("bad content length") << QByteArray("POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n")
+    QTest::newRow("bad content length") << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n")
                                         << QByteArray("HTTP/1.1 400");
-    QTest::newRow("head over the limit") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n")
+    QTest::newRow("two content lengths") << QByteArray("POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n")
+                                         << QByteArray("HTTP/1.1 400");
+    QTest::newRow("head over the limit") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n")
                                          << QByteArray("HTTP/1.1 431");
-    QTest::newRow("unknown path") << QByteArray("GET /api/v1/none HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.1 404");
+    QTest::newRow("unknown path") << QByteArray("GET /api/v1/none HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("HTTP/1.1 404");
+    QTest::newRow("bare CR in a header") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nX: a\rb\r\n\r\n")
+                                         << QByteArray("HTTP/1.1 400");
+    QTest::newRow("NUL in a header") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nX: a@b\r\n\r\n").replace('@', '\0')
+                                     << QByteArray("HTTP/1.1 400");
+    QTest::newRow("control character in a header") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nX: a\x01\r\n\r\n")
+                                                   << QByteArray("HTTP/1.1 400");
+    QTest::newRow("NUL in the target") << QByteArray("GET /heal@thz HTTP/1.1\r\nHost: x\r\n\r\n").replace('@', '\0')
+                                       << QByteArray("HTTP/1.1 400");
+    QTest::newRow("control character in the target") << QByteArray("GET /heal\x7fthz HTTP/1.1\r\nHost: x\r\n\r\n")
+                                                     << QByteArray("HTTP/1.1 400");
+    QTest::newRow("HTTP/1.1 without Host") << QByteArray("GET /healthz HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.1 400");
+    QTest::newRow("bare LF lines: answered") << QByteArray("GET /healthz HTTP/1.1\nHost: x\n\n")
+                                             << QByteArray("HTTP/1.1 200");
+    QTest::newRow("wrong method: 405 with Allow")
+        << QByteArray("DELETE /api/v1/sync/push HTTP/1.1\r\nHost: x\r\n\r\n")
+        << QByteArray("HTTP/1.1 405 Method Not Allowed\r\n.*\r\nAllow: POST\r\n");
   }
   void rawHttpRefusals() {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, statusLine);
-    QVERIFY2(rawExchange(request).startsWith(statusLine), statusLine.constData());
+    const QByteArray answer = rawExchange(request);
+    QVERIFY2(QRegularExpression("^" + QString::fromLatin1(statusLine), QRegularExpression::DotMatchesEverythingOption)
+                 .match(QString::fromLatin1(answer))
+                 .hasMatch(),
+             answer.left(200).constData());
     QCOMPARE(call("GET", "/healthz").status, 200);  // the server is still there
+  }
+
+  // An account keeps at most 2 M characters of entries: the write that would
+  // pass that is refused whole, what was there stays.
+  void accountStorageIsBounded() {
+    const QString token = login(newDevice());
+    auto batch = [](int n) {
+      std::vector<std::pair<std::string, std::string>> entries;
+      for (int i = 0; i < 180; ++i)
+        entries.push_back({"settings_" + std::to_string(n) + "_" + std::to_string(i), json(std::string(5000, 'v')).dump()});
+      return syncBody(entries);
+    };
+    QCOMPARE(call("POST", "/api/v1/sync/push", batch(1), token).status, 200);
+    QCOMPARE(call("POST", "/api/v1/sync/push", batch(2), token).status, 200);
+    QCOMPARE(call("POST", "/api/v1/sync/push", batch(3), token).status, 413);
+    const auto stored = entriesOf(pull(token));
+    QCOMPARE(stored.size(), size_t(360));
+    QVERIFY(stored.count("settings_2_179") && !stored.count("settings_3_0"));
+  }
+
+  // Hostile clients: whatever one does, another reader from another address is
+  // answered within 500 ms, and the server's memory stays within its bound
+  // (per connection: its 16 kB pool and the one answer being sent).
+  void hostileClients_data() {
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<int>("status");  // what the probe itself is answered
+    QTest::newRow("array nested 60,000 deep") << "deep" << 400;
+    QTest::newRow("login with 95,000 keys") << "wide" << 200;
+    QTest::newRow("read map of 40,000 marks in ten pushes") << "long read map" << 200;
+    QTest::newRow("NUL in a report field") << "nul report" << 400;
+    QTest::newRow("2,300 pipelined pulls never read") << "unread pulls" << 0;
+    QTest::newRow("300 unfinished heads from one address") << "unfinished heads" << 0;
+    QTest::newRow("database held by a lock") << "stalled database" << 503;
+    QTest::newRow("access log nobody reads") << "unread log" << 0;
+  }
+  void hostileClients() {
+    QFETCH(QString, probe);
+    QFETCH(int, status);
+    constexpr qint64 kMemoryBoundKb = 48 * 1024;
+    QProcess own;  // the stall gets an instance with a short statement time-out
+    int port = port_;
+    QProcess *server = &server_;
+    int logReader = -1;
+    if (probe == "stalled database") {
+      QVERIFY(startServer({"--db-timeout-ms", "1500"}, &own, &port));
+      server = &own;
+    } else if (probe == "unread log") {
+      // A pipe opened for reading and never read until the end.
+      const QByteArray fifo = QFile::encodeName(dir_.filePath("log.fifo"));
+      QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+      logReader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+      QVERIFY(logReader >= 0);
+      QVERIFY(startServer({"--log", QString::fromLocal8Bit(fifo)}, &own, &port));
+      server = &own;
+    }
+    const QString token = login(newDevice(), "/api/v1/auth/device-login", port);
+    QVERIFY(!token.isEmpty());
+    const qint64 rssBefore = residentKb(*server);
+    QTcpSocket attacker;
+    attacker.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    QVERIFY(attacker.waitForConnected(3000));
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    QSqlDatabase holder;
+
+    if (probe == "deep") {
+      const QByteArray deep = QByteArray(60000, '[') + QByteArray(60000, ']');
+      attacker.write(rawRequest("POST", "/api/v1/sync/push", syncBody({{"k", deep.toStdString()}}), token));
+    } else if (probe == "wide") {
+      std::string body = "{\"deviceId\":\"" + newDevice().toStdString() + "\"";
+      char key[16];
+      for (int i = 0; i < 95000; ++i) {
+        std::snprintf(key, sizeof key, ",\"k%05d\":0", i);
+        body += key;
+      }
+      attacker.write(rawRequest("POST", "/api/v1/auth/device-login", QByteArray::fromStdString(body + "}")));
+    } else if (probe == "long read map") {
+      for (int i = 0; i < 9; ++i)
+        QCOMPARE(call("POST", "/api/v1/sync/push", syncBody({{"read_map", readMapOf(i * 4000, 4000)}}), token).status, 200);
+      attacker.write(rawRequest("POST", "/api/v1/sync/merge", syncBody({{"read_map", readMapOf(36000, 4000)}}), token));
+    } else if (probe == "nul report") {
+      attacker.write(rawRequest("POST", "/api/v1/content/read", "{\"stage\":\"stage_01\",\"section\":\"1\\u00001\"}", token));
+    } else if (probe == "unread pulls") {
+      // Each answer is a read map of 4,096 marks (about 100 kB).
+      QCOMPARE(call("POST", "/api/v1/sync/push", syncBody({{"read_map", readMapOf(0, 4096)}}), token).status, 200);
+      QByteArray pulls;
+      while (pulls.size() < 235 * 1024) pulls += rawRequest("GET", "/api/v1/sync/pull", {}, token);
+      attacker.setReadBufferSize(1);
+      attacker.write(pulls);
+    } else if (probe == "unfinished heads") {
+      for (int i = 0; i < 300; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        s->write("GET /api/v1/sync/pull HTTP/1.1\r\nHost: x\r\n");
+        crowd.push_back(std::move(s));
+      }
+      QVERIFY(QTest::qWaitFor([&] {
+        return std::all_of(crowd.begin(), crowd.end(), [](const auto &s) {
+          return s->state() != QAbstractSocket::ConnectingState && s->bytesToWrite() == 0;
+        });
+      }, 10000));
+    } else if (probe == "unread log") {
+      QByteArray requests;
+      for (int i = 0; i < 10000; ++i) requests += rawRequest("GET", "/none");
+      attacker.write(requests);
+    } else if (probe == "stalled database") {
+      holder = lockEntries();
+      QVERIFY2(holder.isOpen(), "the test could not take the lock");
+      attacker.write(rawRequest("POST", "/api/v1/sync/push", syncBody({{"k", "1"}}), token));
+    }
+
+    // The probe's bytes go out before the other reader asks (all the server takes of them).
+    while (attacker.bytesToWrite() > 0 && attacker.waitForBytesWritten(2000)) {
+    }
+    // Meanwhile another reader is served at once.
+    qint64 ms = 0;
+    QCOMPARE(otherClient(port, "/api/v1/update/check?platform=windows&version_code=1", &ms), 200);
+    QVERIFY2(ms < 500, qPrintable(QString::number(ms) + " ms"));
+
+    if (status) QCOMPARE(readStatus(attacker), status);
+    qInfo("%s: the other reader waited %lld ms; the server grew by %lld kB", qPrintable(probe), ms,
+          residentKb(*server) - rssBefore);
+    if (probe == "long read map") {
+      const json map = json::parse(json::parse(entriesOf(pull(token)).at("read_map")).get<std::string>());
+      QCOMPARE(map.size(), size_t(4096));  // capped; the first marks kept
+      QVERIFY(map.contains("s0") && !map.contains("s36000"));
+    } else if (probe == "unread pulls") {
+      QVERIFY(!QTest::qWaitFor([&] { return residentKb(*server) - rssBefore > kMemoryBoundKb; }, 1500));
+    } else if (probe == "unfinished heads") {
+      // Past the limit per address the connections are closed, not queued.
+      QVERIFY(QTest::qWaitFor([&] {
+        return std::count_if(crowd.begin(), crowd.end(), [](const auto &s) {
+                 return s->state() == QAbstractSocket::UnconnectedState;
+               }) >= 300 - 128;
+      }, 5000));
+    } else if (probe == "unread log") {
+      // Every request answered while the log's reader slept; the lines that
+      // did not fit are counted in the log once it is read again.
+      QByteArray answers;
+      QVERIFY(QTest::qWaitFor([&] {
+        answers += attacker.readAll();
+        return answers.count("HTTP/1.1 404") == 10000;
+      }, 20000));
+      QByteArray log;
+      QVERIFY(QTest::qWaitFor([&] {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(logReader, buffer, sizeof buffer)) > 0;) log.append(buffer, n);
+        return log.contains("\"event\":\"log_lines_dropped\"");
+      }, 10000));
+      ::close(logReader);
+    } else if (probe == "stalled database") {
+      holder.rollback();
+      holder.close();
+      QCOMPARE(call("POST", "/api/v1/sync/push", syncBody({{"k", "1"}}), token, port).status, 200);
+    }
+    QVERIFY2(residentKb(*server) - rssBefore < kMemoryBoundKb,
+             qPrintable(QString::number(residentKb(*server) - rssBefore) + " kB more"));
+    QCOMPARE(call("GET", "/healthz", {}, {}, port).status, 200);
+    stopServer(own);
   }
 
   // Several requests in one write on a kept-alive connection: answered in order,
@@ -457,9 +733,9 @@ class ServerTest : public QObject {
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
     QVERIFY(s.waitForConnected(3000));
-    s.write("GET /healthz HTTP/1.1\r\n\r\n"
-            "POST /api/v1/auth/dev-login HTTP/1.1\r\nContent-Length: 16\r\n\r\n{\"deviceId\":\"p\"}"
-            "GET /api/v1/none HTTP/1.1\r\nConnection: close\r\n\r\n");
+    s.write("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+            "POST /api/v1/auth/dev-login HTTP/1.1\r\nHost: x\r\nContent-Length: 16\r\n\r\n{\"deviceId\":\"p\"}"
+            "GET /api/v1/none HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     QByteArray all;
     while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(3000)) all += s.readAll();
     all += s.readAll();

@@ -22,7 +22,7 @@ const QString kApiBaseKey = QStringLiteral("api_base_url");
 } // namespace
 
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
-    : QObject(parent), m_cache(CacheFolders::forThisProgram())
+    : QObject(parent), m_cache(CacheFolders::forThisProgram(UpdateService::downloadDir()))
 {
 }
 

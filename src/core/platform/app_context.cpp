@@ -1,6 +1,7 @@
 #include "app_context.h"
 
 #include "logging.h"
+#include "private_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,8 +56,15 @@ Status prepareDataDir(const QString &dir)
     const QFileInfo info(dir);
     if (info.exists() && !info.isDir())
         return Status::failure(QStringLiteral("the data folder %1 is not a folder").arg(dir));
-    if (!QDir().mkpath(dir))
+    // A folder made here holds reading history and prayers: the reader's
+    // eyes only. So does the platform's own data folder, which is the app's
+    // even when an older build made it open to all; a folder the reader
+    // named that already exists keeps the rights it has.
+    if (!PrivateFile::makePrivateFolder(dir))
         return Status::failure(QStringLiteral("the data folder %1 cannot be created").arg(dir));
+    if (QDir(dir) == QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        && !QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        qCDebug(lcPlatform).noquote() << "The data folder" << dir << "could not be made private to its owner";
     // Permissions say little (root, read-only mounts, full disks): write one.
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".write-probe-XXXXXX")));
     if (!probe.open())

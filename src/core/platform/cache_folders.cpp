@@ -32,12 +32,17 @@ bool removeEntry(const QFileInfo &fi)
 
 QString CacheFolders::updateDownloadDir()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("pathwend-updates"));
+    // The one place this folder is named: the download writes here, the
+    // start and "清除缓存" clear it.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        return {};
+    return QDir(base).filePath(QStringLiteral("pathwend-updates"));
 }
 
-CacheFolders CacheFolders::forThisProgram()
+CacheFolders CacheFolders::forThisProgram(const QString &updateDownloads)
 {
-    return {updateDownloadDir(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
+    return {updateDownloads, QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
 }
 
 Status CacheFolders::clear() const

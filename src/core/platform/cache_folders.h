@@ -17,9 +17,11 @@ struct CacheFolders {
     // "qtshadercache-*").
     QString qtCache;
 
-    // The folders of the running program.
-    static CacheFolders forThisProgram();
-    // The folder update packages are downloaded to.
+    // The folders of the running program. `updateDownloads` is the folder the
+    // update download uses (UpdateService::downloadDir() when a test moved it).
+    static CacheFolders forThisProgram(const QString &updateDownloads = updateDownloadDir());
+    // The folder update packages are downloaded to: "pathwend-updates" in the
+    // app-local data folder.
     static QString updateDownloadDir();
 
     // Removes the entries above. On failure the error names what is left;

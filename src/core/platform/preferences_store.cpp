@@ -2,12 +2,11 @@
 
 #include "json_text.h"
 #include "logging.h"
+#include "private_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -25,6 +24,10 @@ std::string key8(const QString &key) { return key.toStdString(); }
 const QDateTime g_processStart = QDateTime::currentDateTimeUtc();
 
 constexpr int kMaxDepth = 64;
+// A larger file is left as it is and the run works in memory: reading it
+// would hold the start for long, and a hostile sync cannot make one (its
+// answers are capped far below).
+constexpr qint64 kMaxFileBytes = qint64(256) << 20;
 
 void appendJsonString(std::string &out, const std::string &s)
 {
@@ -42,7 +45,8 @@ public:
     struct Member {
         std::string key;
         json value;
-        std::string aside; // non-empty when the value is set aside
+        std::string aside;  // non-empty when the value is set aside
+        std::string rawKey; // the key as written, quotes included, when it is not valid Unicode
     };
 
     TolerantReader(const char *begin, const char *end) : m_p(begin), m_end(end) { }
@@ -63,15 +67,18 @@ public:
                 return fail("expected a key");
             std::string key;
             bool keyValid = true;
+            const char *keyStart = m_p;
             if (!string(&key, &keyValid))
                 return false;
-            if (!keyValid) // shown as far as it can be; the value is still kept
+            Member m;
+            if (!keyValid) { // shown as far as it can be; written back as it was
                 key = QString::fromUtf8(key.data(), qsizetype(key.size())).toStdString();
+                m.rawKey.assign(keyStart, m_p);
+            }
             ws();
             if (!eat(':'))
                 return fail("expected ':'");
             ws();
-            Member m;
             m.key = std::move(key);
             if (!value(m))
                 return false;
@@ -453,39 +460,38 @@ QDateTime PreferencesStore::processStart() { return g_processStart; }
 
 int PreferencesStore::removeStaleSaveCopies(const QString &filePath, const QDateTime &before)
 {
-    const QFileInfo target(filePath);
-    const QDir dir = target.absoluteDir();
-    // QSaveFile writes "<name>.XXXXXX" next to the file, then renames it.
-    const QRegularExpression copyName(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
-                                          .arg(QRegularExpression::escape(target.fileName())));
-    int removed = 0;
-    const QStringList candidates = dir.entryList({target.fileName() + QStringLiteral(".??????")},
-                                                 QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : candidates) {
-        if (!copyName.match(name).hasMatch())
-            continue;
-        const QFileInfo info(dir.filePath(name));
-        if (info.lastModified().toUTC() < before && QFile::remove(info.filePath()))
-            ++removed;
-    }
-    return removed;
+    return PrivateFile::removeStaleSaveCopies(filePath, before);
 }
 
 void PreferencesStore::load()
 {
     QFile f(m_path);
-    if (!f.exists())
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
         return;
-    if (!f.open(QIODevice::ReadOnly)) {
-        // Someone else's permissions or a passing fault: never replace a file
-        // that could not be read, or a whole history could go.
-        m_unavailable = QStringLiteral("%1 cannot be read (%2)").arg(m_path, f.errorString());
-        qCDebug(lcPlatform).noquote() << "Preferences file" << m_path << "cannot be read (" + f.errorString() + "),"
+    auto leaveAlone = [this](const QString &why) {
+        // Someone else's permissions, a passing fault, something that is not
+        // a file: never replace what could not be read, or a whole history
+        // could go.
+        m_unavailable = QStringLiteral("%1 cannot be read (%2)").arg(m_path, why);
+        qCDebug(lcPlatform).noquote() << "Preferences file" << m_path << "cannot be read (" + why + "),"
                                       << "left as it is - changes are kept in memory for this run";
-        return;
-    }
-    const QByteArray bytes = f.readAll();
+    };
+    // A link is read through (the reader may keep the file elsewhere), but
+    // only to a plain file: a device or a pipe would never end.
+    if (!info.isFile())
+        return leaveAlone(info.exists() ? QStringLiteral("not a plain file") : QStringLiteral("a link to nothing"));
+    if (info.size() > kMaxFileBytes)
+        return leaveAlone(QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
+    if (!f.open(QIODevice::ReadOnly))
+        return leaveAlone(f.errorString());
+    const QByteArray bytes = f.read(kMaxFileBytes + 1);
     f.close();
+    if (bytes.size() > kMaxFileBytes)
+        return leaveAlone(QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
+    // It holds reading history and prayers: the reader's eyes only.
+    if (!PrivateFile::restrictToOwner(m_path))
+        qCDebug(lcPlatform).noquote() << "Preferences file" << m_path << "could not be made private to its owner";
 
     // A key and its value take at least a dozen bytes in the file.
     const size_t expected = size_t(std::min<qsizetype>(bytes.size() / 12, 1 << 20));
@@ -501,7 +507,7 @@ void PreferencesStore::load()
             qCDebug(lcPlatform).noquote() << "Preferences value of" << QString::fromStdString(m.key)
                                           << "is not text, number or boolean - set aside, the other values load";
         }
-        put(std::move(m.key), std::move(m.value), std::move(m.aside));
+        putLoaded(std::move(m.key), std::move(m.value), std::move(m.aside), std::move(m.rawKey));
     });
     if (ok)
         return;
@@ -519,6 +525,23 @@ void PreferencesStore::load()
         m_unavailable = QStringLiteral("%1 is unreadable and could not be moved aside").arg(m_path);
 }
 
+void PreferencesStore::putLoaded(std::string key, json value, std::string aside, std::string rawKey)
+{
+    const auto it = m_index.find(key);
+    if (it != m_index.end()) {
+        // The key again (written twice, or two broken texts that read the
+        // same): the later value counts, as in any JSON reader; the earlier
+        // one stays where it was in the file, unseen, and is written back.
+        Entry &earlier = m_entries[it->second];
+        earlier.hidden = true;
+        m_index.erase(it);
+        qCDebug(lcPlatform).noquote() << "Preferences key" << QString::fromStdString(key)
+                                      << "appears more than once - the later value counts, the earlier is kept aside";
+    }
+    m_index.emplace(key, m_entries.size());
+    m_entries.push_back(Entry{std::move(key), std::move(value), std::move(aside), std::move(rawKey), false});
+}
+
 void PreferencesStore::put(std::string key, json value, std::string aside)
 {
     const auto it = m_index.find(key);
@@ -529,7 +552,7 @@ void PreferencesStore::put(std::string key, json value, std::string aside)
         return;
     }
     m_index.emplace(key, m_entries.size());
-    m_entries.push_back(Entry{std::move(key), std::move(value), std::move(aside)});
+    m_entries.push_back(Entry{std::move(key), std::move(value), std::move(aside), {}, false});
 }
 
 // The same text as dump(1) of an ordered object: one key per line, values in
@@ -545,7 +568,10 @@ std::string PreferencesStore::serialize() const
             out.append(",\n");
         first = false;
         out.push_back(' ');
-        appendJsonString(out, e.key);
+        if (!e.rawKey.empty())
+            out.append(e.rawKey);
+        else
+            appendJsonString(out, e.key);
         out.append(": ");
         if (!e.aside.empty())
             out.append(e.aside);
@@ -569,21 +595,11 @@ Status PreferencesStore::save()
     if (!m_unavailable.isEmpty())
         return failed(m_unavailable + QStringLiteral("; kept in memory for this run"));
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!PrivateFile::makePrivateFolder(folder))
         return failed(QStringLiteral("cannot create the folder %1").arg(folder));
-    // Every step is checked: a buffered write that failed (a full disk) must
-    // never replace the old file with a short one.
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return failed(f.errorString());
     const std::string text = serialize();
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.flush()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return failed(why);
-    }
-    if (!f.commit())
-        return failed(f.errorString());
+    if (const Status saved = PrivateFile::save(m_path, QByteArrayView(text.data(), qsizetype(text.size()))); !saved)
+        return failed(saved.error());
     return Status::success();
 }
 
@@ -672,9 +688,11 @@ bool PreferencesStore::contains(const QString &key) const { return m_index.count
 QStringList PreferencesStore::keys() const
 {
     QStringList out;
-    out.reserve(qsizetype(m_entries.size()));
-    for (const Entry &e : m_entries)
-        out.append(QString::fromStdString(e.key));
+    out.reserve(qsizetype(m_index.size()));
+    for (const Entry &e : m_entries) {
+        if (!e.hidden)
+            out.append(QString::fromStdString(e.key));
+    }
     return out;
 }
 
@@ -742,8 +760,10 @@ Status PreferencesStore::remove(const QString &key)
     const size_t at = it->second;
     m_index.erase(it);
     m_entries.erase(m_entries.begin() + qsizetype(at));
-    for (size_t i = at; i < m_entries.size(); ++i)
-        m_index[m_entries[i].key] = i;
+    for (size_t i = at; i < m_entries.size(); ++i) {
+        if (!m_entries[i].hidden)
+            m_index[m_entries[i].key] = i;
+    }
     const Status saved = save();
     Q_EMIT changed(key);
     return saved;

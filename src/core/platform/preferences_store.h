@@ -33,8 +33,14 @@ namespace pw {
 //  - a file that exists but cannot be opened is left untouched; the store
 //    works in memory for this run and every write reports that it was not
 //    saved;
+//  - a key the file holds twice (or two keys whose broken text reads the
+//    same) counts with its later value; the earlier one is kept in its place
+//    in the file, unseen by readers;
 //  - only a file that is not JSON at all (or nests deeper than 64 levels) is
 //    moved aside, kept under a new name, and the store starts empty.
+//
+// The file is private to the reader (0600; a file found wider is narrowed),
+// replaced whole on every save and never written through a link.
 class PreferencesStore : public QObject {
     Q_OBJECT
 public:
@@ -76,9 +82,9 @@ public:
     Status remove(const QString &key);
     Status clear();
 
-    // Deletes the temporary copies an interrupted save of `filePath` left
-    // behind ("<name>.XXXXXX"), when they are older than `before`. Returns how
-    // many were removed.
+    // Deletes the copies an interrupted save of `filePath` left behind
+    // (".<name>.pw-save-XXXXXX", a name only this program makes), when they
+    // are older than `before`. Returns how many were removed.
     static int removeStaleSaveCopies(const QString &filePath, const QDateTime &before);
     // When this program started: a save copy older than this belongs to an
     // earlier run.
@@ -92,6 +98,8 @@ private:
         std::string key;
         nlohmann::json value;  // text, integer, boolean or real
         std::string aside;     // non-empty: a value set aside, as JSON text
+        std::string rawKey;    // non-empty: the key as the file wrote it (not valid Unicode)
+        bool hidden = false;   // an earlier value of a key the file holds twice
     };
 
     const Entry *find(const QString &key) const;
@@ -100,6 +108,7 @@ private:
     Status save();
     std::string serialize() const;
     void put(std::string key, nlohmann::json value, std::string aside);
+    void putLoaded(std::string key, nlohmann::json value, std::string aside, std::string rawKey);
 
     QString m_path;
     QString m_unavailable;

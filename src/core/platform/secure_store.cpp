@@ -4,12 +4,6 @@
 #include "logging.h"
 #include "preferences_store.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -76,9 +70,14 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, int timeoutMs)
 KeychainSecureStore::KeychainSecureStore(Options options, QObject *parent)
     : QObject(parent), m_opt(std::move(options))
 {
+    // The fallback file follows the preferences' rules: loaded once, a value
+    // it cannot use kept, an unparsable file moved aside (never overwritten),
+    // saved private to the reader and never through a link.
     if (!m_opt.fallbackFile.isEmpty())
-        (void)PreferencesStore::removeStaleSaveCopies(m_opt.fallbackFile, PreferencesStore::processStart());
+        m_file = std::make_unique<PreferencesStore>(m_opt.fallbackFile);
 }
+
+KeychainSecureStore::~KeychainSecureStore() = default;
 
 QCoro::Task<bool> KeychainSecureStore::available()
 {
@@ -226,13 +225,11 @@ QCoro::Task<Status> KeychainSecureStore::remove(QString key)
 QHash<QString, QString> KeychainSecureStore::loadFallbackFile() const
 {
     QHash<QString, QString> out;
-    QFile f(m_opt.fallbackFile);
-    if (m_opt.fallbackFile.isEmpty() || !f.open(QIODevice::ReadOnly))
+    if (!m_file)
         return out;
-    const QJsonObject obj = QJsonDocument::fromJson(f.readAll()).object();
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        if (it.value().isString() && m_opt.fileKeys.contains(it.key()))
-            out.insert(it.key(), it.value().toString());
+    for (const QString &key : m_opt.fileKeys) {
+        if (const auto v = m_file->getString(key))
+            out.insert(key, *v);
     }
     return out;
 }
@@ -247,35 +244,11 @@ Status KeychainSecureStore::fallbackWrite(const QString &key, const std::optiona
             m_memory.remove(key);
         return Status::success();
     }
-    auto failed = [&](const QString &why) {
-        qCDebug(lcPlatform).noquote() << "Cannot write the secure fallback file:" << why;
-        return Status::failure(QStringLiteral("Cannot write %1: %2").arg(m_opt.fallbackFile, why));
-    };
-    auto values = loadFallbackFile();
-    if (value)
-        values.insert(key, *value);
-    else
-        values.remove(key);
-    QJsonObject obj;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        obj.insert(it.key(), it.value());
-    const QString folder = QFileInfo(m_opt.fallbackFile).absolutePath();
-    if (!QDir().mkpath(folder))
-        return failed(QStringLiteral("cannot create the folder %1").arg(folder));
-    // Every step is checked, so a failed save leaves the old file as it was.
-    QSaveFile f(m_opt.fallbackFile);
-    if (!f.open(QIODevice::WriteOnly))
-        return failed(f.errorString());
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray text = QJsonDocument(obj).toJson(QJsonDocument::Compact);
-    if (f.write(text) != text.size() || !f.flush()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return failed(why);
+    const Status saved = value ? m_file->setString(key, *value) : m_file->remove(key);
+    if (!saved) {
+        qCDebug(lcPlatform).noquote() << "Cannot write the secure fallback file:" << saved.error();
+        return Status::failure(QStringLiteral("Cannot write %1: %2").arg(m_opt.fallbackFile, saved.error()));
     }
-    if (!f.commit())
-        return failed(f.errorString());
-    QFile::setPermissions(m_opt.fallbackFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return Status::success();
 }
 

@@ -7,9 +7,12 @@
 #include "result.h"
 
 #include <QCoro/QCoroTask>
+#include <memory>
 #include <optional>
 
 namespace pw {
+
+class PreferencesStore;
 
 // A small store of texts protected by the platform. A read answers the value,
 // nullopt when the key is certainly absent, or a failure when the store could
@@ -45,7 +48,8 @@ public:
 // not take a value (the probe failed, or a write failed or timed out) the
 // store falls back for that value:
 //  - keys in `fileKeys` (not secrets: "dark_mode", "device_id") go to a JSON
-//    file readable by the user only (0600);
+//    file kept by the preferences' rules: readable by the user only (0600),
+//    never written through a link, an unparsable one moved aside and kept;
 //  - every other key ("auth_token") is kept in memory for this run and never
 //    written to disk.
 // A value in the fallback file is always the latest written, so it wins over
@@ -65,6 +69,7 @@ public:
     };
 
     explicit KeychainSecureStore(Options options, QObject *parent = nullptr);
+    ~KeychainSecureStore() override;
 
     QCoro::Task<ReadResult> read(QString key) override;
     QCoro::Task<Status> write(QString key, QString value) override;
@@ -79,7 +84,7 @@ Q_SIGNALS:
     void probeFinished();
 
 private:
-    bool inFile(const QString &key) const { return m_opt.fileKeys.contains(key) && !m_opt.fallbackFile.isEmpty(); }
+    bool inFile(const QString &key) const { return m_opt.fileKeys.contains(key) && m_file; }
     Status fallbackWrite(const QString &key, const std::optional<QString> &value);
     QHash<QString, QString> loadFallbackFile() const;
     // Moves the fallback file's values into the keychain (once it answers).
@@ -87,6 +92,7 @@ private:
     QCoro::Task<Status> keychainWrite(QString key, QString value);
 
     Options m_opt;
+    std::unique_ptr<PreferencesStore> m_file; // the fallback file; null without one
     ProbeState m_probe = ProbeState::NotProbed;
     // The probe found no keychain service at all (rather than one that did
     // not answer): nothing can be stored there, so a key not in the fallback

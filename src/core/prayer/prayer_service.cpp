@@ -1,6 +1,7 @@
 #include "prayer_service.h"
 
 #include "platform/app_context.h"
+#include "platform/bounded_json.h"
 #include "platform/logging.h"
 
 #include <nlohmann/json.hpp>
@@ -61,9 +62,11 @@ const QList<Prayer> &PrayerService::fixedPrayers()
 
 std::optional<QList<Prayer>> PrayerService::decode(const QByteArray &utf8)
 {
-    const auto doc = nlohmann::json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (!doc.is_array())
+    // The stored text is bounded by the preferences file; its nesting is not.
+    const Result<nlohmann::json> parsed = BoundedJson::parse(utf8, -1);
+    if (!parsed || !parsed.value().is_array())
         return std::nullopt;
+    const nlohmann::json &doc = parsed.value();
     QList<Prayer> out;
     out.reserve(qsizetype(doc.size()));
     for (const auto &item : doc) {

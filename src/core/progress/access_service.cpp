@@ -1,6 +1,7 @@
 #include "access_service.h"
 
 #include "platform/app_context.h"
+#include "platform/bounded_json.h"
 #include "platform/logging.h"
 #include "progress/read_stats.h"
 
@@ -187,7 +188,9 @@ QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase,
             }
         }
         if (ok) {
-            const auto doc = nlohmann::json::parse(ok->body.constBegin(), ok->body.constEnd(), nullptr, false);
+            const Result<nlohmann::json> parsed =
+                BoundedJson::parse(ok->body, AppContext::current().httpSettings.answerMaxBytes);
+            const nlohmann::json doc = parsed ? parsed.value() : nlohmann::json();
             if (doc.is_object()) {
                 const auto it = doc.find("token");
                 if (it != doc.end() && it->is_string()) {
@@ -230,35 +233,46 @@ ReadMap AccessService::readMapNow()
 
 QCoro::Task<ReadMap> AccessService::_readMap() { co_return readMapNow(); }
 
-QCoro::Task<Status> AccessService::_markReadLocal(QString stageId, QString sectionId)
+Status AccessService::changeReadMap(const std::function<bool(ReadMap &)> &change)
 {
-    // Read, change and write with no wait in between, so a mark can never
+    // Read, change and write with no wait in between, so a change can never
     // interleave with another writer of the map on the event loop.
     AppContext &ctx = AppContext::current();
     PreferencesStore &prefs = *ctx.prefs;
     bool unreadable = false;
     ReadMap map = decodeStored(prefs, &unreadable);
+    if (!change(map))
+        return Status::success();
     const qint64 now = ctx.clock->nowMs();
     if (unreadable) {
         QVariant stored = prefs.value(kReadMapKey);
         if (!stored.isValid()) // a value the store set aside: keep its JSON text
             stored = QString::fromUtf8(prefs.storedJson(kReadMapKey).value_or(QByteArray()));
-        // Never let a new mark silently wipe a history that only failed to parse.
+        // Never let a new map silently wipe a history that only failed to parse.
         QString keep = kKeptReadMapPrefix + QString::number(now);
         for (int n = 2; prefs.contains(keep); ++n)
             keep = kKeptReadMapPrefix + QString::number(now) + QLatin1Char('_') + QString::number(n);
         const Status kept = prefs.setValue(keep, stored);
         if (!kept) {
             qCDebug(lcProgress).noquote() << "Read map not saved:" << kept.error();
-            co_return kept;
+            return kept;
         }
         qCDebug(lcProgress).noquote() << "Unreadable read map kept under" << keep << "before writing a new one";
     }
-    map.mark(ReadMap::keyFor(stageId, sectionId), now);
     const Status saved = prefs.setUtf8(kReadMapKey, map.encode());
     if (!saved)
         qCDebug(lcProgress).noquote() << "Read map not saved:" << saved.error();
-    co_return saved;
+    return saved;
+}
+
+QCoro::Task<Status> AccessService::_markReadLocal(QString stageId, QString sectionId)
+{
+    const qint64 now = AppContext::current().clock->nowMs();
+    const QString key = ReadMap::keyFor(stageId, sectionId);
+    co_return changeReadMap([&](ReadMap &map) {
+        map.mark(key, now);
+        return true;
+    });
 }
 
 int AccessService::pendingReports() { return g_pendingReports; }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <optional>
 
 namespace pw {
@@ -69,6 +70,10 @@ public:
     // was not stored.
     static QCoro::Task<Status> markRead(QString stageId, QString sectionId);
     static QCoro::Task<Status> _markReadLocal(QString stageId, QString sectionId);
+    // The one writer of "read_map": reads the stored map, lets `change` alter
+    // it (answering whether it did) and writes it back at once. A stored map
+    // that cannot be read is first kept aside under its own key, never lost.
+    static Status changeReadMap(const std::function<bool(ReadMap &)> &change);
     // The server report of one mark; markRead starts it without waiting.
     static QCoro::Task<void> _reportRead(QString apiBase, QString stageId, QString sectionId);
     // Reports started by markRead that have not finished yet.

@@ -206,6 +206,23 @@ void ReadMap::mark(const QString &key, qint64 ms)
     m_entries.append({key, ms});
 }
 
+qsizetype ReadMap::mergeLater(const ReadMap &other)
+{
+    qsizetype changed = 0;
+    for (const Entry &e : other.m_entries) {
+        const auto it = m_index.constFind(e.key);
+        if (it == m_index.constEnd()) {
+            m_index.insert(e.key, m_entries.size());
+            m_entries.append(e);
+            ++changed;
+        } else if (m_entries[*it].ms < e.ms) {
+            m_entries[*it].ms = e.ms;
+            ++changed;
+        }
+    }
+    return changed;
+}
+
 std::optional<qint64> ReadMap::value(const QString &key) const
 {
     const auto it = m_index.constFind(key);

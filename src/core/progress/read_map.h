@@ -36,6 +36,10 @@ public:
 
     // Adds the key at the end, or replaces its value where it stands.
     void mark(const QString &key, qint64 ms);
+    // Takes in another map section by section: a key it lacks is added at the
+    // end (in the other map's order), a key both hold keeps the later time.
+    // Never removes a key or moves a time back. Answers how many keys changed.
+    qsizetype mergeLater(const ReadMap &other);
     void reserve(qsizetype n);
     bool contains(const QString &key) const { return m_index.contains(key); }
     std::optional<qint64> value(const QString &key) const;

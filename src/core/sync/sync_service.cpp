@@ -1,6 +1,7 @@
 #include "sync_service.h"
 
 #include "platform/app_context.h"
+#include "platform/bounded_json.h"
 #include "platform/logging.h"
 #include "progress/access_service.h"
 #include "progress/read_map.h"
@@ -11,6 +12,7 @@
 namespace pw {
 
 using ojson = nlohmann::ordered_json;
+using json = nlohmann::json;
 
 namespace {
 
@@ -47,27 +49,27 @@ struct Platform {
     }
 };
 
-// A body collected now, and the moment (ms) it was collected.
+// A body collected now.
 struct Outgoing {
     ojson body;
-    qint64 collectedAtMs = 0;
     bool hasEntries() const { return !body["entries"].empty(); }
 };
 
 Outgoing collect(const Platform &p, const QString &deviceId)
 {
     Outgoing out;
-    out.collectedAtMs = p.clock->nowMs();
     out.body = SyncService::outgoingBody(*p.prefs, *p.clock, deviceId);
     return out;
 }
 
-Result<ojson> decodeAnswer(const HttpResponse &r)
+// The answer's body, held to the call's size cap and 64 levels of nesting
+// while it is parsed; a large one is parsed on a worker thread.
+QCoro::Task<Result<json>> decodeAnswer(QByteArray body, qint64 maxBytes)
 {
-    ojson doc = ojson::parse(r.body.constBegin(), r.body.constEnd(), nullptr, false);
-    if (doc.is_discarded())
-        return Result<ojson>::failure(QStringLiteral("answer is not JSON"));
-    return Result<ojson>::success(std::move(doc));
+    Result<json> doc = co_await BoundedJson::parseAsync(std::move(body), maxBytes);
+    if (!doc)
+        co_return Result<json>::failure(QStringLiteral("answer is unusable: ") + doc.error());
+    co_return doc;
 }
 
 } // namespace
@@ -162,35 +164,31 @@ bool stored(const Status &saved, const QString &key)
 }
 } // namespace
 
-bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const ojson &value, qint64 collectedAtMs)
+bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const json &value)
 {
+    if (key == kReadMapKey) {
+        // The reader's own record: only a read map is taken, and only into
+        // the local one, section by section, the later time winning. A
+        // server can add marks and move them later, never take one away.
+        const std::optional<ReadMap> incoming =
+            value.is_string() ? ReadMap::decode(QByteArray::fromStdString(value.get_ref<const std::string &>()))
+                              : std::nullopt;
+        if (!incoming) {
+            qCDebug(lcSync).noquote() << "Pulled read_map is not a map of sections to times - not applied, the local one stays";
+            return false;
+        }
+        qsizetype changed = 0;
+        const Status saved = AccessService::changeReadMap([&](ReadMap &local) {
+            changed = local.mergeLater(*incoming);
+            return changed > 0;
+        });
+        if (changed > 0)
+            qCDebug(lcSync) << "Pulled read marks merged:" << changed << "sections added or moved later";
+        return stored(saved, key);
+    }
     if (value.is_string()) {
         const std::string &s = value.get_ref<const std::string &>();
-        QByteArray text(s.data(), qsizetype(s.size()));
-        if (key == kReadMapKey) {
-            // The pull may land long after the entries were collected: marks
-            // the reader made since then are not in what the server merged,
-            // so they are carried into the value that replaces the map.
-            const auto local = ReadMap::decode(prefs.getUtf8(kReadMapKey).value_or(QByteArray("{}")));
-            auto incoming = ReadMap::decode(text);
-            if (local && incoming) {
-                bool added = false;
-                for (const auto &e : local->entries()) {
-                    if (e.ms <= collectedAtMs)
-                        continue;
-                    const std::optional<qint64> theirs = incoming->value(e.key);
-                    if (!theirs || *theirs < e.ms) {
-                        incoming->mark(e.key, e.ms);
-                        added = true;
-                    }
-                }
-                if (added) {
-                    qCDebug(lcSync) << "Kept read marks made after the entries were collected";
-                    text = incoming->encode();
-                }
-            }
-        }
-        return stored(prefs.setUtf8(key, text), key);
+        return stored(prefs.setUtf8(key, QByteArray(s.data(), qsizetype(s.size()))), key);
     }
     if (value.is_boolean()) {
         return stored(prefs.setBool(key, value.get<bool>()), key);
@@ -210,22 +208,34 @@ bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const 
     return false; // null, array, object
 }
 
-Status SyncService::applyIncoming(PreferencesStore &prefs, const ojson &answer, qint64 collectedAtMs)
+Status SyncService::applyIncoming(PreferencesStore &prefs, const json &answer)
 {
     if (!answer.is_object())
         return Status::failure(QStringLiteral("answer is not a JSON object"));
     const auto entries = answer.find("entries");
     if (entries == answer.end() || !entries->is_array())
         return Status::failure(QStringLiteral("answer has no \"entries\" array"));
-    for (const ojson &entry : *entries) {
+    int refused = 0;
+    for (const json &entry : *entries) {
         const auto key = entry.is_object() ? entry.find("key") : entry.end();
         if (!entry.is_object() || key == entry.end() || !key->is_string())
             return Status::failure(QStringLiteral("an entry has no text \"key\""));
+        const QString name = QString::fromStdString(key->get<std::string>());
+        // Only what the app sends comes back: the server address, the
+        // device id override, the update settings and the prayers are the
+        // reader's and never set from a sync.
+        if (!isSelectedKey(name)) {
+            if (++refused <= 5)
+                qCDebug(lcSync).noquote() << "Pulled entry for" << name << "ignored: not a synced key";
+            continue;
+        }
         const auto value = entry.find("value");
         if (value == entry.end())
             continue; // as a null value: skipped
-        (void)storeValue(prefs, QString::fromStdString(key->get<std::string>()), *value, collectedAtMs);
+        (void)storeValue(prefs, name, *value);
     }
+    if (refused > 5)
+        qCDebug(lcSync) << "Pulled entries ignored in all (not synced keys):" << refused;
     const auto serverTime = answer.find("server_time");
     if (serverTime == answer.end() || !serverTime->is_string())
         return Status::failure(QStringLiteral("answer has no text \"server_time\""));
@@ -254,12 +264,12 @@ QCoro::Task<SyncService::MergeResult> SyncService::fullMerge()
         qCDebug(lcSync) << "Merge answered with status" << r.status;
         co_return MergeResult::success(std::nullopt);
     }
-    Result<ojson> answer = decodeAnswer(r);
+    Result<json> answer = co_await decodeAnswer(r.body, p.maxBodyBytes);
     if (!answer) {
         qCDebug(lcSync).noquote() << "Merge failed:" << answer.error();
         co_return MergeResult::failure(answer.error());
     }
-    const Status applied = applyIncoming(*p.prefs, answer.value(), out.collectedAtMs);
+    const Status applied = applyIncoming(*p.prefs, answer.value());
     if (!applied) {
         qCDebug(lcSync).noquote() << "Merge failed:" << applied.error();
         co_return MergeResult::failure(applied.error());
@@ -299,12 +309,12 @@ QCoro::Task<Status> SyncService::sync()
         qCDebug(lcSync) << "Pull answered with status" << r.status;
         co_return Status::success();
     }
-    Result<ojson> answer = decodeAnswer(r);
+    Result<json> answer = co_await decodeAnswer(r.body, p.maxBodyBytes);
     if (!answer) {
         qCDebug(lcSync).noquote() << "Pull failed:" << answer.error();
         co_return Status::failure(answer.error());
     }
-    const Status applied = applyIncoming(*p.prefs, answer.value(), out.collectedAtMs);
+    const Status applied = applyIncoming(*p.prefs, answer.value());
     if (!applied)
         qCDebug(lcSync).noquote() << "Pull failed:" << applied.error();
     co_return applied;

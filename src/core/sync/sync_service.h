@@ -18,6 +18,12 @@ class PreferencesStore;
 // to the operator's server and applies what it sends back, so reading
 // progress follows the reader across installations.
 //
+// What comes back is checked before it is applied: only entries of the synced
+// keys are taken (never the server address, the update settings, the device
+// id override or the prayers), and a pulled "read_map" is merged into the
+// local one (the later time per section; never a mark less). A value of the
+// wrong type for the read map is logged and the local one stays.
+//
 // One shared instance, created on first use and loaded by `init` once per
 // start; the splash gate's start sequence is its only user. The three server
 // calls have no time-out: a request that never completes leaves its operation
@@ -37,7 +43,7 @@ public:
     // answer. nullopt when idle (no base URL or token) or on a status other
     // than 200; a failure on a transport error or an answer that is not the
     // expected JSON (entries applied before the fault stay applied).
-    using MergeResult = Result<std::optional<nlohmann::ordered_json>>;
+    using MergeResult = Result<std::optional<nlohmann::json>>;
     QCoro::Task<MergeResult> fullMerge();
 
     // Push (only when there are entries; its answer is ignored), then pull
@@ -75,11 +81,10 @@ private:
     };
     std::optional<Session> session() const;
 
-    // Applies "entries" and takes "server_time" of a decoded answer. Local
-    // read marks later than `collectedAtMs` survive a pulled "read_map".
-    Status applyIncoming(PreferencesStore &prefs, const nlohmann::ordered_json &answer, qint64 collectedAtMs);
-    static bool storeValue(PreferencesStore &prefs, const QString &key, const nlohmann::ordered_json &value,
-                           qint64 collectedAtMs);
+    // Applies "entries" of the synced keys only and takes "server_time" of a
+    // decoded answer. A pulled "read_map" is merged into the local one.
+    Status applyIncoming(PreferencesStore &prefs, const nlohmann::json &answer);
+    static bool storeValue(PreferencesStore &prefs, const QString &key, const nlohmann::json &value);
 
     QString m_baseUrl;
     QString m_token;

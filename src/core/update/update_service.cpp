@@ -1,6 +1,8 @@
 #include "update_service.h"
 
 #include "platform/app_context.h"
+#include "platform/bounded_json.h"
+#include "platform/cache_folders.h"
 #include "platform/logging.h"
 #include "progress/access_service.h"
 #include "update/installer_script.h"
@@ -11,12 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QCoro/QCoroTimer>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -164,6 +166,14 @@ QCoro::Task<UpdateCheck> UpdateService::checkForUpdate(bool force)
     const UpdateInfo &info = answer.value();
     if (!info.available())
         co_return UpdateCheck(UpdateCheckOutcome::NoUpdate);
+    // Over plain http anyone on the path chooses both the package and the
+    // digest that vouches for it; only a signature under the built-in key
+    // could tell, so without one such an offer is not made.
+    if (!isHttps(base) && !signatureRequired()) {
+        qCDebug(lcUpdate) << "Update offer ignored: the check went over plain http and this build has no key to"
+                             " check a package's signature";
+        co_return UpdateCheck(UpdateCheckOutcome::NoUpdate);
+    }
     // A server that offers this build or an older one (a stale mirror, a
     // replayed answer) is not followed down.
     if (info.versionCode() && *info.versionCode() <= versionCode) {
@@ -197,36 +207,46 @@ QCoro::Task<Result<UpdateInfo>> UpdateService::_ask(QString base)
 Result<UpdateInfo> UpdateService::_readAnswer(const QByteArray &body, const QString &base)
 {
     using R = Result<UpdateInfo>;
-    const json doc = json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const Result<json> parsed = BoundedJson::parse(body, AppContext::current().httpSettings.answerMaxBytes);
+    if (!parsed)
+        return R::failure(QStringLiteral("answer is unusable: ") + parsed.error());
+    const json &doc = parsed.value();
     if (!doc.is_object())
         return R::failure(QStringLiteral("answer is not a JSON object"));
 
-    const Result<QString> serverBase = optText(doc, "server_api_base");
-    if (!serverBase)
-        return R::failure(serverBase.error());
+    const Result<QString> serverBaseText = optText(doc, "server_api_base");
+    if (!serverBaseText)
+        return R::failure(serverBaseText.error());
+    QString serverBase = serverBaseText.value();
     // Stored before the availability test: the server may move the client
     // even when it has nothing to offer.
-    if (!serverBase.value().isEmpty() && serverBase.value() != base) {
-        if (!AppContext::current().prefs->setString(QStringLiteral("api_base_url"), serverBase.value()))
+    if (!serverBase.isEmpty() && serverBase != base) {
+        if (!acceptableServerMove(base, serverBase)) {
+            qCDebug(lcUpdate).noquote() << "Server address move refused (not an http(s) address, or from https to http)";
+            serverBase.clear();
+        } else if (!AppContext::current().prefs->setString(QStringLiteral("api_base_url"), serverBase)) {
             qCDebug(lcUpdate) << "New server address not saved";
+        }
     }
 
     const auto availableIt = doc.find("update_available");
     if (availableIt == doc.end() || !availableIt->is_boolean() || !availableIt->get<bool>())
         return R::success(UpdateInfo());
 
-    json latest = json::object();
+    static const json noDetails = json::object();
+    const json *latestPtr = &noDetails;
     if (const auto it = doc.find("latest"); it != doc.end() && !it->is_null()) {
         if (!it->is_object())
             return R::failure(QStringLiteral("\"latest\" is not an object"));
-        latest = *it;
+        latestPtr = &*it;
     }
+    const json &latest = *latestPtr;
     const auto forceIt = doc.find("force");
 
     UpdateInfo::Fields f;
     f.available = true;
     f.force = forceIt != doc.end() && forceIt->is_boolean() && forceIt->get<bool>();
-    f.serverApiBase = serverBase.value();
+    f.serverApiBase = serverBase;
 
     const auto text = [&](const char *name, QString &out) {
         auto v = optText(latest, name);
@@ -248,7 +268,7 @@ Result<UpdateInfo> UpdateService::_readAnswer(const QByteArray &body, const QStr
         if (!err.isEmpty())
             return R::failure(err);
     }
-    f.downloadUrl = _absoluteUrl(downloadUrl, serverBase.value().isEmpty() ? base : serverBase.value());
+    f.downloadUrl = _absoluteUrl(downloadUrl, serverBase.isEmpty() ? base : serverBase);
     return R::success(UpdateInfo(std::move(f)));
 }
 
@@ -256,8 +276,20 @@ Result<UpdateInfo> UpdateService::_readAnswer(const QByteArray &body, const QStr
 
 UpdateSetup &UpdateService::setup()
 {
-    static UpdateSetup s{{}, {}, QByteArrayLiteral(PATHWEND_UPDATE_PUBLIC_KEY), 120000};
+    static UpdateSetup s{{}, {}, QByteArrayLiteral(PATHWEND_UPDATE_PUBLIC_KEY)};
     return s;
+}
+
+bool UpdateService::acceptableServerMove(const QString &current, const QString &proposed)
+{
+    const QUrl url(proposed, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")
+        || proposed.trimmed() != proposed)
+        return false;
+    // Never from https down to http: that would hand the session and every
+    // later answer to anyone on the path.
+    return !(isHttps(current) && scheme == u"http");
 }
 
 bool UpdateService::signatureRequired() { return !setup().publicKeyBase64.trimmed().isEmpty(); }
@@ -266,10 +298,29 @@ QString UpdateService::downloadDir()
 {
     if (!setup().downloadDir.isEmpty())
         return QDir::cleanPath(setup().downloadDir);
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (base.isEmpty())
-        return {};
-    return QDir(base).filePath(QStringLiteral("pathwend-updates"));
+    return CacheFolders::updateDownloadDir();
+}
+
+Status UpdateService::clearDownloads()
+{
+    const QString dir = downloadDir();
+    const QFileInfo info(dir);
+    if (dir.isEmpty() || !info.exists() || info.isSymLink() || !info.isDir())
+        return Status::success();
+    QStringList left;
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        const bool removed = fi.isDir() && !fi.isSymLink() ? QDir(fi.absoluteFilePath()).removeRecursively()
+                                                           : QFile::remove(fi.absoluteFilePath());
+        if (!removed)
+            left << fi.fileName();
+    }
+    if (!entries.isEmpty())
+        qCDebug(lcUpdate).noquote() << "Removed" << entries.size() - left.size() << "package(s) left by an earlier update";
+    if (left.isEmpty())
+        return Status::success();
+    return Status::failure(QStringLiteral("not removed: ") + left.join(QStringLiteral(", ")));
 }
 
 Result<QString> UpdateService::_prepareDownloadDir()
@@ -324,7 +375,8 @@ bool UpdateService::isSafeFileName(const QString &name)
     return !device.match(name).hasMatch();
 }
 
-QCoro::Task<Result<QString>> UpdateService::downloadFile(QString url, ProgressCallback onProgress)
+QCoro::Task<Result<QString>> UpdateService::downloadFile(QString url, ProgressCallback onProgress,
+                                                         std::optional<qint64> maxBytes)
 {
     using R = Result<QString>;
     if (!isHttps(url))
@@ -332,6 +384,9 @@ QCoro::Task<Result<QString>> UpdateService::downloadFile(QString url, ProgressCa
     const QString name = _fileNameFromUrl(url);
     if (!isSafeFileName(name))
         co_return R::failure(QStringLiteral("unsafe file name \"%1\"").arg(name));
+    const qint64 limit = std::min(maxBytes.value_or(setup().maxPackageBytes), setup().maxPackageBytes);
+    if (limit < 0)
+        co_return R::failure(QStringLiteral("the offer announces a negative size"));
     const Result<QString> dir = _prepareDownloadDir();
     if (!dir)
         co_return R::failure(dir.error());
@@ -344,6 +399,9 @@ QCoro::Task<Result<QString>> UpdateService::downloadFile(QString url, ProgressCa
         co_return R::failure(stream->error());
     if (stream->status() != 200)
         co_return R::failure(QStringLiteral("status %1").arg(stream->status()));
+    const qint64 length = stream->contentLength();
+    if (length > limit)
+        co_return R::failure(QStringLiteral("the server announces %1 bytes, more than the %2 offered").arg(length).arg(limit));
 
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -354,29 +412,41 @@ QCoro::Task<Result<QString>> UpdateService::downloadFile(QString url, ProgressCa
         return R::failure(why);
     };
 
-    // Gives up on a body that stops arriving; the time until the response
-    // began is the stream's own limit.
-    QTimer stall;
-    stall.setSingleShot(true);
-    HttpStream *raw = stream.get();
-    QObject::connect(&stall, &QTimer::timeout, raw, [raw] { raw->abort(); });
-    const int stallMs = setup().stallMs;
-
-    const qint64 length = stream->contentLength();
+    // Gives up on a body that trickles: less than progressMinBytes in a
+    // window. The time until the response began is the stream's own limit.
     qint64 received = 0;
+    qint64 atWindowStart = 0;
+    bool tooSlow = false;
+    QTimer window;
+    HttpStream *raw = stream.get();
+    const qint64 minBytes = setup().progressMinBytes;
+    QObject::connect(&window, &QTimer::timeout, raw, [&, raw] {
+        if (received - atWindowStart < minBytes) {
+            tooSlow = true;
+            raw->abort();
+        }
+        atWindowStart = received;
+    });
+    if (setup().progressWindowMs > 0)
+        window.start(setup().progressWindowMs);
+
     while (true) {
-        if (stallMs > 0)
-            stall.start(stallMs);
         const std::optional<QByteArray> chunk = co_await stream->nextChunk();
-        stall.stop();
         if (!chunk)
             break;
+        received += chunk->size();
+        if (received > limit) {
+            stream->abort();
+            co_return fail(QStringLiteral("the body passed the %1 bytes offered").arg(limit));
+        }
         if (file.write(*chunk) != chunk->size())
             co_return fail(QStringLiteral("cannot write ") + target + QStringLiteral(": ") + file.errorString());
-        received += chunk->size();
         if (length > 0 && onProgress)
             onProgress(double(received) / double(length));
     }
+    window.stop();
+    if (tooSlow)
+        co_return fail(QStringLiteral("less than %1 bytes arrived in %2 ms").arg(minBytes).arg(setup().progressWindowMs));
     if (!stream->error().isEmpty())
         co_return fail(stream->error());
     if (!file.flush())
@@ -479,7 +549,7 @@ QCoro::Task<UpdateAttempt> UpdateService::performUpdate(UpdateInfo info, Progres
     if (!isHttps(url))
         co_return UpdateAttempt{false, msg(UpdateMessages::insecureUrl)};
 
-    const Result<QString> file = co_await downloadFile(url, std::move(onProgress));
+    const Result<QString> file = co_await downloadFile(url, std::move(onProgress), info.sizeBytes());
     if (!file) {
         qCDebug(lcUpdate).noquote() << "Download failed:" << file.error();
         co_return UpdateAttempt{false, msg(UpdateMessages::downloadFailed)};
@@ -507,7 +577,12 @@ QCoro::Task<UpdateAttempt> UpdateService::performUpdate(UpdateInfo info, Progres
         QFile::remove(file.value());
         co_return UpdateAttempt{false, msg(UpdateMessages::verifyFailed)};
     }
-    co_return _applyWindows(file.value());
+    const UpdateAttempt handed = _applyWindows(file.value());
+    // The installer removes the package once it has unpacked it; one that
+    // never reached the installer goes now.
+    if (!handed.success)
+        QFile::remove(file.value());
+    co_return handed;
 }
 
 UpdateAttempt UpdateService::_applyWindows(const QString &packageFile)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <functional>
+#include <optional>
 
 namespace pw {
 
@@ -58,9 +59,14 @@ struct UpdateSetup {
     QString programDir;       // empty: the folder of the running executable
     QString downloadDir;      // empty: "pathwend-updates" under the app-local data folder
     QByteArray publicKeyBase64; // empty: packages carry no signature to check
-    // A body that sends nothing for this long is given up (the dialog cannot
-    // be closed while it waits, so it must not wait forever).
-    int stallMs = 120000;
+    // A body that brings less than progressMinBytes in any progressWindowMs is
+    // given up (the dialog cannot be closed while it waits, so it must not
+    // wait forever on a trickle). 0: no such limit.
+    int progressWindowMs = 60000;
+    qint64 progressMinBytes = 64 << 10;
+    // The largest package taken when the offer announces no "size_bytes", and
+    // the most an announced size may be.
+    qint64 maxPackageBytes = qint64(2) << 30;
 };
 
 // Asks the server for a newer build and keeps the reader's update settings.
@@ -83,7 +89,9 @@ public:
     // Offline: Offline, nothing written. Not due by the schedule (never when
     // forced): NotDue. Otherwise the time of the attempt is stored first, then
     // the server is asked. An offer whose version code is not above this
-    // build's is no update. Never throws.
+    // build's is no update, and so is an offer that came over plain http to a
+    // build without a signing key (anyone on the path could have chosen both
+    // the package and its digest). Never throws.
     static QCoro::Task<UpdateCheck> checkForUpdate(bool force = false);
 
     // Whether a check is due: forced, "immediate", or more than a week
@@ -112,8 +120,18 @@ public:
 
     // The package saved in downloadDir() under its URL's last path segment;
     // https only. Progress (received / announced length) once per chunk, and
-    // only when a length was announced. A failed download leaves no file.
-    static QCoro::Task<Result<QString>> downloadFile(QString url, ProgressCallback onProgress);
+    // only when a length was announced. A body larger than `maxBytes` (the
+    // offer's "size_bytes"; maxPackageBytes when it announced none) or slower
+    // than the setup's progress limit is aborted. A failed download leaves no file.
+    static QCoro::Task<Result<QString>> downloadFile(QString url, ProgressCallback onProgress,
+                                                     std::optional<qint64> maxBytes = std::nullopt);
+    // Removes every package in the download folder: at start (a package is
+    // handed to the installer, which unpacks it before the program starts
+    // again; one still there is from a failed or abandoned update).
+    static Status clearDownloads();
+    // Whether the server may move the reader from `current` to `proposed`:
+    // an absolute http(s) address, and never from https down to http.
+    [[nodiscard]] static bool acceptableServerMove(const QString &current, const QString &proposed);
 
     // False for an empty expected digest; letter case is ignored, white space is not.
     static QCoro::Task<bool> verifySha256(QString file, QString expected);

@@ -307,14 +307,26 @@ Page {
         anchors.centerIn: parent
         width: Math.min(screen.width - 48, 440)
         modal: true
-        title: settingsModel.offerTitle
         visible: settingsModel.offerVisible
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: settingsModel.dismissOffer()
+        // The version name and the notes are the server's: shown as plain
+        // text, so markup in them is never laid out or fetched.
+        header: Label {
+            objectName: "offerTitle"
+            text: settingsModel.offerTitle
+            textFormat: Text.PlainText
+            elide: Label.ElideRight
+            padding: 24
+            bottomPadding: 0
+            font.bold: true
+            font.pixelSize: 16
+        }
         Label {
             objectName: "offerText"
             width: parent.width
             text: settingsModel.offerText
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: Theme.sizeBody
         }

@@ -55,6 +55,8 @@ Dialog {
                 objectName: "updateTitle"
                 Layout.fillWidth: true
                 text: offer.titleText
+                // The version name is the server's: plain text, never markup.
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.textLarge
                 font.family: Theme.fontFamily

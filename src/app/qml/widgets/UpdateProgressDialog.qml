@@ -35,6 +35,7 @@ Dialog {
 
     header: Label {
         objectName: "updateProgressTitle"
+        textFormat: Text.PlainText
         leftPadding: 24
         rightPadding: 24
         topPadding: 24
@@ -78,6 +79,7 @@ Dialog {
         }
         Label {
             objectName: "updateProgressMessage"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -88,6 +90,7 @@ Dialog {
         }
         Label {
             objectName: "updateProgressNote"
+            textFormat: Text.PlainText
             visible: text.length > 0
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

@@ -27,6 +27,8 @@ Rectangle {
     Text {
         id: label
         objectName: "snackBarText"
+        // Messages may quote what the reader typed or a server sent.
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
