@@ -172,7 +172,8 @@ TestCase {
     // The whole road in the app: the check at start offers the update, the
     // download moves the bar, digest and signature pass, the installer script
     // is written, and the real launcher's answer is shown (no PowerShell on
-    // this machine). A tampered package is refused and removed.
+    // this machine; the package is then removed). A tampered package is
+    // refused and removed.
     function test_fromStartToLauncher_data() {
         return [ { tag: "signed", tampered: false }, { tag: "tampered", tampered: true } ]
     }
@@ -200,7 +201,8 @@ TestCase {
             verify(!testSupport.installerScriptWritten())
         } else {
             compare(findChild(p.contentItem, "updateProgressMessage").text, "启动更新器失败")
-            verify(testSupport.downloadedPackageExists())
+            // A package the installer could not take is not left behind.
+            verify(!testSupport.downloadedPackageExists())
             verify(testSupport.installerScriptWritten())
         }
         compare(findChild(p.footer, "updateProgressButton").text, "重试")

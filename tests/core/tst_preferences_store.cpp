@@ -1,3 +1,4 @@
+#include "platform/app_context.h"
 #include "platform/preferences_store.h"
 
 #include <QDir>
@@ -350,8 +351,18 @@ private Q_SLOTS:
         QVERIFY(s.setInt("m", 2));
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
-        if (found == u"none")
+        if (found == u"none") {
             QCOMPARE(QFile::permissions(dir.filePath("data")) & others, QFile::Permissions());
+            // The data folder the app makes at start is private too; one the
+            // reader named that already exists keeps its rights.
+            QVERIFY(pw::prepareDataDir(dir.filePath("made/here")).ok());
+            QCOMPARE(QFile::permissions(dir.filePath("made/here")) & others, QFile::Permissions());
+            QVERIFY(QDir().mkpath(dir.filePath("open")));
+            QVERIFY(QFile::setPermissions(dir.filePath("open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                    | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(pw::prepareDataDir(dir.filePath("open")).ok());
+            QCOMPARE(QFile::permissions(dir.filePath("open")) & QFile::ReadOther, QFile::ReadOther);
+        }
         if (found == u"link") {
             QCOMPARE(readAll(target), original);
             QCOMPARE(QFile::permissions(target) & QFile::ReadOther, QFile::ReadOther);

@@ -292,8 +292,10 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        FakeServer server;
+        // Over HTTPS: an offer answered over plain http is not taken by a build without a key.
+        FakeServer server(FakeServer::Mode::Https);
         QVERIFY(server.start());
+        m_ctx->http->setSslConfiguration(FakeServer::clientSslConfiguration());
         server.setAnswer("/api/v1/update/check", answer);
         m_ctx->httpSettings.updateCheckMs = 400;
         pw::test::must(prefs().setString("update_frequency", "manual")); // the forced check still asks
@@ -347,8 +349,9 @@ private Q_SLOTS:
     // "立即更新" hands the offered link to the browser; a covered screen says nothing.
     void offerAcceptedAndCoveredScreen()
     {
-        FakeServer server;
+        FakeServer server(FakeServer::Mode::Https);
         QVERIFY(server.start());
+        m_ctx->http->setSslConfiguration(FakeServer::clientSslConfiguration());
         server.setAnswer("/api/v1/update/check",
                          Answer::json(R"({"update_available":true,"latest":{"version_name":"1.2.0","download_url":"/dl/p.zip"}})"));
         pw::test::must(prefs().setString("api_base_url", server.baseUrl()));

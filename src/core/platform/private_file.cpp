@@ -9,6 +9,8 @@
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 #endif
 
@@ -50,8 +52,11 @@ Status save(const QString &path, QByteArrayView bytes)
     if (copy.write(bytes.data(), bytes.size()) != bytes.size() || !copy.flush())
         return Status::failure(copy.errorString());
 #ifdef Q_OS_UNIX
-    if (::fsync(copy.handle()) != 0)
-        return Status::failure(QStringLiteral("cannot sync ") + copy.fileName());
+    // A file system that cannot sync (EINVAL, ENOTSUP) is taken as it is;
+    // any other failure means the bytes may not be on the disk.
+    if (::fsync(copy.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return Status::failure(QStringLiteral("cannot sync ") + copy.fileName() + QStringLiteral(": ")
+                               + QString::fromLocal8Bit(std::strerror(errno)));
 #endif
     const QString copyPath = copy.fileName();
     copy.close();
