@@ -51,6 +51,13 @@ PATHWEND_LOCKED_KEYRING=1 QT_QPA_PLATFORM=offscreen ./tests/tst_keychain_store w
 INNER
 (cd "$BUILD_DIR" && dbus-run-session -- bash locked-keyring-session.sh) || status=1
 
+echo "== packages (build, lintian, install, start the installed app and server, purge)"
+if [ "$(id -u)" -eq 0 ]; then
+  bash scripts/package-check.sh || status=1
+else
+  echo "packages: skipped (installing packages needs root)"
+fi
+
 if [ $status -eq 0 ]; then echo "== all tests passed"; else echo "== some tests FAILED"; fi
 echo "Screen pictures: $BUILD_DIR/screenshots/"
 exit $status

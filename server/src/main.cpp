@@ -1,6 +1,6 @@
 // pathwend-server: the operator's server and its operator commands.
 //
-//   pathwend-server serve [--address A] [--port P] [--database D] [--releases DIR]
+//   pathwend-server serve [--config FILE] [--address A] [--port P] [--database D] [--releases DIR]
 //                         [--tls-cert F --tls-key F] [--public-url URL] [--token-days N]
 //                         [--max-body BYTES] [--log -|off|FILE] [--threads N]
 //                         [--max-connections N] [--max-connections-per-address N]
@@ -16,6 +16,7 @@
 // (default pathwend-server.sqlite) or a postgresql:// URL.
 
 #include "api.h"
+#include "config_file.h"
 #include "http_server.h"
 #include "protocol/package_file.h"
 #include "store.h"
@@ -225,7 +226,15 @@ int serve(const QStringList &args) {
   p.addOption({"idle-timeout", "Seconds a connection may stay silent (default 30).", "seconds", "30"});
   p.addOption({"db-timeout-ms", "A database statement that takes longer fails and the request is"
                                 " answered 503 (default 5000).", "ms", "5000"});
-  if (!parse(p, args, "serve")) return 2;
+  p.addOption({"config", "Settings file: one `name = value` a line, named as these options (an"
+                         " option on the command line wins).", "file"});
+  QString configError;
+  const std::optional<QStringList> withSettings = withConfigFile(args, &configError);
+  if (!withSettings) {
+    err() << "pathwend-server serve: " << configError << Qt::endl;
+    return 2;
+  }
+  if (!parse(p, *withSettings, "serve")) return 2;
 
   const auto days = [&]() -> std::optional<double> {
     bool ok = false;

@@ -1,13 +1,16 @@
 #include "fake_server.h"
 #include "wait_for.h"
 #include "models/app_root_model.h"
+#include "models/main_screen_model.h"
 #include "models/settings_screen_model.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
+#include "update/install_kind.h"
 #include "update/update_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -313,6 +316,34 @@ private Q_SLOTS:
             QCOMPARE(spy.size(), 1);
             QCOMPARE(spy[0][0].toString(), message);
         }
+    }
+
+    // A copy installed by the system's package manager asks for no update at
+    // start, and its update card says who updates it; the session still refreshes.
+    void packagedCopyRunsNoUpdateCheck()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        const QByteArray offer = R"({"update_available":true,"latest":{"version_name":"1.2.0","version_code":30,)"
+                                 R"("download_url":"/dl/Pathwend-1.2.0.zip"}})";
+        server.setAnswer("/api/v1/update/check", Answer::json(offer));
+        server.setAnswer("/api/v1/auth/device-login", Answer::json(R"({"token":"new-token"})"));
+        pw::test::must(prefs().setString("api_base_url", server.baseUrl()));
+        pw::test::must(prefs().setString("update_frequency", "immediate"));
+        secure().values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
+        InstallKind::setUpdatedByPackageManager(true);
+        auto restore = qScopeGuard([] { InstallKind::setUpdatedByPackageManager(std::nullopt); });
+
+        MainScreenModel main;
+        QSignalSpy offered(&main, &MainScreenModel::showUpdateDialog);
+        main.start();
+        QTRY_COMPARE(server.requestsTo("/api/v1/auth/device-login").size(), 1);
+        QCOMPARE(server.requestsTo("/api/v1/update/check").size(), 0);
+        QCOMPARE(offered.size(), 0);
+
+        SettingsScreenModel m;
+        QVERIFY(m.updatedByPackageManager());
+        QCOMPARE(m.updateRowSubtitle(), QStringLiteral("此版本由系统软件包管理器更新"));
     }
 
     // "立即更新" hands the offered link to the browser; a covered screen says nothing.

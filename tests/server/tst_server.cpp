@@ -860,6 +860,32 @@ class ServerTest : public QObject {
     stopServer(pub);
   }
 
+  // The settings file: its settings apply, the command line wins, and a file
+  // that is not settings stops the server before it listens.
+  void configFile() {
+    const QString conf = dir_.filePath("server.conf");
+    QFile f(conf);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("# comment\n\npublic-url = https://conf.example/\nport = 1\n");
+    f.close();
+    QProcess configured;
+    int port = 0;
+    QVERIFY(startServer({"--config", conf}, &configured, &port));  // its --port 0 wins over the file's
+    const json served = call("GET", "/api/v1/update/check?platform=windows&version_code=29", {}, {}, port).doc();
+    QCOMPARE(served["server_api_base"].get<std::string>(), std::string("https://conf.example"));
+    stopServer(configured);
+
+    for (const QByteArray &bad : {QByteArray("public-url https://x\n"), QByteArray("no-such-setting = 1\n")}) {
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(bad);
+      f.close();
+      QProcess refused;
+      refused.start(PATHWEND_SERVER, {"serve", "--config", conf, "--port", "0", "--database", database_});
+      QVERIFY(refused.waitForFinished(10000));
+      QCOMPARE(refused.exitCode(), 2);
+    }
+  }
+
   void updateCheckRefusesBadQueriesAndUnknownFiles_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");

@@ -2,6 +2,10 @@
 //   footprint_icon.png  one footprint for a 30 x 30 box  (90 x 90 px)
 //   logo_walker.png     a walking figure for a 74 x 149 box (222 x 447 px)
 // Both on a transparent background. Run with QT_QPA_PLATFORM=offscreen.
+//
+// With --icons DIR it draws the application icon instead, the walker on a
+// night-coloured rounded square (the welcome scene's palette), once per hicolor size:
+//   DIR/NxN/apps/pathwend.png for N in 16 24 32 48 64 128 256 512
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -56,12 +60,10 @@ QImage drawFootprint()
     return img;
 }
 
-// A walker in stride with a staff and a small pack, facing right.
-QImage drawWalker()
+// A walker in stride with a staff and a small pack, facing right, in a
+// 74 x 149 box of the painter's coordinates.
+void paintWalker(QPainter &p)
 {
-    QImage img = canvas(74, 149);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
 
     const QColor gold(0xD4, 0xA5, 0x74);
     const QColor light(0xF3, 0xDE, 0xBE);
@@ -128,6 +130,39 @@ QImage drawWalker()
     hat.cubicTo(50, 22, 33, 23, 29, 21);
     p.drawPath(hat);
     p.drawRoundedRect(QRectF(34.5, 12.5, 13, 8), 3.5, 3.5);
+}
+
+QImage drawWalker()
+{
+    QImage img = canvas(74, 149);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintWalker(p);
+    return img;
+}
+
+// The application icon at `size` pixels: drawn at each size rather than
+// scaled from one picture, so the small ones stay crisp.
+QImage drawIcon(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    const qreal margin = s / 32.0;
+    const QRectF box(margin, margin, s - 2 * margin, s - 2 * margin);
+    QLinearGradient night(box.topLeft(), box.bottomLeft());
+    night.setColorAt(0, QColor(0x2A, 0x1F, 0x15));
+    night.setColorAt(1, QColor(0x0E, 0x0B, 0x07));
+    p.setPen(Qt::NoPen);
+    p.setBrush(night);
+    p.drawRoundedRect(box, s * 0.2, s * 0.2);
+    // The walker fills most of the height, centred; its box is 74 x 149.
+    const qreal scale = box.height() * 0.82 / 149.0;
+    p.translate(box.center().x() - 37 * scale, box.center().y() - 74.5 * scale);
+    p.scale(scale, scale);
+    paintWalker(p);
     return img;
 }
 
@@ -136,6 +171,15 @@ QImage drawWalker()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--icons") {
+        const QDir root(QString::fromLocal8Bit(argv[2]));
+        for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+            const QString dir = QStringLiteral("%1x%1/apps").arg(size);
+            if (!root.mkpath(dir) || !drawIcon(size).save(root.filePath(dir + QStringLiteral("/pathwend.png"))))
+                return 1;
+        }
+        return 0;
+    }
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("assets/images");
     QDir().mkpath(out);
     const bool ok = drawFootprint().save(QDir(out).filePath(QStringLiteral("footprint_icon.png")))

@@ -2,6 +2,7 @@
 
 #include "platform/app_context.h"
 #include "progress/access_service.h"
+#include "update/install_kind.h"
 #include "update/update_service.h"
 
 #include <QCoro/QCoroTask>
@@ -49,6 +50,9 @@ void MainScreenModel::start()
 
 void MainScreenModel::_checkForUpdate()
 {
+    // A packaged copy is updated by the system's package manager.
+    if (InstallKind::updatedByPackageManager())
+        return;
     // An answer that comes after the screen has gone opens nothing.
     QCoro::connect(UpdateService::checkForUpdate(false), this, [this](const UpdateCheck &check) {
         if (!check.available())

@@ -8,6 +8,7 @@
 #include "platform/logging.h"
 #include "progress/access_service.h"
 #include "progress/account_service.h"
+#include "update/install_kind.h"
 #include "update/update_service.h"
 
 #include <QCoro/QCoroTask>
@@ -86,8 +87,12 @@ QList<FrequencyChoice> SettingsScreenModel::frequencyChoices()
     return out;
 }
 
+bool SettingsScreenModel::updatedByPackageManager() { return InstallKind::updatedByPackageManager(); }
+
 QString SettingsScreenModel::updateRowSubtitle() const
 {
+    if (updatedByPackageManager())
+        return QStringLiteral("此版本由系统软件包管理器更新");
     return QStringLiteral("频率: ") + frequencyRowLabel(m_frequency) + QStringLiteral(" · 仅WiFi: ")
         + (m_onlyWifi ? QStringLiteral("开") : QStringLiteral("关"));
 }

@@ -39,6 +39,9 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString frequency READ frequency NOTIFY updateSettingsChanged)
     Q_PROPERTY(bool onlyWifi READ onlyWifi NOTIFY updateSettingsChanged)
     Q_PROPERTY(QString updateRowSubtitle READ updateRowSubtitle NOTIFY updateSettingsChanged)
+    // A copy installed by the system's package manager offers no update check
+    // or schedule: the update card says who updates it instead.
+    Q_PROPERTY(bool updatedByPackageManager READ updatedByPackageManager CONSTANT)
     // The update settings dialog and its own copies of the three values.
     Q_PROPERTY(bool updateSettingsVisible READ updateSettingsVisible NOTIFY updateDialogChanged)
     Q_PROPERTY(QList<pw::FrequencyChoice> frequencyChoices READ frequencyChoices CONSTANT)
@@ -65,6 +68,7 @@ public:
     QString frequency() const { return m_frequency; }
     bool onlyWifi() const { return m_onlyWifi; }
     QString updateRowSubtitle() const;
+    static bool updatedByPackageManager();
     // "即时检查", "每日检查", ...: an unknown value shows as "每日检查".
     [[nodiscard]] static QString frequencyRowLabel(const QString &frequency);
 

@@ -14,7 +14,14 @@ namespace pw::AppFonts {
 
 QString besideProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fonts"));
+    // A build or a portable folder keeps the faces beside the program; an
+    // installed program (bin/pathwend) finds them under share/pathwend/fonts.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString beside = programDir.filePath(QStringLiteral("fonts"));
+    const QString installed = programDir.filePath(QStringLiteral("../share/pathwend/fonts"));
+    if (!QDir(beside).exists() && QDir(installed).exists())
+        return QDir::cleanPath(installed);
+    return beside;
 }
 
 int install(const QString &folder)

@@ -87,12 +87,16 @@ Page {
                         iconName: "system_update"
                         title: "自动更新"
                         subtitle: settingsModel.updateRowSubtitle
-                        arrow: true
-                        onClicked: settingsModel._showUpdateSettings()
+                        arrow: !settingsModel.updatedByPackageManager
+                        onClicked: {
+                            if (!settingsModel.updatedByPackageManager)
+                                settingsModel._showUpdateSettings()
+                        }
                     }
-                    RowDivider { }
+                    RowDivider { visible: !settingsModel.updatedByPackageManager }
                     SettingsRow {
                         objectName: "checkRow"
+                        visible: !settingsModel.updatedByPackageManager
                         iconName: "refresh"
                         title: "检查更新"
                         subtitle: "手动检查是否有新版本"
