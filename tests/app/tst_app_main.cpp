@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
@@ -205,6 +206,19 @@ public:
         auto *w = qobject_cast<QQuickWindow *>(window);
         const QImage image = w ? w->grabWindow() : QImage();
         return !image.isNull() && image.save(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // Named parts of the picture `name` (rects in its pixels), written beside
+    // it for the comparison of the two scene graphs' pictures.
+    Q_INVOKABLE bool saveRegions(const QString &name, const QVariantMap &regions) const
+    {
+        QJsonObject out;
+        for (auto it = regions.constBegin(); it != regions.constEnd(); ++it) {
+            const QRectF r = it.value().toRectF();
+            out.insert(it.key(), QJsonArray{r.x(), r.y(), r.width(), r.height()});
+        }
+        QFile f(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".regions.json"));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QJsonDocument(out).toJson()) > 0;
     }
 
     // A key pressed in another window than the test's own (the app's).

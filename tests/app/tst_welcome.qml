@@ -4,7 +4,9 @@ import QtTest
 import Pathwend
 
 // The welcome screen: the hand-over (once, by tap or timer, or only by tap
-// when told to stay), and pictures of the entrance in a wide and a low window.
+// when told to stay), and pictures of the entrance in a wide and a low window
+// at pinned times (particles from a fixed seed), with the lamps', slogan's
+// and logo's places named for the comparison of the two scene graphs.
 TestCase {
     id: tc
     name: "Welcome"
@@ -82,7 +84,8 @@ TestCase {
         const logo = findChild(screen, "welcomeLogo")
         const card = findChild(screen, "welcomeNextCard")
         const line = findChild(screen, "welcomeTrailLine")
-        wait(400)
+        // Laid out once the window has its size.
+        tryVerify(() => screen.width === data.w && screen.height === data.h && content.height > 0)
 
         // The column is 520 wide at most and centred.
         compare(column.width, Math.min(data.w, 520))
@@ -113,6 +116,14 @@ TestCase {
 
         const shot = grabImage(screen)
         shot.save(testSupport.shotsDir + "/welcome_" + data.tag + ".png")
+        // The parts the two scene graphs are compared on by name.
+        const regions = {}
+        for (const part of [["lamps", "welcomeRoad"], ["slogan", "welcomeSlogan"], ["logo", "welcomeLogo"]]) {
+            const item = findChild(screen, part[1])
+            const r = item.mapToItem(screen, 0, 0, item.width, item.height)
+            regions[part[0]] = Qt.rect(r.x, r.y, r.width, r.height)
+        }
+        verify(testSupport.saveRegions("welcome_" + data.tag, regions))
         // Night at the top corner, under the gradient.
         verify(Qt.colorEqual(shot.pixel(2, 60), "#120D08") || shot.red(2, 60) < 0x20, "corner " + shot.pixel(2, 60))
         // The road and the particles show from the first frame: the centre of

@@ -30,7 +30,7 @@ StackView {
             return stack.push(sectionComponent, { stageId: id.slice(0, slash), sectionId: id.slice(slash + 1) })
         }
         case "devotional":
-            return stack.push(devotionalComponent)
+            return stack.push(devotionalComponent, { entryId: id })
         case "prayer":
             return stack.push(prayerComponent)
         case "settings":
