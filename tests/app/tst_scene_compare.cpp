@@ -4,13 +4,12 @@
 //
 // The two scene graphs may differ in how they smooth edges (glyphs drawn by
 // FreeType against glyphs from a distance field, a texture filtered on the
-// CPU against one filtered on the GPU), never in what is drawn where. So the
-// pictures are compared in blocks of 2 × 2 pixels (an edge moved by a pixel
-// mostly averages out), a block counts as different when one of its colour
-// channels differs by more than `blockTolerance`, and a region fails when
-// more than `regionShare` of its blocks differ. Regions are the tiles of a
-// grid over the whole picture and, where a test named them beside the
-// picture (NAME.regions.json: {"lamps": [x, y, w, h], …}), those too.
+// CPU against one filtered on the GPU), never in what is drawn where. The
+// pictures are compared in blocks of 2 × 2 pixels by mean colour, region by
+// region: the tiles of a grid over the whole picture and, where a test named
+// them beside the picture (NAME.regions.json), those too. A region fails when
+// more than its rule's share of blocks differ (see sceneRule, pictureRule).
+// The differing blocks are marked in red in a copy under differences/.
 
 #include <QDir>
 #include <QFile>
@@ -19,17 +18,34 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
-const int block = qEnvironmentVariableIntValue("PW_BLOCK") ? qEnvironmentVariableIntValue("PW_BLOCK") : 2;
-const int blockTolerance = qEnvironmentVariableIntValue("PW_TOL") ? qEnvironmentVariableIntValue("PW_TOL") : 48;
-const double regionShare = qEnvironmentVariableIntValue("PW_SHARE") ? qEnvironmentVariableIntValue("PW_SHARE") / 1000.0 : 0.03;
-const int tile = 64;
+// Blocks of block × block pixels are compared by their mean colour.
+constexpr int block = 2;
+constexpr int tile = 64;
+
+// How a region is compared.
+struct Rule {
+    int radius;           // a block may match one this many blocks away
+    int smoothTolerance;  // colour difference allowed away from edges
+    int edgeTolerance;    // … and on edges (local contrast above edgeContrast)
+    double share;         // the part of a region's blocks that may differ
+};
+constexpr int edgeContrast = 32;
+// The scene as Qt draws it: glyphs are rasterised differently on the two
+// scene graphs (FreeType against distance fields), so edges may move by a
+// pixel and differ a lot; smooth areas (glows, backgrounds) may not.
+constexpr Rule sceneRule{1, 16, 64, 0.04};
+// Our own pictures (textures painted on the CPU and drawn 1:1): the same
+// picture on both, only filtered a little differently.
+constexpr Rule pictureRule{0, 48, 48, 0.015};
 
 struct Region {
     QString name;
     QRect rect;
+    Rule rule;
 };
 
 // The mean colour of each block of `image`, as a picture of blocks.
@@ -49,7 +65,7 @@ QImage blocks(const QImage &image)
                     b += qBlue(p);
                 }
             }
-            const int n = block * block;
+            constexpr int n = block * block;
             out.setPixel(x, y, qRgb(r / n, g / n, b / n));
         }
     }
@@ -61,6 +77,47 @@ int channelDifference(QRgb a, QRgb b)
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
+// The spread of brightness around the block at (x, y): high on an edge.
+int localContrast(const QImage &img, int x, int y)
+{
+    int lo = 255 * 3, hi = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QRgb p = img.pixel(std::clamp(x + dx, 0, img.width() - 1), std::clamp(y + dy, 0, img.height() - 1));
+            const int v = qRed(p) + qGreen(p) + qBlue(p);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    return (hi - lo) / 3;
+}
+
+// How far the block at (x, y) of `a` is from its nearest match in `b`
+// within `radius` blocks.
+int nearestDifference(const QImage &a, const QImage &b, int x, int y, int radius)
+{
+    int best = 255;
+    const QRgb p = a.pixel(x, y);
+    for (int dy = -radius; dy <= radius && best > 0; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int bx = x + dx, by = y + dy;
+            if (bx >= 0 && by >= 0 && bx < b.width() && by < b.height())
+                best = std::min(best, channelDifference(p, b.pixel(bx, by)));
+        }
+    }
+    return best;
+}
+
+bool blockDiffers(const QImage &a, const QImage &b, int x, int y, const Rule &rule)
+{
+    const bool edge = std::max(localContrast(a, x, y), localContrast(b, x, y)) > edgeContrast;
+    const int tolerance = edge ? rule.edgeTolerance : rule.smoothTolerance;
+    return std::max(nearestDifference(a, b, x, y, rule.radius), nearestDifference(b, a, x, y, rule.radius)) > tolerance;
+}
+
+// NAME.regions.json beside a picture: {"lamps": [x, y, w, h], …} compared
+// as the scene, {"slogan": {"rect": [x, y, w, h], "picture": true}, …} as
+// one of our own pictures.
 QList<Region> namedRegions(const QString &picturePath)
 {
     QList<Region> out;
@@ -69,10 +126,13 @@ QList<Region> namedRegions(const QString &picturePath)
         return out;
     const QJsonObject o = QJsonDocument::fromJson(f.read(64 * 1024)).object();
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QJsonArray r = it.value().toArray();
+        const bool picture = it.value().toObject().value(QLatin1String("picture")).toBool();
+        const QJsonArray r = it.value().isArray() ? it.value().toArray()
+                                                  : it.value().toObject().value(QLatin1String("rect")).toArray();
         if (r.size() == 4)
-            out.append({it.key(), QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble())
-                                      .toAlignedRect()});
+            out.append({it.key(),
+                        QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble()).toAlignedRect(),
+                        picture ? pictureRule : sceneRule});
     }
     return out;
 }
@@ -82,8 +142,8 @@ QList<Region> namedRegions(const QString &picturePath)
 class TestSceneCompare : public QObject {
     Q_OBJECT
 private:
-    const QDir m_software{QStringLiteral(PATHWEND_SHOTS_DIR)};
-    const QDir m_opengl{QStringLiteral(PATHWEND_SHOTS_DIR "/opengl")};
+    const QDir m_software{qEnvironmentVariable("PATHWEND_SHOTS_DIR", QStringLiteral(PATHWEND_SHOTS_DIR))};
+    const QDir m_opengl{m_software.filePath(QStringLiteral("opengl"))};
 
 private Q_SLOTS:
     void samePicture_data()
@@ -112,7 +172,7 @@ private Q_SLOTS:
         QList<Region> regions = namedRegions(m_software.filePath(name));
         for (int y = 0; y < software.height(); y += tile)
             for (int x = 0; x < software.width(); x += tile)
-                regions.append({QStringLiteral("tile %1,%2").arg(x).arg(y), QRect(x, y, tile, tile)});
+                regions.append({QStringLiteral("tile %1,%2").arg(x).arg(y), QRect(x, y, tile, tile), sceneRule});
 
         // Where they differ, in red over the software picture, for a look.
         QImage marked = software.convertToFormat(QImage::Format_RGB32);
@@ -127,16 +187,18 @@ private Q_SLOTS:
             int different = 0;
             for (int y = cells.top(); y <= cells.bottom(); ++y) {
                 for (int x = cells.left(); x <= cells.right(); ++x) {
-                    if (channelDifference(a.pixel(x, y), b.pixel(x, y)) > blockTolerance) {
-                        ++different;
-                        for (int dy = 0; dy < block; ++dy)
-                            for (int dx = 0; dx < block; ++dx)
-                                marked.setPixel(x * block + dx, y * block + dy, qRgb(255, 0, 0));
-                    }
+                    if (!blockDiffers(a, b, x, y, region.rule))
+                        continue;
+                    ++different;
+                    for (int dy = 0; dy < block; ++dy)
+                        for (int dx = 0; dx < block; ++dx)
+                            marked.setPixel(x * block + dx, y * block + dy, qRgb(255, 0, 0));
                 }
             }
             const double share = double(different) / (cells.width() * cells.height());
-            if (share > regionShare)
+            if (qEnvironmentVariableIsSet("PW_DEBUG"))
+                qInfo() << name << region.name << share;
+            if (share > region.rule.share)
                 failed << QStringLiteral("%1 (%2 %)").arg(region.name).arg(100 * share, 0, 'f', 1);
         }
         if (!failed.isEmpty()) {

@@ -115,10 +115,12 @@ TestCase {
         compare(testSupport.secureValue("dark_mode"), "true")
         tryVerify(() => Qt.colorEqual(app.color, "#1A1A1A"), 1000)
 
+        // A refused write: the theme still follows the switch, for this run.
         testSupport.setSecureFailWrites(true)
         app.appRoot.toggleDarkMode(false)
-        wait(100)
-        compare(app.appRoot.darkMode, true)
+        compare(app.appRoot.darkMode, false)
+        tryVerify(() => Qt.colorEqual(app.color, "#FDF8F3"), 1000)
+        compare(testSupport.secureValue("dark_mode"), "true")
         // PathwendApp.of finds the root state from any item of the window.
         compare(PathwendApp.of(findChild(app.contentItem, "mainScreen")), app.appRoot)
         compare(PathwendApp.of(tc), null)

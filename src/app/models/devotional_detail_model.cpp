@@ -33,8 +33,8 @@ void DevotionalDetailModel::start()
     // Named: exactly that entry, and no pointer moves (the page moved it
     // when it chose the entry, maybe yesterday). Unnamed: today's.
     [](QPointer<DevotionalDetailModel> self, QString id) -> QCoro::Task<void> {
-        const Result<DevotionalEntry> loaded =
-            id.isEmpty() ? co_await DevotionalService::today() : co_await DevotionalService::entry(id);
+        auto loading = id.isEmpty() ? DevotionalService::today() : DevotionalService::entry(id);
+        const Result<DevotionalEntry> loaded = co_await loading;
         if (!self || self->m_entry.valid())
             co_return;
         if (loaded) {
