@@ -45,14 +45,13 @@ namespace {
 // them too, σ/2 apart (at most 48 cuts a side); nothing in between.
 std::vector<double> cuts(double from, double to, double sigma, double radius)
 {
-    const double reach = 3 * sigma;
-    const double inside = std::min(radius, (to - from) / 2);
     const double step = sigma / 2;
+    const int out = 6; // 3σ
+    const int in = std::min(48, out + int(std::ceil(std::min(radius, (to - from) / 2) / step)));
     std::vector<double> at;
-    for (const auto &[start, end] : {std::pair{from - reach, from + reach + inside}, std::pair{to - reach - inside, to + reach}}) {
-        const int n = std::clamp(int(std::ceil((end - start) / step)), 1, 48);
-        for (int i = 0; i <= n; ++i)
-            at.push_back(start + (end - start) * i / n);
+    for (int k = -out; k <= in; ++k) {
+        at.push_back(from + k * step);
+        at.push_back(to - k * step);
     }
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end(), [](double a, double b) { return std::abs(a - b) < 0.25; }), at.end());
