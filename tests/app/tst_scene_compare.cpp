@@ -170,9 +170,13 @@ private Q_SLOTS:
         const QImage a = blocks(software);
         const QImage b = blocks(opengl);
         QList<Region> regions = namedRegions(m_software.filePath(name));
-        for (int y = 0; y < software.height(); y += tile)
-            for (int x = 0; x < software.width(); x += tile)
-                regions.append({QStringLiteral("tile %1,%2").arg(x).arg(y), QRect(x, y, tile, tile), sceneRule});
+        // A strip narrower than a tile at the right or bottom joins the tile
+        // before it: a few blocks of a glyph cut by the edge are no region.
+        const auto span = [](int at, int size) { return at + 2 * tile > size ? size - at : tile; };
+        for (int y = 0; y < software.height(); y += span(y, software.height()))
+            for (int x = 0; x < software.width(); x += span(x, software.width()))
+                regions.append({QStringLiteral("tile %1,%2").arg(x).arg(y),
+                                QRect(x, y, span(x, software.width()), span(y, software.height())), sceneRule});
 
         // Where they differ, in red over the software picture, for a look.
         QImage marked = software.convertToFormat(QImage::Format_RGB32);
