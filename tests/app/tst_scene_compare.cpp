@@ -200,8 +200,6 @@ private Q_SLOTS:
                 }
             }
             const double share = double(different) / (cells.width() * cells.height());
-            if (qEnvironmentVariableIsSet("PW_DEBUG"))
-                qInfo() << name << region.name << share;
             if (share > region.rule.share)
                 failed << QStringLiteral("%1 (%2 %)").arg(region.name).arg(100 * share, 0, 'f', 1);
         }
