@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
@@ -106,7 +107,7 @@ public:
         static_cast<pw::TestClock *>(pw::AppContext::current().clock.get())->setNowMs(qint64(ms));
     }
     // Holds the welcome screen's entrance clock (and with it the road and the
-    // hint) at `ms` for screens created afterwards; a negative time frees it.
+    // hint) at `ms`, screens already shown included; a negative time frees it.
     Q_INVOKABLE void pinWelcomeClock(double ms) { pw::WelcomeScreenModel::pinClock(ms); }
     // A fresh context whose asset bundle is a folder holding only `files`
     // (asset path such as "assets/data/preface.json" -> text).
@@ -226,6 +227,24 @@ public:
         auto *w = qobject_cast<QQuickWindow *>(window);
         const QImage image = w ? w->grabWindow() : QImage();
         return !image.isNull() && image.save(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // Named parts of the picture `name`, written beside it for the
+    // comparison of the two scene graphs' pictures: each {name, rect (in the
+    // picture's pixels), picture (one of our own drawn pictures, compared
+    // more strictly than the scene)}.
+    Q_INVOKABLE bool saveRegions(const QString &name, const QVariantList &regions) const
+    {
+        QJsonObject out;
+        for (const QVariant &v : regions) {
+            const QVariantMap m = v.toMap();
+            const QRectF r = m.value(QStringLiteral("rect")).toRectF();
+            out.insert(m.value(QStringLiteral("name")).toString(),
+                       QJsonObject{{QStringLiteral("rect"), QJsonArray{r.x(), r.y(), r.width(), r.height()}},
+                                   {QStringLiteral("picture"), m.value(QStringLiteral("picture")).toBool()}});
+        }
+        QFile f(shotsDir() + QLatin1Char('/') + name + QStringLiteral(".regions.json"));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QJsonDocument(out).toJson()) > 0;
     }
 
     // A key pressed in another window than the test's own (the app's).

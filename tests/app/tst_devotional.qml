@@ -95,6 +95,31 @@ TestCase {
         compare(text(detail, "verseReference"), "马太福音 18:20")
     }
 
+    // The card tapped after midnight opens the card's own entry, and no
+    // pointer moves a second time.
+    function test_detailAcrossMidnight_data() {
+        return [
+            { tag: "weekday to weekday", before: new Date(2026, 11, 14, 23, 59, 30), title: "创世记 1:27",
+              reference: "创世记 1:27", pointers: { devotional_ptr: 1, devotional_sun_ptr: undefined } },
+            { tag: "Saturday to Sunday", before: new Date(2026, 11, 19, 23, 59, 30), title: "创世记 1:27",
+              reference: "创世记 1:27", pointers: { devotional_ptr: 1, devotional_sun_ptr: undefined } },
+            { tag: "Sunday to Monday", before: new Date(2026, 11, 20, 23, 59, 30), title: "周日：去线下，见肢体",
+              reference: "马太福音 18:20", pointers: { devotional_ptr: undefined, devotional_sun_ptr: 1 } },
+        ]
+    }
+    function test_detailAcrossMidnight(data) {
+        testSupport.setNow(data.before.getTime())
+        const s = openTab(false)
+        compare(text(s.page, "todayTitle"), data.title)
+        testSupport.setNow(data.before.getTime() + 60 * 1000)
+        const detail = openDetail(s)
+        tryCompare(detail.model, "load", DevotionalDetailModel.Shown)
+        compare(text(detail, "detailTitle"), data.title)
+        compare(text(detail, "verseReference"), data.reference)
+        for (const key in data.pointers)
+            compare(testSupport.preference(key), data.pointers[key], key)
+    }
+
     // No lamps at all: the fallback verse, with an empty label.
     function test_fallback_data() { return themes_data() }
     function test_fallback(data) {

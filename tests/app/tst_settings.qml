@@ -132,6 +132,35 @@ TestCase {
         verify(screen.model.serverAddressForEditor() !== stored)
     }
 
+    // The dark switch and its row: the app's theme follows either, also
+    // when the store refuses the write, which is then said.
+    function test_darkSwitch_data() {
+        return [{ tag: "switch, stored", target: "darkModeSwitch", fail: false },
+                { tag: "row, stored", target: "darkModeRow", fail: false },
+                { tag: "switch, store refuses", target: "darkModeSwitch", fail: true },
+                { tag: "row, store refuses", target: "darkModeRow", fail: true }]
+    }
+    function test_darkSwitch(data) {
+        const app = openScreen(false, "settings")
+        const screen = app.navigator.currentItem
+        const darkSwitch = findChild(screen, "darkModeSwitch")
+        testSupport.setSecureFailWrites(data.fail)
+        for (const dark of [true, false]) {
+            mouseClick(findChild(screen, data.target))
+            tryCompare(darkSwitch, "checked", dark)
+            compare(app.appRoot.darkMode, dark)
+            compare(Theme.dark, dark)
+            if (data.fail) {
+                tryCompare(screen.snackBar, "text", "主题设置未能保存，下次启动将恢复原设置")
+                compare(testSupport.secureValue("dark_mode"), "")
+            } else {
+                tryVerify(() => testSupport.secureValue("dark_mode") === (dark ? "true" : "false"))
+            }
+            if (dark && data.fail)
+                shoot(app, "settings_theme_not_saved")
+        }
+    }
+
     function test_accountDelete_data() {
         return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
     }

@@ -115,10 +115,12 @@ TestCase {
         compare(testSupport.secureValue("dark_mode"), "true")
         tryVerify(() => Qt.colorEqual(app.color, "#1A1A1A"), 1000)
 
+        // A refused write: the theme still follows the switch, for this run.
         testSupport.setSecureFailWrites(true)
         app.appRoot.toggleDarkMode(false)
-        wait(100)
-        compare(app.appRoot.darkMode, true)
+        compare(app.appRoot.darkMode, false)
+        tryVerify(() => Qt.colorEqual(app.color, "#FDF8F3"), 1000)
+        compare(testSupport.secureValue("dark_mode"), "true")
         // PathwendApp.of finds the root state from any item of the window.
         compare(PathwendApp.of(findChild(app.contentItem, "mainScreen")), app.appRoot)
         compare(PathwendApp.of(tc), null)
@@ -168,12 +170,24 @@ TestCase {
         const nav = app.navigator
         ignoreWarning(new RegExp("No screen named"))
         verify(!Navigation.openTour("stage:stage_03,nowhere", 20))
+        // What the window showed, step by step: each step lasts its time
+        // only, which a busy machine may spend drawing, so the steps are
+        // recorded as they come rather than looked for while they last.
+        const seen = []
+        const onScreen = () => { if (nav.currentItem) seen.push(nav.depth === 1 ? "tab " + main.currentIndex
+                                                                                : nav.currentItem.objectName) }
+        nav.currentItemChanged.connect(onScreen)
+        main.currentIndexChanged.connect(onScreen)
         compare(Navigation.openTour("stage:stage_03,preface,section:stage_03/3.2,lamp,conclusion", 800), true)
-        tryVerify(() => !nav.busy && nav.depth === 2 && nav.currentItem.objectName === "StageDetailScreenNew")
-        tryVerify(() => !nav.busy && nav.currentItem.objectName === "PrefaceScreen" && nav.depth === 2)
-        tryVerify(() => !nav.busy && nav.currentItem.objectName === "SectionDetailScreen" && nav.depth === 2)
-        tryVerify(() => !nav.busy && nav.depth === 1 && main.currentIndex === 1)
         tryVerify(() => !nav.busy && nav.currentItem.objectName === "ConclusionScreen" && nav.depth === 2)
+        nav.currentItemChanged.disconnect(onScreen)
+        main.currentIndexChanged.disconnect(onScreen)
+        let at = -1
+        for (const step of ["StageDetailScreenNew", "PrefaceScreen", "SectionDetailScreen", "tab 1", "ConclusionScreen"]) {
+            const next = seen.indexOf(step, at + 1)
+            verify(next > at, step + " after step " + at + " in " + seen.join(", "))
+            at = next
+        }
         compare(main.currentIndex, 1)
         Navigation.open("home")
         tryVerify(() => !nav.busy && nav.depth === 1)

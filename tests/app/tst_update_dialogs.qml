@@ -72,11 +72,13 @@ TestCase {
         tryVerify(() => d.opened)
         compare(findChild(d.contentItem, "updateBody").text, "有新版本可用，建议尽快更新。")
         verify(!findChild(d.contentItem, "updateNotesHeading").visible)
+        // The back action reaches the dialog once it has the focus of the
+        // active window.
+        tryVerify(() => s.app.active && d.activeFocus)
         testSupport.keyClick(s.app, Qt.Key_Escape)
         tryVerify(() => !d.visible)
         d.openWith(offer(false, ""))
-        tryVerify(() => d.opened)
-        wait(350)
+        tryVerify(() => d.opened && d.activeFocus)
         mouseClick(d.Overlay.overlay, 10, 10)
         tryVerify(() => !d.visible)
         compare(s.main.updateProgressDialog, null)

@@ -4,7 +4,9 @@ import QtTest
 import Pathwend
 
 // The welcome screen: the hand-over (once, by tap or timer, or only by tap
-// when told to stay), and pictures of the entrance in a wide and a low window.
+// when told to stay), and pictures of the entrance in a wide, the default and a low window
+// at pinned times (particles from a fixed seed), with the lamps', slogan's
+// and logo's places named for the comparison of the two scene graphs.
 TestCase {
     id: tc
     name: "Welcome"
@@ -65,13 +67,16 @@ TestCase {
 
     function test_entranceFrames_data() {
         const rows = []
-        for (const size of [{ tag: "wide", w: 1200, h: 860 }, { tag: "low", w: 760, h: 520 }])
+        for (const size of [{ tag: "wide", w: 1200, h: 860 }, { tag: "default", w: 1000, h: 800 },
+                            { tag: "low", w: 760, h: 520 }])
             for (const t of [0, 1500, 3200])
                 rows.push({ tag: size.tag + "_" + t, w: size.w, h: size.h, t: t })
         return rows
     }
     function test_entranceFrames(data) {
-        testSupport.pinWelcomeClock(data.t)
+        // A frame before the pictured one: the scene is pictured as it is
+        // redrawn, as the running clock redraws it every frame.
+        testSupport.pinWelcomeClock(Math.max(0, data.t - 17))
         // Tuesday 2026-12-15 08:05:30 UTC: the meeting is 3 d 11 h 24 min 30 s away.
         testSupport.setNow(Date.UTC(2026, 11, 15, 8, 5, 30))
         const win = open({ width: data.w, height: data.h, stay: true })
@@ -82,7 +87,10 @@ TestCase {
         const logo = findChild(screen, "welcomeLogo")
         const card = findChild(screen, "welcomeNextCard")
         const line = findChild(screen, "welcomeTrailLine")
-        wait(400)
+        // Laid out once the window has its size.
+        tryVerify(() => screen.width === data.w && screen.height === data.h && content.height > 0)
+        verify(grabImage(screen).width === data.w)
+        testSupport.pinWelcomeClock(data.t)
 
         // The column is 520 wide at most and centred.
         compare(column.width, Math.min(data.w, 520))
@@ -113,6 +121,16 @@ TestCase {
 
         const shot = grabImage(screen)
         shot.save(testSupport.shotsDir + "/welcome_" + data.tag + ".png")
+        // The parts the two scene graphs are compared on by name: the road
+        // with its lamps as a scene, the slogan and the logo as pictures of
+        // our own (drawn alike on both, glyphs included).
+        const regions = []
+        for (const part of [["lamps", "welcomeRoad", false], ["slogan", "welcomeSlogan", true],
+                            ["logo", "welcomeLogo", true]]) {
+            const item = findChild(screen, part[1])
+            regions.push({ name: part[0], rect: item.mapToItem(screen, 0, 0, item.width, item.height), picture: part[2] })
+        }
+        verify(testSupport.saveRegions("welcome_" + data.tag, regions))
         // Night at the top corner, under the gradient.
         verify(Qt.colorEqual(shot.pixel(2, 60), "#120D08") || shot.red(2, 60) < 0x20, "corner " + shot.pixel(2, 60))
         // The road and the particles show from the first frame: the centre of

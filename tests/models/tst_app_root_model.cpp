@@ -1,4 +1,5 @@
 #include "models/app_root_model.h"
+#include "shell/theme_mode.h"
 #include "platform/app_context.h"
 #include "platform/settings_service.h"
 
@@ -52,36 +53,34 @@ private Q_SLOTS:
         QVERIFY(m.theme().dark);
     }
 
-    void toggleStoresThenSwitches()
+    // The theme follows the switch at once; the write's result comes after.
+    // A refused write keeps the new theme for this run.
+    void toggleSwitchesThenStores_data()
     {
+        QTest::addColumn<bool>("failWrites");
+        QTest::newRow("stored") << false;
+        QTest::newRow("store refuses") << true;
+    }
+    void toggleSwitchesThenStores()
+    {
+        QFETCH(bool, failWrites);
         AppRootModel m;
         m.setInitialDarkMode(false);
+        secure()->failWrites = failWrites;
         QSignalSpy done(&m, &AppRootModel::toggleFinished);
         m.toggleDarkMode(true);
-        QTRY_COMPARE(done.count(), 1);
-        QCOMPARE(done.at(0).at(0).toBool(), true);
         QVERIFY(m.isDarkMode());
-        QCOMPARE(secure()->values.value("dark_mode"), QStringLiteral("true"));
+        QVERIFY(pw::ThemeMode::instance()->dark());
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toBool(), !failWrites);
+        QVERIFY(m.isDarkMode());
+        QCOMPARE(secure()->values.value("dark_mode"), failWrites ? QString() : QStringLiteral("true"));
 
         m.toggleDarkMode(false);
+        QVERIFY(!m.isDarkMode());
+        QVERIFY(!pw::ThemeMode::instance()->dark());
         QTRY_COMPARE(done.count(), 2);
-        QVERIFY(!m.isDarkMode());
-        QCOMPARE(secure()->values.value("dark_mode"), QStringLiteral("false"));
-    }
-
-    void failedWriteKeepsTheme()
-    {
-        AppRootModel m;
-        m.setInitialDarkMode(false);
-        secure()->failWrites = true;
-        QSignalSpy changed(&m, &AppRootModel::darkModeChanged);
-        QSignalSpy done(&m, &AppRootModel::toggleFinished);
-        m.toggleDarkMode(true);
-        QTRY_COMPARE(done.count(), 1);
-        QCOMPARE(done.at(0).at(0).toBool(), false);
-        QVERIFY(!m.isDarkMode());
-        QCOMPARE(changed.count(), 0);
-        QVERIFY(!secure()->values.contains("dark_mode"));
+        QCOMPARE(secure()->values.value("dark_mode"), failWrites ? QString() : QStringLiteral("false"));
     }
 
     void themeTables()

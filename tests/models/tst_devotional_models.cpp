@@ -189,6 +189,37 @@ private Q_SLOTS:
         QVERIFY(!m_ctx->prefs->contains("devotional_days"));
     }
 
+    // Opened with the id of the entry the page showed, the detail shows that
+    // entry on any later day and moves no pointer; an id that names nothing
+    // is a failure, not today's entry.
+    void detailOpensById_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("title"); // "" when it fails
+        QTest::newRow("lamp") << "stage_03/3.2" << "约翰福音 8:12";
+        QTest::newRow("sunday verse") << "sunday/4" << DevotionalEntry::sunday(DevotionalService::sundayVerses().at(4)).title();
+        QTest::newRow("fallback") << "fallback" << DevotionalEntry::fallback().title();
+        QTest::newRow("no such lamp") << "stage_03/9.9" << "";
+        QTest::newRow("no such sunday") << "sunday/7" << "";
+        QTest::newRow("not an id") << "today" << "";
+    }
+    void detailOpensById()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, title);
+        setNow(kMonday.addDays(1)); // the page chose yesterday
+        DevotionalDetailModel detail;
+        detail.setEntryId(id);
+        detail.start();
+        QTRY_VERIFY(detail.load() != DevotionalDetailModel::Load::Loading);
+        QCOMPARE(detail.load(), title.isEmpty() ? DevotionalDetailModel::Load::Failed : DevotionalDetailModel::Load::Shown);
+        QCOMPARE(detail.title(), title);
+        if (!title.isEmpty())
+            QCOMPARE(detail.entry().id(), id);
+        for (const char *key : {"devotional_ptr", "devotional_date", "devotional_sun_ptr", "devotional_sun_date"})
+            QVERIFY2(!m_ctx->prefs->contains(key), key);
+    }
+
     // Each screen completes once; two screens on one day count twice; a
     // screen closed before the write still has it written.
     void completing()

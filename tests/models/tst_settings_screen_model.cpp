@@ -71,14 +71,16 @@ private Q_SLOTS:
         QCOMPARE(m.darkMode(), dark);
     }
 
-    // The switch stores the choice, shows it and re-themes the app root.
+    // The switch shows the choice, re-themes the app root and stores it; a
+    // refused write keeps the theme and says the next start goes back.
     void darkModeToggled_data()
     {
         QTest::addColumn<bool>("failWrites");
         QTest::addColumn<bool>("withRoot");
         QTest::newRow("stored, root switches") << false << true;
         QTest::newRow("no root found") << false << false;
-        QTest::newRow("store refuses: root stays") << true << true;
+        QTest::newRow("store refuses: root switches, said") << true << true;
+        QTest::newRow("store refuses, no root: said") << true << false;
     }
     void darkModeToggled()
     {
@@ -87,19 +89,27 @@ private Q_SLOTS:
         secure().failWrites = failWrites;
         AppRootModel root;
         SettingsScreenModel m;
-        QSignalSpy finished(&root, &AppRootModel::toggleFinished);
+        m.setDisplayed(true);
+        QSignalSpy said(&m, &SettingsScreenModel::message);
         m._toggleDarkMode(true, withRoot ? &root : nullptr);
-        QTRY_VERIFY(m.darkMode());
-        if (withRoot)
-            QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(root.isDarkMode(), withRoot && !failWrites);
-        QCOMPARE(secure().values.value("dark_mode"), failWrites ? QString() : QStringLiteral("true"));
-        if (!failWrites) {
-            m._toggleDarkMode(false, withRoot ? &root : nullptr);
-            QTRY_VERIFY(!m.darkMode());
+        QVERIFY(m.darkMode());
+        QCOMPARE(root.isDarkMode(), withRoot);
+        if (failWrites)
+            QTRY_COMPARE(said.size(), 1);
+        else
+            QTRY_COMPARE(secure().values.value("dark_mode"), QStringLiteral("true"));
+        if (failWrites)
+            QCOMPARE(said.at(0).at(0).toString(), QStringLiteral("主题设置未能保存，下次启动将恢复原设置"));
+        QCOMPARE(root.isDarkMode(), withRoot);
+
+        m._toggleDarkMode(false, withRoot ? &root : nullptr);
+        QVERIFY(!m.darkMode());
+        QVERIFY(!root.isDarkMode());
+        if (failWrites)
+            QTRY_COMPARE(said.size(), 2);
+        else
             QTRY_COMPARE(secure().values.value("dark_mode"), QStringLiteral("false"));
-            QTRY_VERIFY(!root.isDarkMode());
-        }
+        QCOMPARE(said.size(), failWrites ? 2 : 0);
     }
 
     void editorStartText_data()

@@ -1,3 +1,4 @@
+#include "painters/shadow_box.h"
 #include "painters/vertex_mesh.h"
 #include "shell/scene_graph.h"
 
@@ -108,6 +109,40 @@ private slots:
     {
         VertexMesh mesh;
         QVERIFY(mesh.rasterise(1, nullptr).isNull());
+    }
+
+    // A blurred box keeps its shape: a round one (a round button's shadow)
+    // is as strong at a distance along a diagonal as along an axis; a square
+    // one is the product of its two blurred sides.
+    void shadowTakesTheBoxShape_data()
+    {
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("sigma");
+        QTest::newRow("square") << 0.0 << 4.0;
+        QTest::newRow("round, soft") << 28.0 << 4.0;
+        QTest::newRow("round, wide") << 28.0 << 12.0;
+    }
+    void shadowTakesTheBoxShape()
+    {
+        QFETCH(double, radius);
+        QFETCH(double, sigma);
+        const QRectF box(0, 0, 56, 56);
+        const QPointF c = box.center();
+        // From the centre to the rim of the circle (the square's side) and a
+        // little past it.
+        for (double d : {26.0, 28.0, 32.0, 28 + 2 * sigma}) {
+            const double axis = pw::ShadowBox::strength(c - QPointF(d, 0), box, radius, sigma);
+            const double diagonal = pw::ShadowBox::strength(c - QPointF(d, d) / std::sqrt(2.0), box, radius, sigma);
+            const QString at = QStringLiteral("%1: %2 %3").arg(d).arg(axis).arg(diagonal);
+            if (radius > 0)
+                QVERIFY2(std::abs(axis - diagonal) < 0.03, qPrintable(at));
+            else if (d >= 28) // a square reaches further along its diagonal
+                QVERIFY2(diagonal > axis + 0.05, qPrintable(at));
+        }
+        const QPointF p(-3, 40);
+        QVERIFY(std::abs(pw::ShadowBox::strength(p, box, 0, sigma)
+                         - pw::ShadowBox::coverage(p.x(), 0, 56, sigma) * pw::ShadowBox::coverage(p.y(), 0, 56, sigma))
+                < 1e-12);
     }
 };
 

@@ -31,15 +31,20 @@ bool AppRootModel::darkFlagFromStored(const QString *stored)
 
 void AppRootModel::toggleDarkMode(bool value)
 {
-    // The theme switches only once the choice is stored.
-    QCoro::connect(SettingsService::saveDarkMode(value), this, [this, value](const Status &stored) {
-        if (stored && m_isDarkMode != value) {
-            ThemeMode::instance()->set(value, true);
-            m_isDarkMode = value;
-            Q_EMIT darkModeChanged();
-        }
-        Q_EMIT toggleFinished(stored.ok());
-    });
+    QCoro::connect(switchDarkMode(value), this, [this](const Status &stored) { Q_EMIT toggleFinished(stored.ok()); });
+}
+
+QCoro::Task<Status> AppRootModel::switchDarkMode(bool value)
+{
+    // Themed first, stored after: a slow or refusing store never leaves the
+    // switch saying one theme while the app shows the other, and two quick
+    // toggles end in the last one's theme whatever order the writes end in.
+    if (m_isDarkMode != value) {
+        ThemeMode::instance()->set(value, true);
+        m_isDarkMode = value;
+        Q_EMIT darkModeChanged();
+    }
+    co_return co_await SettingsService::saveDarkMode(value);
 }
 
 QObject *PathwendAppLookup::of(QObject *item) const

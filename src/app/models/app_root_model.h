@@ -2,14 +2,19 @@
 
 #include "theme_table.h"
 
+#include "platform/result.h"
+
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
 
 // State of the application root: the light/dark choice and the two themes.
-// The choice changes only through toggleDarkMode, which stores it first and
-// switches only once the secure store has accepted it.
+// The choice changes only through toggleDarkMode (or switchDarkMode), which
+// re-themes the app at once and then stores the choice. The theme follows
+// the reader's switch also when the secure store refuses the write: the
+// choice then lasts for this run, and the caller says so.
 class AppRootModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,10 +40,12 @@ public:
     static bool darkFlagFromStored(const QString *stored);
 
     Q_INVOKABLE void toggleDarkMode(bool value);
+    // toggleDarkMode with the write's result.
+    QCoro::Task<Status> switchDarkMode(bool value);
 
 Q_SIGNALS:
     void darkModeChanged();
-    // Emitted when a toggle has been handled (stored or refused).
+    // Emitted when a toggle's write has finished (stored or refused).
     void toggleFinished(bool stored);
 
 private:

@@ -17,25 +17,37 @@ void DevotionalDetailModel::setEntry(const DevotionalEntryView &entry)
     Q_EMIT stateChanged();
 }
 
+void DevotionalDetailModel::setEntryId(const QString &id)
+{
+    if (id == m_entryId)
+        return;
+    m_entryId = id;
+    Q_EMIT entryIdChanged();
+}
+
 void DevotionalDetailModel::start()
 {
     if (m_started || m_entry.valid())
         return;
     m_started = true;
-    [](QPointer<DevotionalDetailModel> self) -> QCoro::Task<void> {
-        const Result<DevotionalEntry> today = co_await DevotionalService::today();
+    // Named: exactly that entry, and no pointer moves (the page moved it
+    // when it chose the entry, maybe yesterday). Unnamed: today's.
+    [](QPointer<DevotionalDetailModel> self, QString id) -> QCoro::Task<void> {
+        auto loading = id.isEmpty() ? DevotionalService::today() : DevotionalService::entry(id);
+        const Result<DevotionalEntry> loaded = co_await loading;
         if (!self || self->m_entry.valid())
             co_return;
-        if (today) {
-            self->m_entry = DevotionalEntryView(today.value());
+        if (loaded) {
+            self->m_entry = DevotionalEntryView(loaded.value());
             self->m_load = Load::Shown;
         } else {
-            qCDebug(lcApp).noquote() << "Today's devotional failed:" << today.error();
+            qCDebug(lcApp).noquote() << "Devotional" << (id.isEmpty() ? QStringLiteral("of today") : id)
+                                     << "not loaded:" << loaded.error();
             self->m_load = Load::Failed;
         }
         Q_EMIT self->entryChanged();
         Q_EMIT self->stateChanged();
-    }(QPointer<DevotionalDetailModel>(this));
+    }(QPointer<DevotionalDetailModel>(this), m_entryId);
 }
 
 QString DevotionalDetailModel::label() const { return m_entry.label(); }

@@ -14,9 +14,11 @@ namespace pw {
 class DevotionalDetailModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // The entry to show. Left unset, start() asks for today's entry (within a
-    // day the same one the page showed, and nothing moves again).
+    // The entry to show. Left unset, start() loads the entry `entryId` names
+    // (the one the page showed, whatever the day is by now); without an id
+    // it asks for today's entry.
     Q_PROPERTY(pw::DevotionalEntryView entry READ entry WRITE setEntry NOTIFY entryChanged)
+    Q_PROPERTY(QString entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(Load load READ load NOTIFY entryChanged)
     Q_PROPERTY(QString label READ label NOTIFY entryChanged)
     Q_PROPERTY(QString title READ title NOTIFY entryChanged)
@@ -40,9 +42,12 @@ public:
 
     DevotionalEntryView entry() const { return m_entry; }
     void setEntry(const DevotionalEntryView &entry);
+    QString entryId() const { return m_entryId; }
+    void setEntryId(const QString &id);
     Load load() const { return m_load; }
 
-    // Start-up hook: loads today's entry unless one was given. Runs once.
+    // Start-up hook: loads the entry named by `entryId` (today's without
+    // one) unless an entry was given. Runs once.
     Q_INVOKABLE void start();
 
     QString label() const;
@@ -63,10 +68,12 @@ public:
 
 Q_SIGNALS:
     void entryChanged();
+    void entryIdChanged();
     void stateChanged();
 
 private:
     DevotionalEntryView m_entry;
+    QString m_entryId;
     Load m_load = Load::Loading;
     bool m_started = false;
     State m_state = State::Open;

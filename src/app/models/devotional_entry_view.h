@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devotional/devotional_entry.h"
+#include "devotional/devotional_service.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -18,6 +19,9 @@ class DevotionalEntryView {
     Q_PROPERTY(bool isSunday READ isSunday CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString label READ label CONSTANT)
+    // What the detail screen is opened with to show this entry (see
+    // DevotionalService::entryId); "" for none.
+    Q_PROPERTY(QString id READ id CONSTANT)
 public:
     DevotionalEntryView() = default;
     explicit DevotionalEntryView(DevotionalEntry entry) : m_entry(std::move(entry)) { }
@@ -26,6 +30,7 @@ public:
     bool isSunday() const { return m_entry && m_entry->isSunday(); }
     QString title() const { return m_entry ? m_entry->title() : QString(); }
     QString label() const { return m_entry ? m_entry->label() : QString(); }
+    QString id() const { return m_entry ? DevotionalService::entryId(*m_entry) : QString(); }
     const std::optional<DevotionalEntry> &entry() const { return m_entry; }
 
     bool operator==(const DevotionalEntryView &) const = default;

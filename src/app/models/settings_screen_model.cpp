@@ -251,15 +251,17 @@ void SettingsScreenModel::_loadDarkMode()
 
 void SettingsScreenModel::_toggleDarkMode(bool value, QObject *root)
 {
-    // The switch shows the reader's choice at once. The app root stores it
-    // and re-themes the app only once it is stored; without a root the
-    // choice is stored for the next start.
+    // The switch shows the reader's choice at once and the app root re-themes
+    // the app with it, then stores it; without a root the choice is only
+    // stored, for the next start. A refused write keeps the theme for this
+    // run and says that the next start goes back.
     setDarkMode(value);
-    if (auto *app = qobject_cast<AppRootModel *>(root)) {
-        app->toggleDarkMode(value);
-        return;
-    }
-    QCoro::connect(SettingsService::saveDarkMode(value), this, [](const Status &) {});
+    auto *app = qobject_cast<AppRootModel *>(root);
+    QCoro::connect(app ? app->switchDarkMode(value) : SettingsService::saveDarkMode(value), this,
+                   [this](const Status &stored) {
+                       if (!stored)
+                           say(themeNotSavedText());
+                   });
 }
 
 QString SettingsScreenModel::serverAddressForEditor() const

@@ -61,6 +61,7 @@ public:
     static QString logOutConfirmTitle();
     static QString logOutConfirmText();
     static int messageDurationMs() { return 4000; }
+    static QString themeNotSavedText() { return QStringLiteral("主题设置未能保存，下次启动将恢复原设置"); }
 
     bool displayed() const { return m_displayed; }
     void setDisplayed(bool on);
@@ -92,8 +93,9 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void _loadDarkMode();
     Q_INVOKABLE void _loadUpdateSettings();
-    // The switch: stores the choice, shows it, then hands it to the app root
-    // (`root`, the window's AppRootModel; may be null), which re-themes the app.
+    // The switch: shows the choice and hands it to the app root (`root`, the
+    // window's AppRootModel; may be null), which re-themes the app and stores
+    // it (without a root it is only stored). A refused write is said.
     Q_INVOKABLE void _toggleDarkMode(bool value, QObject *root);
 
     // The text the address field starts with: the stored address (the empty

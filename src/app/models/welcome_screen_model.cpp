@@ -7,7 +7,13 @@ namespace pw {
 
 namespace {
 double g_pinnedMs = -1;
+
+QList<WelcomeScreenModel *> &liveModels()
+{
+    static QList<WelcomeScreenModel *> models;
+    return models;
 }
+} // namespace
 
 WelcomeScreenModel::WelcomeScreenModel(QObject *parent)
     : QObject(parent)
@@ -19,10 +25,12 @@ WelcomeScreenModel::WelcomeScreenModel(QObject *parent)
     connect(&m_hold, &QTimer::timeout, this, &WelcomeScreenModel::_enter);
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &WelcomeScreenModel::updateCountdown);
+    liveModels().append(this);
 }
 
 WelcomeScreenModel::~WelcomeScreenModel()
 {
+    liveModels().removeOne(this);
     m_hold.stop();
     m_tick.stop();
 }
@@ -91,7 +99,11 @@ double WelcomeScreenModel::eased(double t, double start, double duration)
 
 void WelcomeScreenModel::pinClock(double ms)
 {
+    if (ms == g_pinnedMs || (ms < 0 && g_pinnedMs < 0))
+        return;
     g_pinnedMs = ms;
+    for (WelcomeScreenModel *model : std::as_const(liveModels()))
+        Q_EMIT model->pinnedClockChanged();
 }
 
 bool WelcomeScreenModel::clockPinned()

@@ -23,14 +23,14 @@ class WelcomeScreenModel : public QObject {
     Q_PROPERTY(QString seconds READ seconds NOTIFY countdownChanged)
     Q_PROPERTY(QString chipText READ chipText CONSTANT)
     Q_PROPERTY(qreal bootDuration READ bootDuration CONSTANT)
-    Q_PROPERTY(bool clockPinned READ clockPinned CONSTANT)
-    Q_PROPERTY(qreal pinnedTime READ pinnedTime CONSTANT)
+    Q_PROPERTY(bool clockPinned READ clockPinned NOTIFY pinnedClockChanged)
+    Q_PROPERTY(qreal pinnedTime READ pinnedTime NOTIFY pinnedClockChanged)
     // The road's cycle and the pulse's half period, in milliseconds.
     Q_PROPERTY(qreal roadCycle READ roadCycle CONSTANT)
     Q_PROPERTY(qreal pulseHalf READ pulseHalf CONSTANT)
     // The road's value and the pulse at the pinned time (tests).
-    Q_PROPERTY(qreal pinnedRoadValue READ pinnedRoadValue CONSTANT)
-    Q_PROPERTY(qreal pinnedPulseValue READ pinnedPulseValue CONSTANT)
+    Q_PROPERTY(qreal pinnedRoadValue READ pinnedRoadValue NOTIFY pinnedClockChanged)
+    Q_PROPERTY(qreal pinnedPulseValue READ pinnedPulseValue NOTIFY pinnedClockChanged)
 public:
     explicit WelcomeScreenModel(QObject *parent = nullptr);
     ~WelcomeScreenModel() override;
@@ -59,7 +59,8 @@ public:
     Q_INVOKABLE static double eased(double t, double start, double duration);
 
     // Screen tests and snapshots hold the entrance clock at a fixed time
-    // (milliseconds, 0 … 3200); a negative time lets it run.
+    // (milliseconds, 0 … 3200); a negative time lets it run. Screens already
+    // shown follow a new time as they would a frame of the running clock.
     static void pinClock(double ms);
     static bool clockPinned();
     static double pinnedTime();
@@ -74,6 +75,7 @@ Q_SIGNALS:
     void stayChanged();
     void enteredChanged();
     void countdownChanged();
+    void pinnedClockChanged();
 
 private:
     void updateCountdown();

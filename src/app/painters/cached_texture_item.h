@@ -28,8 +28,24 @@ protected:
     // True when the picture covers its whole area without transparency: the
     // texture then has no alpha channel and is drawn without blending.
     [[nodiscard]] virtual bool opaqueContent() const { return false; }
+    // True when the picture is painted at the size the item is shown at, its
+    // ancestors' scales included, instead of at its own size: text, whose
+    // thin strokes break up when its picture is scaled down on the way to
+    // the screen (a plain scaled drawing on the software scene graph).
+    [[nodiscard]] virtual bool paintsAtShownSize() const { return false; }
 
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
+
+private:
+    // The product of the scales of the item and its ancestors.
+    [[nodiscard]] qreal shownScale() const;
+    // Follows the scale and the parent of every ancestor.
+    void watchAncestors();
+    void shownScaleMayHaveChanged();
+
+    QList<QMetaObject::Connection> m_ancestorWatch;
+    qreal m_paintedScale = 1;
 };
 
 // Paints `content(painter)` into a premultiplied image covering `rect` of

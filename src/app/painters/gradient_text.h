@@ -51,6 +51,7 @@ Q_SIGNALS:
 
 protected:
     void paintContent(QPainter &painter) const override;
+    bool paintsAtShownSize() const override { return true; }
 
     void settingChanged() override { relayout(); }
     // Laid out once every setting from QML is in, not once per setting.

@@ -1,5 +1,6 @@
 #include "particle_field.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +54,19 @@ void ParticleField::setRunning(bool running)
     else
         m_ticker.pause();
     Q_EMIT runningChanged();
+}
+
+void ParticleField::setSeed(int seed)
+{
+    if (seed == m_seed)
+        return;
+    m_seed = seed;
+    RandomSource random;
+    if (seed >= 0)
+        random = [gen = QRandomGenerator(quint32(seed))]() mutable { return gen.generateDouble(); };
+    m_system = ParticleSystem(std::move(random));
+    layoutCanvas();
+    Q_EMIT seedChanged();
 }
 
 void ParticleField::itemChange(ItemChange change, const ItemChangeData &data)

@@ -52,6 +52,11 @@ class ParticleField : public pw::MeshItem {
     QML_ELEMENT
     Q_PROPERTY(int repaintCounter READ repaintCounter NOTIFY repaintCounterChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    // The particles are drawn from a generator seeded with this number, so
+    // a stopped field looks the same in every run (pictures in tests);
+    // negative (the default): from an unseeded one. A new seed makes the
+    // particles again.
+    Q_PROPERTY(int seed READ seed WRITE setSeed NOTIFY seedChanged)
 public:
     static constexpr double sideMargin = 60;
     static constexpr double endMargin = 12;
@@ -61,11 +66,14 @@ public:
     int repaintCounter() const { return int(m_system.repaintCounter()); }
     bool running() const { return m_running; }
     void setRunning(bool running);
+    int seed() const { return m_seed; }
+    void setSeed(int seed);
     const ParticleSystem &system() const { return m_system; }
 
 Q_SIGNALS:
     void repaintCounterChanged();
     void runningChanged();
+    void seedChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
@@ -79,6 +87,7 @@ private:
     FrameTicker m_ticker;
     QQuickItem *m_box = nullptr;
     bool m_running = true;
+    int m_seed = -1;
 };
 
 } // namespace pw

@@ -17,7 +17,14 @@ namespace {
 
 // The node tree kept between frames; only the dash transform and the lamp
 // opacities change per frame.
-class RoadNode : public QSGNode {
+//
+// The root is a transform node (always the identity), not a plain node: the
+// software scene graph redraws a node whose opacity changed from the state it
+// recorded for the node's parent, and it records that state only for
+// transform, clip, opacity and root nodes. Under a plain node a lamp's new
+// opacity would be drawn without the item's position, at the window's
+// top-left corner.
+class RoadNode : public QSGTransformNode {
 public:
     QSGSimpleTextureNode *surface = nullptr;
     QSGTransformNode *dashShift = nullptr;

@@ -12,8 +12,10 @@ namespace pw {
 // SoftShadow reads a blur radius). A blurred rectangle is the product of two
 // blurred intervals, so it is drawn as a grid of coloured cells, dense where
 // the strength changes and sparse elsewhere: no texture, no offscreen pass.
-// The box's rounding is kept without blur; under a blur it is lost in the
-// falloff (the blurs here are larger than the radii).
+// A rounded box (a round button's shadow) is blurred row by row: each row,
+// narrowed where the corners round off, blurred across exactly, the rows
+// summed down the column with the Gaussian's weights, so the shadow keeps
+// the box's shape.
 class ShadowBox : public pw::MeshItem {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +36,9 @@ public:
     // The share of the colour at x for an interval [from, to] blurred by a
     // Gaussian of `sigma` (1 deep inside, ½ on an edge of a wide interval).
     [[nodiscard]] static double coverage(double x, double from, double to, double sigma);
+    // The share of the colour at `p` for `box` with corners of `radius`
+    // blurred by a Gaussian of `sigma`.
+    [[nodiscard]] static double strength(QPointF p, const QRectF &box, double radius, double sigma);
 
 Q_SIGNALS:
     void colorChanged();

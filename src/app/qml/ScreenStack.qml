@@ -59,7 +59,7 @@ StackView {
             return stack.push(searchComponent, { initialQuery: id })
         }
         case "devotional":
-            return stack.push(devotionalComponent)
+            return stack.push(devotionalComponent, { entryId: id })
         case "prayer":
             return stack.push(prayerComponent)
         case "settings":

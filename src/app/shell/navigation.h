@@ -20,7 +20,8 @@ namespace pw {
 // Names: the tabs "home", "lamp", "profile"; the pushed screens "preface",
 // "conclusion", "stage" (id: stage id) and "section" (id: stage id + "/" +
 // section id, e.g. "stage_03/3.2"; "stage_22/驻足" for a stopover),
-// "devotional" (today's devotional in full), "prayer" (the prayer list) and
+// "devotional" (a devotional in full; id: the entry's id, see
+// DevotionalService::entryId, "" for today's), "prayer" (the prayer list) and
 // the settings screens "settings", "account-delete", "privacy", "contact",
 // "pair-device"; "search" (id: the query typed in; a section opened from a hit carries the
 // hit after "?": "stage_03/3.2?card=1&piece=0&at=12&len=4").

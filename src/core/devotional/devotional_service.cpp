@@ -92,6 +92,57 @@ QCoro::Task<Result<DevotionalEntry>> DevotionalService::today()
     co_return R::success(DevotionalEntry::weekday(std::move(lamp), std::move(label).value()));
 }
 
+QString DevotionalService::entryId(const DevotionalEntry &entry)
+{
+    switch (entry.kind()) {
+    case DevotionalEntry::Kind::Weekday:
+        return entry.lamp()->stage() + QLatin1Char('/') + entry.lamp()->section();
+    case DevotionalEntry::Kind::Sunday:
+        for (std::size_t i = 0; i < sundayVerses().size(); ++i) {
+            if (DevotionalEntry::sunday(sundayVerses().at(i)) == entry)
+                return QStringLiteral("sunday/%1").arg(i);
+        }
+        return {};
+    case DevotionalEntry::Kind::Fallback:
+        return QStringLiteral("fallback");
+    }
+    return {};
+}
+
+QCoro::Task<Result<DevotionalEntry>> DevotionalService::entry(QString id)
+{
+    using R = Result<DevotionalEntry>;
+    if (id == QLatin1String("fallback"))
+        co_return R::success(DevotionalEntry::fallback());
+    const QString sundayPrefix = QStringLiteral("sunday/");
+    if (id.startsWith(sundayPrefix)) {
+        bool ok = false;
+        const int i = id.mid(sundayPrefix.size()).toInt(&ok, 10);
+        if (!ok || i < 0 || i >= int(sundayVerses().size()))
+            co_return R::failure(QStringLiteral("no Sunday verse %1").arg(id));
+        co_return R::success(DevotionalEntry::sunday(sundayVerses().at(std::size_t(i))));
+    }
+    const qsizetype slash = id.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        co_return R::failure(QStringLiteral("not a devotional id: %1").arg(id));
+    const QString stage = id.left(slash);
+    const QString section = id.mid(slash + 1);
+
+    auto lamps = co_await _loadLamps();
+    if (!lamps)
+        co_return R::failure(lamps.error());
+    const auto found = std::find_if(lamps.value().cbegin(), lamps.value().cend(), [&](const LampEntry &lamp) {
+        return lamp.stage() == stage && lamp.section() == section;
+    });
+    if (found == lamps.value().cend())
+        co_return R::failure(QStringLiteral("no lamp %1").arg(id));
+    LampEntry lamp = *found;
+    auto label = co_await _sourceLabel(lamp);
+    if (!label)
+        co_return R::failure(label.error());
+    co_return R::success(DevotionalEntry::weekday(std::move(lamp), std::move(label).value()));
+}
+
 QCoro::Task<int> DevotionalService::_advancePtr(QString pointerKey, QString dateKey, int count, QDateTime now)
 {
     if (count < 1)

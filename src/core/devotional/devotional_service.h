@@ -26,6 +26,15 @@ public:
     // lamp list or the stage index is missing or damaged.
     static QCoro::Task<Result<DevotionalEntry>> today();
 
+    // The entry an id names, as today() chose it, without moving any
+    // pointer: a lamp by its stage and section ("stage_03/3.2"), a Sunday
+    // verse by its place ("sunday/4"), or "fallback". Fails for an id that
+    // names nothing, and as today() does when a file is missing or damaged.
+    static QCoro::Task<Result<DevotionalEntry>> entry(QString id);
+    // The id of an entry for entry(): what a screen hands on so that the
+    // next one shows exactly this entry, also after midnight.
+    static QString entryId(const DevotionalEntry &entry);
+
     // Moves the pointer under `pointerKey` by one (modulo `count`) the first
     // time it is asked on a local day other than the one under `dateKey`,
     // writing the date first, then the pointer; returns the pointer clamped

@@ -11,9 +11,13 @@ Page {
     id: screen
     objectName: "DevotionalDetailScreen"
     readonly property alias model: detailModel
+    // The entry the page showed (its id); "" for today's.
+    property string entryId
 
-    // Today's entry: within a day the one the page showed.
-    DevotionalDetailModel { id: detailModel }
+    DevotionalDetailModel {
+        id: detailModel
+        entryId: screen.entryId
+    }
     Component.onCompleted: detailModel.start()
 
     background: Rectangle { color: Theme.background }

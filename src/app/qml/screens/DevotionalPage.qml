@@ -114,7 +114,9 @@ TabPage {
 
                 TapHandler {
                     enabled: pageModel.state === DevotionalPageModel.Shown
-                    onTapped: Navigation.open("devotional")
+                    // The card's own entry, not today's again: after
+                    // midnight they differ.
+                    onTapped: Navigation.open("devotional", pageModel.entry.id)
                 }
             }
 

@@ -58,7 +58,9 @@ Page {
                     iconName: "dark_mode"
                     title: "深色模式"
                     subtitle: "适合夜间阅读，保护眼睛"
-                    onClicked: darkSwitch.toggle()
+                    // As the switch does: a plain toggle() would move the
+                    // switch without telling the model or the theme.
+                    onClicked: settingsModel._toggleDarkMode(!settingsModel.darkMode, PathwendApp.of(screen))
                     SettingsSwitch {
                         id: darkSwitch
                         objectName: "darkModeSwitch"

@@ -115,11 +115,15 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
 
                     RoadLayer {
+                        objectName: "welcomeRoad"
                         anchors.fill: parent
                         value: screen.roadValue
                     }
+                    // A pinned clock (pictures in tests) stops the particles
+                    // where a fixed seed puts them.
                     ParticleField {
                         running: !model.clockPinned
+                        seed: model.clockPinned ? 7 : -1
                     }
 
                     Column {
@@ -177,6 +181,7 @@ Item {
                             progress: screen.eased(1350, 800)
                             rise: 10
                             GradientText {
+                                objectName: "welcomeSlogan"
                                 text: "艰难中\n勇敢前行"
                                 fontFamily: WelcomePalette.serifFamily
                                 pixelSize: 22
