@@ -17,6 +17,17 @@ TestCase {
         Main { visible: true; width: 480; height: 860 }
     }
 
+    // Scrolls the settings until the named control is in view, then clicks it
+    // (the screen is taller than the window).
+    function clickInView(screen, name) {
+        const item = findChild(screen, name)
+        const flick = findChild(screen, "settingsScroll")
+        const y = item.mapToItem(flick.contentItem, 0, 0).y
+        flick.contentY = Math.max(0, Math.min(y - 40, flick.contentHeight - flick.height))
+        tryVerify(() => item.mapToItem(flick, 0, item.height).y <= flick.height)
+        mouseClick(item)
+    }
+
     function init() { testSupport.resetContext() }
 
     function findText(item, text) {
@@ -119,13 +130,13 @@ TestCase {
         tryCompare(screen.snackBar, "text", "当前已是最新版本", 5000)
         // Log-out asks first; "取消" keeps everything.
         const stored = screen.model.serverAddressForEditor()
-        mouseClick(findChild(screen, "logOutButton"))
+        clickInView(screen, "logOutButton")
         tryCompare(screen.logOutDialog, "opened", true)
         shoot(app, "settings_logout_dialog_" + data.tag)
         mouseClick(findChild(screen.logOutDialog.footer, "logOutCancel"))
         tryCompare(screen.logOutDialog, "visible", false)
         compare(screen.model.serverAddressForEditor(), stored)
-        mouseClick(findChild(screen, "logOutButton"))
+        clickInView(screen, "logOutButton")
         tryCompare(screen.logOutDialog, "opened", true)
         mouseClick(findChild(screen.logOutDialog.footer, "logOutConfirm"))
         tryCompare(screen.snackBar, "text", "已退出登录")

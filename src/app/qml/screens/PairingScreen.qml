@@ -84,7 +84,14 @@ Page {
                         font.family: Theme.fontFamily
                     }
                     Button {
+                        id: codeButton
                         objectName: "codeButton"
+                        // The style's layered shadow draws nothing on the software scene graph.
+                        background.layer.enabled: false
+                        MaterialShadow {
+                            parent: codeButton.background
+                            elevation: codeButton.enabled ? codeButton.Material.elevation : 0
+                        }
                         text: pairing.code.length > 0 ? "重新获取关联码" : "获取关联码"
                         enabled: pairing.available && !pairing.busy
                         font.capitalization: Font.MixedCase
@@ -123,6 +130,11 @@ Page {
                         Button {
                             id: linkButton
                             objectName: "linkButton"
+                            background.layer.enabled: false
+                            MaterialShadow {
+                                parent: linkButton.background
+                                elevation: linkButton.enabled ? linkButton.Material.elevation : 0
+                            }
                             text: "关联"
                             enabled: pairing.available && !pairing.busy && codeField.text.trim().length > 0
                             onClicked: pairing.link(codeField.text)

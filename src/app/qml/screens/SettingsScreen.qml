@@ -35,6 +35,7 @@ Page {
 
     Flickable {
         id: scroll
+        objectName: "settingsScroll"
         anchors.fill: parent
         contentWidth: width
         clip: true
