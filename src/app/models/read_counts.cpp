@@ -3,6 +3,7 @@
 #include "content/stage_ids.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
+#include "protocol/pref_keys.h"
 
 #include <QJSEngine>
 
@@ -32,7 +33,7 @@ void ReadCounts::follow()
         disconnect(m_followed, nullptr, this, nullptr);
     m_followed = prefs;
     connect(prefs, &PreferencesStore::changed, this, [this](const QString &key) {
-        if (key.isEmpty() || key == QLatin1String("read_map")) {
+        if (key.isEmpty() || key == QLatin1String(keys::kReadMap)) {
             ++m_revision;
             Q_EMIT revisionChanged();
         }

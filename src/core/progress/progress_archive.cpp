@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 #include "prayer/prayer_service.h"
 #include "progress/access_service.h"
+#include "protocol/pref_keys.h"
 #include "protocol/read_map.h"
 
 #include <QDate>
@@ -27,7 +28,7 @@ constexpr int kVersion = 1;
 const QString kNotOurs = QStringLiteral("not a progress file of this app: ");
 constexpr qsizetype kMaxKeyChars = 256;
 
-const QString kReadMapKey = QStringLiteral("read_map");
+const QString kReadMapKey = QString::fromLatin1(keys::kReadMap);
 const QString kKeptReadMapPrefix = QStringLiteral("kept_unreadable_read_map_");
 const QString kDaysKey = QStringLiteral("devotional_days");
 // Pointer and the local date it was last moved on, one pair per list.
