@@ -18,8 +18,8 @@ constexpr qint64 kSyncCap = 32 << 20;
 QByteArray deepAnswer()
 {
     const qsizetype half = (kSyncCap - 64) / 2;
-    return "{\"entries\":[{\"key\":\"settings_x\",\"value\":" + QByteArray(half - 64, '[') + QByteArray(half - 64, ']')
-        + "}],\"server_time\":\"x\"}";
+    return "{\"entries\":[{\"key\":\"settings_x\",\"value\":" + QByteArray(half - 64, '[') +
+           QByteArray(half - 64, ']') + "}],\"server_time\":\"x\"}";
 }
 
 // About 60 bytes an entry.

@@ -20,7 +20,8 @@ namespace {
 
 qsizetype utf8Bytes(const QString &s) { return s.toUtf8().size(); }
 
-struct Section {
+struct Section
+{
     QString stageId;
     QString text;
 };
@@ -67,7 +68,8 @@ const QString &syntheticSection()
     const qsizetype target = 1 << 20;
     auto build = [](qsizetype perBlock) {
         const auto &kinds = SectionParser::blockKinds();
-        QString out = QStringLiteral(u"第1程 · 第1里 · 合成\n📍 基准测试\n（约一兆字节）\n一段开场白，说明这一里路要走向哪里。\n");
+        QString out =
+            QStringLiteral(u"第1程 · 第1里 · 合成\n📍 基准测试\n（约一兆字节）\n一段开场白，说明这一里路要走向哪里。\n");
         const QString marks = QStringLiteral(u"①②③④⑤⑥⑦⑧⑨⑩");
         for (const BlockKind &kind : kinds) {
             const qsizetype blockStart = out.size();
@@ -76,14 +78,17 @@ const QString &syntheticSection()
             while (out.size() - blockStart < perBlock) {
                 const QChar mark = marks.at(n % 10);
                 if (kind.icon == u"👣")
-                    out += QStringLiteral(u"👣👣过来人") + mark + QStringLiteral(u"：老何说，车间本身就可以是敬拜的地方。\n");
+                    out += QStringLiteral(u"👣👣过来人") + mark +
+                           QStringLiteral(u"：老何说，车间本身就可以是敬拜的地方。\n");
                 else if (kind.icon == u"🚶")
-                    out += QStringLiteral(u"🚶同是路人") + mark + QStringLiteral(u" : 做跨境电商的晓琳，为选品和定价祷告。\n");
+                    out += QStringLiteral(u"🚶同是路人") + mark +
+                           QStringLiteral(u" : 做跨境电商的晓琳，为选品和定价祷告。\n");
                 else if (kind.icon == u"💡")
-                    out += QStringLiteral(u"📖 创世记 1:31 “神看着一切所造的都甚好。”【解读】先做工，再检视，再欣赏 λόγος。\n");
+                    out += QStringLiteral(
+                        u"📖 创世记 1:31 “神看着一切所造的都甚好。”【解读】先做工，再检视，再欣赏 λόγος。\n");
                 else
-                    out += kind.markers.at(n % kind.markers.size())
-                        + QStringLiteral(u"：你心里是否也有属灵与属世的分隔？ בָּרָא 这个动词只用在神身上。\n");
+                    out += kind.markers.at(n % kind.markers.size()) +
+                           QStringLiteral(u"：你心里是否也有属灵与属世的分隔？ בָּרָא 这个动词只用在神身上。\n");
                 if (n % 16 == 15)
                     out += QStringLiteral(u"📊TBLSTART\n| 项目 | 说明 |\n| 定价 | 公平 |\n\n| 招聘 | 诚实 |\n📊TBLEND\n");
                 ++n;

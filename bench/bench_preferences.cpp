@@ -25,10 +25,18 @@ QByteArray fileWithKeys(int keys)
             out += ",\n";
         out += " \"key_" + QByteArray::number(i) + "\": ";
         switch (i % 4) {
-        case 0: out += "\"text value " + QByteArray::number(i) + "\""; break;
-        case 1: out += QByteArray::number(1718000000000LL + i); break;
-        case 2: out += (i % 8 == 2) ? "true" : "false"; break;
-        default: out += "3.25"; break;
+        case 0:
+            out += "\"text value " + QByteArray::number(i) + "\"";
+            break;
+        case 1:
+            out += QByteArray::number(1718000000000LL + i);
+            break;
+        case 2:
+            out += (i % 8 == 2) ? "true" : "false";
+            break;
+        default:
+            out += "3.25";
+            break;
         }
     }
     out += "\n}";
@@ -56,8 +64,13 @@ void loadKeys(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(loadKeys)->Name("BM_PreferencesLoad")->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(loadKeys)
+    ->Name("BM_PreferencesLoad")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {

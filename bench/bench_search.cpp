@@ -32,12 +32,26 @@ const SearchIndex &index()
 const QStringList &queries()
 {
     static const QStringList list{
-        QStringLiteral("的"), QStringLiteral("神"), QStringLiteral("管家"), QStringLiteral("忠心"),
-        QStringLiteral("创业"), QStringLiteral("合伙人"), QStringLiteral("现金流"), QStringLiteral("那截管子"),
-        QStringLiteral("求你指教我们怎样数算自己的日子"), QStringLiteral("诗篇 23"), QStringLiteral("PISTOS"),
-        QStringLiteral("ｐｉｓｔｏｓ"), QStringLiteral("三股合成的绳子"), QStringLiteral("把一类客户交给一位同工全权跟进"),
-        QStringLiteral("区块链"), QStringLiteral("zebra"), QStringLiteral("耶和华"), QStringLiteral("【解读】"),
-        QStringLiteral("驻足"), QStringLiteral("祷告"),
+        QStringLiteral("的"),
+        QStringLiteral("神"),
+        QStringLiteral("管家"),
+        QStringLiteral("忠心"),
+        QStringLiteral("创业"),
+        QStringLiteral("合伙人"),
+        QStringLiteral("现金流"),
+        QStringLiteral("那截管子"),
+        QStringLiteral("求你指教我们怎样数算自己的日子"),
+        QStringLiteral("诗篇 23"),
+        QStringLiteral("PISTOS"),
+        QStringLiteral("ｐｉｓｔｏｓ"),
+        QStringLiteral("三股合成的绳子"),
+        QStringLiteral("把一类客户交给一位同工全权跟进"),
+        QStringLiteral("区块链"),
+        QStringLiteral("zebra"),
+        QStringLiteral("耶和华"),
+        QStringLiteral("【解读】"),
+        QStringLiteral("驻足"),
+        QStringLiteral("祷告"),
     };
     return list;
 }

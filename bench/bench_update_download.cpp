@@ -45,15 +45,16 @@ QByteArray readFile(const QString &path)
 
 // ---- the server process ----
 
-class FileServer : public QTcpServer {
-public:
+class FileServer : public QTcpServer
+{
+  public:
     explicit FileServer(QString file) : m_file(std::move(file))
     {
         m_cert = QSslCertificate(readFile(kCertDir + QStringLiteral("/server.pem")), QSsl::Pem);
         m_key = QSslKey(readFile(kCertDir + QStringLiteral("/server.key")), QSsl::Rsa, QSsl::Pem);
     }
 
-protected:
+  protected:
     void incomingConnection(qintptr fd) override
     {
         auto *socket = new QSslSocket(this);
@@ -85,8 +86,8 @@ protected:
                 socket->disconnectFromHost();
                 return;
             }
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: "
-                          + QByteArray::number(file->size()) + "\r\nConnection: close\r\n\r\n");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
+                          QByteArray::number(file->size()) + "\r\nConnection: close\r\n\r\n");
             pump();
         });
         connect(socket, &QSslSocket::encryptedBytesWritten, socket, [file, pump] {
@@ -97,7 +98,7 @@ protected:
         socket->startServerEncryption();
     }
 
-private:
+  private:
     QString m_file;
     QSslCertificate m_cert;
     QSslKey m_key;
@@ -135,7 +136,8 @@ bool resetPeak()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-struct Setup {
+struct Setup
+{
     QTemporaryDir dir;
     QString package;
     QString sha256;
@@ -193,9 +195,9 @@ double curlAndSha256sum(const QString &out, QString *digest)
 {
     QElapsedTimer t;
     t.start();
-    const int curl = QProcess::execute(QStringLiteral("curl"),
-                                       {QStringLiteral("-s"), QStringLiteral("--cacert"), kCertDir + QStringLiteral("/ca.pem"),
-                                        QStringLiteral("-o"), out, setup().url()});
+    const int curl = QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--cacert"),
+                                                                kCertDir + QStringLiteral("/ca.pem"),
+                                                                QStringLiteral("-o"), out, setup().url()});
     QProcess sum;
     sum.start(QStringLiteral("sha256sum"), {out});
     sum.waitForFinished(-1);
@@ -260,7 +262,14 @@ void BM_DownloadAndVerify200MB(benchmark::State &state)
         QDir(UpdateService::downloadDir()).removeRecursively();
     }
 }
-BENCHMARK(BM_DownloadAndVerify200MB)->ArgName("signed")->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadAndVerify200MB)
+    ->ArgName("signed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

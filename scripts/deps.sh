@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-noto-color-emoji fonts-liberation2 python3-fonttools
   xvfb xauth gnome-keyring libsecret-1-0 dbus dbus-x11
   libqt6sql6-sqlite libqt6sql6-psql libsodium-dev postgresql-15 wrk nginx-light libmicrohttpd-dev openssl ca-certificates
-  dpkg-dev lintian appstream desktop-file-utils
+  dpkg-dev lintian appstream desktop-file-utils clang-format
 )
 
 missing=()

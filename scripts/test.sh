@@ -13,6 +13,15 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 status=0
 
+echo "== C++ format (clang-format --dry-run -Werror with .clang-format; scripts/format.sh fixes it)"
+if bash scripts/format.sh --check >"$BUILD_DIR/clang-format.log" 2>&1; then
+  echo "clang-format: clean"
+else
+  grep -E "error:" "$BUILD_DIR/clang-format.log" | cut -d: -f1 | sort -u | head -20
+  echo "clang-format: files above are not formatted"
+  status=1
+fi
+
 echo "== QML lint (qmllint over the Pathwend module; any warning fails)"
 lint_log="$BUILD_DIR/qmllint.log"
 if cmake --build "$BUILD_DIR" --target pathwend_ui_qmllint >"$lint_log" 2>&1 && ! grep -q "^Warning" "$lint_log"; then

@@ -132,7 +132,8 @@ ApplicationWindow {
 }
 )QML";
 
-struct Longest {
+struct Longest
+{
     QString stageId;
     QString sectionId;
     int length = 0;
@@ -142,7 +143,8 @@ struct Longest {
 Longest findLongest()
 {
     Longest best;
-    const QVariantMap index = QCoro::waitFor(pw::ContentService::loadJsonAsset(QStringLiteral("assets/data/index.json")));
+    const QVariantMap index =
+        QCoro::waitFor(pw::ContentService::loadJsonAsset(QStringLiteral("assets/data/index.json")));
     for (const QVariant &v : pw::recordList(index, QStringLiteral("stages"))) {
         const QVariantMap entry = v.toMap();
         const QString stageId = pw::recordText(entry, QStringLiteral("id"));
@@ -158,8 +160,9 @@ Longest findLongest()
     return best;
 }
 
-class Harness {
-public:
+class Harness
+{
+  public:
     Harness()
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -263,7 +266,8 @@ public:
         if (!s || s->objectName() != QLatin1String("SectionDetailScreen"))
             return false;
         QObject *model = s->property("model").value<QObject *>();
-        return model && model->property("page").toString() == QLatin1String("section") && find(s, QStringLiteral("readMark"));
+        return model && model->property("page").toString() == QLatin1String("section") &&
+               find(s, QStringLiteral("readMark"));
     }
 
     // Opens the stage screen and scrolls the longest section's card into view.
@@ -284,15 +288,16 @@ public:
         return card;
     }
 
-private:
+  private:
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_window;
     Longest m_longest;
 };
 
 // The main screen in its own window: tab taps and the devotional card.
-class TabsHarness {
-public:
+class TabsHarness
+{
+  public:
     TabsHarness()
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -367,7 +372,8 @@ public:
     bool detailReady() const
     {
         QQuickItem *s = currentScreen();
-        return s && s->objectName() == QLatin1String("DevotionalDetailScreen") && find(s, QStringLiteral("completeButton"));
+        return s && s->objectName() == QLatin1String("DevotionalDetailScreen") &&
+               find(s, QStringLiteral("completeButton"));
     }
 
     void selectTab(int index)
@@ -392,15 +398,16 @@ public:
         QTest::qWait(30);
     }
 
-private:
+  private:
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_window;
 };
 
 // When the window's next frame began: the update request that renders it,
 // read on the timer of the step being measured.
-class FrameStartWatch : public QObject {
-public:
+class FrameStartWatch : public QObject
+{
+  public:
     explicit FrameStartWatch(QWindow *window) : m_window(window) { window->installEventFilter(this); }
     ~FrameStartWatch() override
     {
@@ -414,7 +421,7 @@ public:
     }
     double atMs() const { return m_atMs; }
 
-protected:
+  protected:
     bool eventFilter(QObject *obj, QEvent *event) override
     {
         if (event->type() == QEvent::UpdateRequest && m_timer && m_atMs < 0)
@@ -422,7 +429,7 @@ protected:
         return QObject::eventFilter(obj, event);
     }
 
-private:
+  private:
     QPointer<QWindow> m_window;
     const QElapsedTimer *m_timer = nullptr;
     double m_atMs = -1;
@@ -450,8 +457,8 @@ void tapTab(benchmark::State &state, int index, bool (TabsHarness::*ready)() con
     h.popTo(1);
     for (auto _ : state) {
         h.selectTab(0);
-        const double ms = h.tapUntilFrame(h.find(QStringLiteral("navItem") + QString::number(index)),
-                                          [&] { return (h.*ready)(); });
+        const double ms =
+            h.tapUntilFrame(h.find(QStringLiteral("navItem") + QString::number(index)), [&] { return (h.*ready)(); });
         if (ms < 0) {
             state.SkipWithError("the tab's page never showed");
             break;
@@ -461,15 +468,9 @@ void tapTab(benchmark::State &state, int index, bool (TabsHarness::*ready)() con
     h.selectTab(0);
 }
 
-void BM_TapDevotionalTabToFirstFrame(benchmark::State &state)
-{
-    tapTab(state, 1, &TabsHarness::devotionalReady);
-}
+void BM_TapDevotionalTabToFirstFrame(benchmark::State &state) { tapTab(state, 1, &TabsHarness::devotionalReady); }
 
-void BM_TapProfileTabToFirstFrame(benchmark::State &state)
-{
-    tapTab(state, 2, &TabsHarness::profileReady);
-}
+void BM_TapProfileTabToFirstFrame(benchmark::State &state) { tapTab(state, 2, &TabsHarness::profileReady); }
 
 void BM_TapTodayCardToFirstFrame(benchmark::State &state)
 {
@@ -546,7 +547,8 @@ void BM_ScrollLongSectionAllCardsOpen(benchmark::State &state)
     // Open every card.
     int opened = 0;
     std::function<void(QQuickItem *)> openAll = [&](QQuickItem *item) {
-        if (item->objectName() == QLatin1String("sectionCard") || item->objectName() == QLatin1String("footprintCard")) {
+        if (item->objectName() == QLatin1String("sectionCard") ||
+            item->objectName() == QLatin1String("footprintCard")) {
             item->setProperty("expanded", true);
             ++opened;
         }
@@ -590,7 +592,8 @@ void BM_ScrollLongSectionAllCardsOpen(benchmark::State &state)
     if (!works.empty()) {
         state.counters["p50_frame_work_ms"] = works.at(works.size() / 2);
         state.counters["p95_frame_work_ms"] = works.at(works.size() * 95 / 100);
-        state.counters["frames_over_16ms"] = double(std::count_if(works.begin(), works.end(), [](double w) { return w > 16.0; }));
+        state.counters["frames_over_16ms"] =
+            double(std::count_if(works.begin(), works.end(), [](double w) { return w > 16.0; }));
     }
     state.counters["mean_step_to_swap_ms"] = wallSum / std::max<qint64>(1, state.iterations());
     state.counters["worst_step_to_swap_ms"] = worstWall;
@@ -662,7 +665,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dataDir;
     pw::AppContext::install(pw::AppContext::makeLocal(dataDir.path(), QStringLiteral(":/assets")));
-    if (const pw::Status offline = pw::AppContext::current().prefs->setValue(QStringLiteral("api_base_url"), QString()); !offline)
+    if (const pw::Status offline = pw::AppContext::current().prefs->setValue(QStringLiteral("api_base_url"), QString());
+        !offline)
         qFatal("%s", qPrintable(offline.error()));
 
     Harness harness;

@@ -76,7 +76,8 @@ double percentile(std::vector<double> v, double p)
     return v[size_t(std::min<double>(v.size() - 1, p * (v.size() - 1) + 0.5))];
 }
 
-struct Result {
+struct Result
+{
     double fps = 0, p50 = 0, p95 = 0, cpuPercent = 0, cpuMs = 0;
     bool renderThread = false;
 };
@@ -106,33 +107,45 @@ Result measure(const char *qml, int warmupMs, int seconds)
     Result r;
     QThread *gui = QThread::currentThread();
 
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-        QMutexLocker l(&syncLock);
-        syncStart = wall.nsecsElapsed() / 1e6;
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&] {
-        QMutexLocker l(&syncLock);
-        if (QThread::currentThread() != gui)
-            pendingSyncMs += wall.nsecsElapsed() / 1e6 - syncStart; // the GUI thread waits for this
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (measuring)
-            ++frames;
-        if (QThread::currentThread() != gui)
-            r.renderThread = true;
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
-        const double now = threadCpuMs();
-        double sync = 0;
-        {
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
             QMutexLocker l(&syncLock);
-            sync = pendingSyncMs;
-            pendingSyncMs = 0;
-        }
-        if (measuring && lastGuiCpu >= 0)
-            guiWork.push_back(now - lastGuiCpu + sync);
-        lastGuiCpu = now;
-    }, Qt::DirectConnection);
+            syncStart = wall.nsecsElapsed() / 1e6;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [&] {
+            QMutexLocker l(&syncLock);
+            if (QThread::currentThread() != gui)
+                pendingSyncMs += wall.nsecsElapsed() / 1e6 - syncStart; // the GUI thread waits for this
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (measuring)
+                ++frames;
+            if (QThread::currentThread() != gui)
+                r.renderThread = true;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterAnimating, window,
+        [&] {
+            const double now = threadCpuMs();
+            double sync = 0;
+            {
+                QMutexLocker l(&syncLock);
+                sync = pendingSyncMs;
+                pendingSyncMs = 0;
+            }
+            if (measuring && lastGuiCpu >= 0)
+                guiWork.push_back(now - lastGuiCpu + sync);
+            lastGuiCpu = now;
+        },
+        Qt::DirectConnection);
 
     measuring = true;
     const double cpu0 = processCpuMs();
@@ -167,8 +180,9 @@ int main(int argc, char *argv[])
     const Result welcome = measure(kWelcome, 3600, seconds);
 
     auto line = [](const char *name, const Result &r) {
-        std::printf("%-8s fps %5.1f  gui work/frame p50 %.3f ms  p95 %.3f ms  process CPU %.0f ms (%.1f %%)%s\n",
-                    name, r.fps, r.p50, r.p95, r.cpuMs, r.cpuPercent, r.renderThread ? "  [render thread]" : "  [basic loop]");
+        std::printf("%-8s fps %5.1f  gui work/frame p50 %.3f ms  p95 %.3f ms  process CPU %.0f ms (%.1f %%)%s\n", name,
+                    r.fps, r.p50, r.p95, r.cpuMs, r.cpuPercent,
+                    r.renderThread ? "  [render thread]" : "  [basic loop]");
     };
     std::printf("window 1000 x 800, %d s each\n", seconds);
     line("bare", bare);

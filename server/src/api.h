@@ -11,52 +11,56 @@
 
 #include <functional>
 
-struct ApiOptions {
-  QString publicUrl;                 // sent as "server_api_base"; empty: null
-  QString releasesDir;               // packages served under /api/v1/update/package/
-  qint64 tokenTtlMs = 30LL * 24 * 3600 * 1000;
-  qint64 pairCodeTtlMs = 10LL * 60 * 1000;
-  SyncLimits sync;
+struct ApiOptions
+{
+    QString publicUrl;   // sent as "server_api_base"; empty: null
+    QString releasesDir; // packages served under /api/v1/update/package/
+    qint64 tokenTtlMs = 30LL * 24 * 3600 * 1000;
+    qint64 pairCodeTtlMs = 10LL * 60 * 1000;
+    SyncLimits sync;
 };
 
-class Api {
- public:
-  // `storeForThread` gives the calling thread's Store (its own database connection).
-  using StoreProvider = std::function<Store &()>;
-  Api(StoreProvider storeForThread, ApiOptions options)
-      : storeForThread_(std::move(storeForThread)), options_(std::move(options)) {}
+class Api
+{
+  public:
+    // `storeForThread` gives the calling thread's Store (its own database connection).
+    using StoreProvider = std::function<Store &()>;
+    Api(StoreProvider storeForThread, ApiOptions options)
+        : storeForThread_(std::move(storeForThread)), options_(std::move(options))
+    {
+    }
 
-  [[nodiscard]] HttpResponse handle(const HttpRequest &request);
+    [[nodiscard]] HttpResponse handle(const HttpRequest &request);
 
-  // Where a release file is offered: under the public URL when one is set,
-  // otherwise relative to the base URL the app used.
-  [[nodiscard]] static QString packagePath(const QString &fileName);
+    // Where a release file is offered: under the public URL when one is set,
+    // otherwise relative to the base URL the app used.
+    [[nodiscard]] static QString packagePath(const QString &fileName);
 
- private:
-  [[nodiscard]] HttpResponse handleOnce(const HttpRequest &request);
-  [[nodiscard]] HttpResponse login(const HttpRequest &r);
-  [[nodiscard]] HttpResponse contentRead(const HttpRequest &r, const Session &s);
-  [[nodiscard]] HttpResponse syncWrite(const HttpRequest &r, const Session &s, bool wholeSet);
-  [[nodiscard]] HttpResponse syncPush(const HttpRequest &r, const Session &s);
-  [[nodiscard]] HttpResponse syncMerge(const HttpRequest &r, const Session &s);
-  [[nodiscard]] HttpResponse syncPull(const HttpRequest &r);
-  [[nodiscard]] HttpResponse updateCheck(const HttpRequest &r);
-  [[nodiscard]] HttpResponse package(const HttpRequest &r, const QString &name);
-  [[nodiscard]] HttpResponse accountDelete(const HttpRequest &r, const Session &s);
-  [[nodiscard]] HttpResponse pairCode(const HttpRequest &r, const Session &s);
-  [[nodiscard]] HttpResponse pair(const HttpRequest &r, const Session &s);
-  // The account's whole set.
-  [[nodiscard]] HttpResponse entriesAnswer(const QString &accountId);
-  [[nodiscard]] HttpResponse entriesJson(const QString &accountId,
-                                         const std::vector<StoredEntry> &entries, qint64 seq);
-  [[nodiscard]] static std::optional<QByteArray> bearer(const HttpRequest &r);
+  private:
+    [[nodiscard]] HttpResponse handleOnce(const HttpRequest &request);
+    [[nodiscard]] HttpResponse login(const HttpRequest &r);
+    [[nodiscard]] HttpResponse contentRead(const HttpRequest &r, const Session &s);
+    [[nodiscard]] HttpResponse syncWrite(const HttpRequest &r, const Session &s, bool wholeSet);
+    [[nodiscard]] HttpResponse syncPush(const HttpRequest &r, const Session &s);
+    [[nodiscard]] HttpResponse syncMerge(const HttpRequest &r, const Session &s);
+    [[nodiscard]] HttpResponse syncPull(const HttpRequest &r);
+    [[nodiscard]] HttpResponse updateCheck(const HttpRequest &r);
+    [[nodiscard]] HttpResponse package(const HttpRequest &r, const QString &name);
+    [[nodiscard]] HttpResponse accountDelete(const HttpRequest &r, const Session &s);
+    [[nodiscard]] HttpResponse pairCode(const HttpRequest &r, const Session &s);
+    [[nodiscard]] HttpResponse pair(const HttpRequest &r, const Session &s);
+    // The account's whole set.
+    [[nodiscard]] HttpResponse entriesAnswer(const QString &accountId);
+    [[nodiscard]] HttpResponse entriesJson(const QString &accountId, const std::vector<StoredEntry> &entries,
+                                           qint64 seq);
+    [[nodiscard]] static std::optional<QByteArray> bearer(const HttpRequest &r);
 
-  // The session of the bearer token, or the 401/503 answer to send instead.
-  [[nodiscard]] std::optional<Session> session(const HttpRequest &r, HttpResponse *refusal);
-  [[nodiscard]] HttpResponse unavailable();
+    // The session of the bearer token, or the 401/503 answer to send instead.
+    [[nodiscard]] std::optional<Session> session(const HttpRequest &r, HttpResponse *refusal);
+    [[nodiscard]] HttpResponse unavailable();
 
-  [[nodiscard]] Store &store() { return storeForThread_(); }
+    [[nodiscard]] Store &store() { return storeForThread_(); }
 
-  StoreProvider storeForThread_;
-  const ApiOptions options_;
+    StoreProvider storeForThread_;
+    const ApiOptions options_;
 };

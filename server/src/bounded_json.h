@@ -14,12 +14,20 @@
 
 inline constexpr int kMaxJsonDepth = 64;
 
-enum class JsonRefusal { None, NotJson, TooDeep, DuplicateKey, TextWithNul };
+enum class JsonRefusal
+{
+    None,
+    NotJson,
+    TooDeep,
+    DuplicateKey,
+    TextWithNul
+};
 
-struct BoundedJson {
-  nlohmann::ordered_json value;
-  JsonRefusal refusal = JsonRefusal::None;
-  [[nodiscard]] bool ok() const { return refusal == JsonRefusal::None; }
+struct BoundedJson
+{
+    nlohmann::ordered_json value;
+    JsonRefusal refusal = JsonRefusal::None;
+    [[nodiscard]] bool ok() const { return refusal == JsonRefusal::None; }
 };
 
 [[nodiscard]] BoundedJson parseBoundedJson(std::string_view text, int maxDepth = kMaxJsonDepth);

@@ -12,9 +12,10 @@
 
 namespace {
 
-struct Migration {
-  int version;
-  std::initializer_list<const char *> statements;
+struct Migration
+{
+    int version;
+    std::initializer_list<const char *> statements;
 };
 
 // Numbered migrations, applied in order, each in its own transaction. Only
@@ -55,197 +56,212 @@ const Migration kMigrations[] = {
 
 std::atomic<int> connectionCounter{0};
 
-}  // namespace
+} // namespace
 
-Database::~Database() {
-  queries_.clear();
-  if (inTransaction_) rollback();
-  endWriterTurn();
-  handle_ = QSqlDatabase();
-  if (!name_.isEmpty()) {
-    QSqlDatabase::database(name_, false).close();
-    QSqlDatabase::removeDatabase(name_);
-  }
-}
-
-std::unique_ptr<Database> Database::open(const QString &location, QString *error, int timeoutMs) {
-  std::unique_ptr<Database> db = connect(location, error, timeoutMs);
-  if (!db || !db->connectNow(error) || !db->migrate(error)) return nullptr;
-  return db;
-}
-
-std::unique_ptr<Database> Database::connect(const QString &location, QString *error, int timeoutMs) {
-  std::unique_ptr<Database> db(new Database);
-  db->timeoutMs_ = timeoutMs;
-  db->name_ = QStringLiteral("pathwend-%1").arg(++connectionCounter);
-  if (location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"))) {
-    const QUrl url(location);
-    if (!url.isValid() || url.host().isEmpty()) {
-      *error = QStringLiteral("not a valid postgresql:// address");
-      return nullptr;
+Database::~Database()
+{
+    queries_.clear();
+    if (inTransaction_)
+        rollback();
+    endWriterTurn();
+    handle_ = QSqlDatabase();
+    if (!name_.isEmpty()) {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
     }
-    db->postgres_ = true;
-    db->host_ = url.host();
-    db->port_ = url.port(5432);
-    db->user_ = url.userName(QUrl::FullyDecoded);
-    db->password_ = url.password(QUrl::FullyDecoded);
-    db->dbName_ = url.path(QUrl::FullyDecoded).mid(1);
-    // libpq connection options given as query items (sslmode=require, ...).
-    QStringList options;
-    for (const auto &[k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-      QString value = v;
-      if (value.contains(' ') || value.contains('\'') || value.contains('\\'))
-        value = '\'' + value.replace('\\', "\\\\").replace('\'', "\\'") + '\'';
-      options << k + '=' + value;
-    }
-    // A database that does not answer fails the request instead of hanging the server.
-    if (!QUrlQuery(url).hasQueryItem(QStringLiteral("connect_timeout")))
-      options << QStringLiteral("connect_timeout=5");
-    db->options_ = options.join(';');
-  } else {
-    db->path_ = location.startsWith(QLatin1String("sqlite:")) ? location.mid(7) : location;
-    if (db->path_.isEmpty()) {
-      *error = QStringLiteral("empty database path");
-      return nullptr;
-    }
-  }
-  return db;
 }
 
-void Database::noteError(const QSqlError &e) {
-  lastError_ = e.text();
-  const QString code = e.nativeErrorCode();
-  // PostgreSQL: query_canceled (statement_timeout), lock_not_available;
-  // SQLite: SQLITE_BUSY and SQLITE_LOCKED after busy_timeout.
-  timedOut_ = postgres_ ? (code == QLatin1String("57014") || code == QLatin1String("55P03"))
-                        : (code == QLatin1String("5") || code == QLatin1String("6"));
+std::unique_ptr<Database> Database::open(const QString &location, QString *error, int timeoutMs)
+{
+    std::unique_ptr<Database> db = connect(location, error, timeoutMs);
+    if (!db || !db->connectNow(error) || !db->migrate(error))
+        return nullptr;
+    return db;
 }
 
-bool Database::connectNow(QString *error) {
-  QSqlDatabase db = QSqlDatabase::contains(name_)
-                        ? QSqlDatabase::database(name_, false)
-                        : QSqlDatabase::addDatabase(postgres_ ? "QPSQL" : "QSQLITE", name_);
-  if (!db.isValid()) {
-    *error = QStringLiteral("the Qt SQL driver for %1 is not installed")
-                 .arg(postgres_ ? "PostgreSQL (libqt6sql6-psql)" : "SQLite (libqt6sql6-sqlite)");
-    return false;
-  }
-  if (postgres_) {
-    db.setHostName(host_);
-    db.setPort(port_);
-    db.setUserName(user_);
-    db.setPassword(password_);
-    db.setDatabaseName(dbName_);
-    db.setConnectOptions(options_);
-  } else {
-    db.setDatabaseName(path_);
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutMs_ > 0 ? timeoutMs_ : 5000));
-  }
-  if (!db.open()) {
-    *error = db.lastError().text();
-    return false;
-  }
-  if (postgres_ && timeoutMs_ > 0) {
+std::unique_ptr<Database> Database::connect(const QString &location, QString *error, int timeoutMs)
+{
+    std::unique_ptr<Database> db(new Database);
+    db->timeoutMs_ = timeoutMs;
+    db->name_ = QStringLiteral("pathwend-%1").arg(++connectionCounter);
+    if (location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(location);
+        if (!url.isValid() || url.host().isEmpty()) {
+            *error = QStringLiteral("not a valid postgresql:// address");
+            return nullptr;
+        }
+        db->postgres_ = true;
+        db->host_ = url.host();
+        db->port_ = url.port(5432);
+        db->user_ = url.userName(QUrl::FullyDecoded);
+        db->password_ = url.password(QUrl::FullyDecoded);
+        db->dbName_ = url.path(QUrl::FullyDecoded).mid(1);
+        // libpq connection options given as query items (sslmode=require, ...).
+        QStringList options;
+        for (const auto &[k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+            QString value = v;
+            if (value.contains(' ') || value.contains('\'') || value.contains('\\'))
+                value = '\'' + value.replace('\\', "\\\\").replace('\'', "\\'") + '\'';
+            options << k + '=' + value;
+        }
+        // A database that does not answer fails the request instead of hanging the server.
+        if (!QUrlQuery(url).hasQueryItem(QStringLiteral("connect_timeout")))
+            options << QStringLiteral("connect_timeout=5");
+        db->options_ = options.join(';');
+    } else {
+        db->path_ = location.startsWith(QLatin1String("sqlite:")) ? location.mid(7) : location;
+        if (db->path_.isEmpty()) {
+            *error = QStringLiteral("empty database path");
+            return nullptr;
+        }
+    }
+    return db;
+}
+
+void Database::noteError(const QSqlError &e)
+{
+    lastError_ = e.text();
+    const QString code = e.nativeErrorCode();
+    // PostgreSQL: query_canceled (statement_timeout), lock_not_available;
+    // SQLite: SQLITE_BUSY and SQLITE_LOCKED after busy_timeout.
+    timedOut_ = postgres_ ? (code == QLatin1String("57014") || code == QLatin1String("55P03"))
+                          : (code == QLatin1String("5") || code == QLatin1String("6"));
+}
+
+bool Database::connectNow(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
+                                                    : QSqlDatabase::addDatabase(postgres_ ? "QPSQL" : "QSQLITE", name_);
+    if (!db.isValid()) {
+        *error = QStringLiteral("the Qt SQL driver for %1 is not installed")
+                     .arg(postgres_ ? "PostgreSQL (libqt6sql6-psql)" : "SQLite (libqt6sql6-sqlite)");
+        return false;
+    }
+    if (postgres_) {
+        db.setHostName(host_);
+        db.setPort(port_);
+        db.setUserName(user_);
+        db.setPassword(password_);
+        db.setDatabaseName(dbName_);
+        db.setConnectOptions(options_);
+    } else {
+        db.setDatabaseName(path_);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutMs_ > 0 ? timeoutMs_ : 5000));
+    }
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    if (postgres_ && timeoutMs_ > 0) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(timeoutMs_))) {
+            *error = q.lastError().text();
+            db.close();
+            return false;
+        }
+    }
+    if (!postgres_) {
+        // WAL: readers never block the writer. NORMAL: a commit is in the WAL file
+        // before it is answered, so a killed process loses nothing it answered; only
+        // a power cut can lose the last commits.
+        QSqlQuery q(db);
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+            if (!q.exec(QString::fromLatin1(pragma))) {
+                *error = q.lastError().text();
+                return false;
+            }
+        }
+    }
+    handle_ = db;
+    open_ = true;
+    return true;
+}
+
+bool Database::ensureOpen()
+{
+    if (open_)
+        return true;
+    QString error;
+    if (!connectNow(&error)) {
+        lastError_ = error;
+        timedOut_ = false;
+        return false;
+    }
+    return true;
+}
+
+void Database::reset()
+{
+    queries_.clear();
+    if (inTransaction_)
+        rollback();
+    handle_.close();
+    open_ = false;
+}
+
+int Database::schemaVersion()
+{
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_migrations")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+bool Database::migrate(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(timeoutMs_))) {
-      *error = q.lastError().text();
-      db.close();
-      return false;
-    }
-  }
-  if (!postgres_) {
-    // WAL: readers never block the writer. NORMAL: a commit is in the WAL file
-    // before it is answered, so a killed process loses nothing it answered; only
-    // a power cut can lose the last commits.
-    QSqlQuery q(db);
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                               "PRAGMA foreign_keys=ON"}) {
-      if (!q.exec(QString::fromLatin1(pragma))) {
+    // Probed first: PostgreSQL reports IF NOT EXISTS on an existing table as a notice.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM schema_migrations WHERE version = 0")) &&
+        !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations"
+                               " (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)"))) {
         *error = q.lastError().text();
         return false;
-      }
     }
-  }
-  handle_ = db;
-  open_ = true;
-  return true;
+    const int current = schemaVersion();
+    for (const Migration &m : kMigrations) {
+        if (m.version <= current)
+            continue;
+        if (!db.transaction()) {
+            *error = db.lastError().text();
+            return false;
+        }
+        bool ok = true;
+        for (const char *sql : m.statements) {
+            if (!q.exec(QString::fromUtf8(sql))) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok) {
+            q.prepare(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"));
+            q.addBindValue(m.version);
+            q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+            ok = q.exec();
+        }
+        if (!ok || !db.commit()) {
+            *error = QStringLiteral("migration %1: %2").arg(m.version).arg(q.lastError().text());
+            db.rollback();
+            // Another instance may have applied it at the same moment.
+            if (schemaVersion() >= m.version)
+                continue;
+            return false;
+        }
+    }
+    return true;
 }
 
-bool Database::ensureOpen() {
-  if (open_) return true;
-  QString error;
-  if (!connectNow(&error)) {
-    lastError_ = error;
-    timedOut_ = false;
-    return false;
-  }
-  return true;
-}
-
-void Database::reset() {
-  queries_.clear();
-  if (inTransaction_) rollback();
-  handle_.close();
-  open_ = false;
-}
-
-int Database::schemaVersion() {
-  QSqlQuery q(QSqlDatabase::database(name_, false));
-  if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_migrations")) || !q.next()) return 0;
-  return q.value(0).toInt();
-}
-
-bool Database::migrate(QString *error) {
-  QSqlDatabase db = QSqlDatabase::database(name_, false);
-  QSqlQuery q(db);
-  // Probed first: PostgreSQL reports IF NOT EXISTS on an existing table as a notice.
-  if (!q.exec(QStringLiteral("SELECT 1 FROM schema_migrations WHERE version = 0")) &&
-      !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations"
-                             " (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)"))) {
-    *error = q.lastError().text();
-    return false;
-  }
-  const int current = schemaVersion();
-  for (const Migration &m : kMigrations) {
-    if (m.version <= current) continue;
-    if (!db.transaction()) {
-      *error = db.lastError().text();
-      return false;
+QSqlQuery &Database::query(const char *sql)
+{
+    auto it = queries_.find(sql);
+    if (it == queries_.end()) {
+        QSqlQuery q(QSqlDatabase::database(name_, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(QString::fromUtf8(sql)))
+            noteError(q.lastError());
+        it = queries_.emplace(sql, std::move(q)).first;
     }
-    bool ok = true;
-    for (const char *sql : m.statements) {
-      if (!q.exec(QString::fromUtf8(sql))) {
-        ok = false;
-        break;
-      }
-    }
-    if (ok) {
-      q.prepare(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"));
-      q.addBindValue(m.version);
-      q.addBindValue(QDateTime::currentMSecsSinceEpoch());
-      ok = q.exec();
-    }
-    if (!ok || !db.commit()) {
-      *error = QStringLiteral("migration %1: %2").arg(m.version).arg(q.lastError().text());
-      db.rollback();
-      // Another instance may have applied it at the same moment.
-      if (schemaVersion() >= m.version) continue;
-      return false;
-    }
-  }
-  return true;
-}
-
-QSqlQuery &Database::query(const char *sql) {
-  auto it = queries_.find(sql);
-  if (it == queries_.end()) {
-    QSqlQuery q(QSqlDatabase::database(name_, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromUtf8(sql))) noteError(q.lastError());
-    it = queries_.emplace(sql, std::move(q)).first;
-  }
-  return it->second;
+    return it->second;
 }
 
 namespace {
@@ -255,63 +271,76 @@ namespace {
 // still meet the busy time-out.
 std::timed_mutex sqliteWriter;
 
-bool writes(const QSqlQuery &q) {
-  const QString sql = q.lastQuery();
-  return !sql.startsWith(QLatin1String("SELECT")) && !sql.startsWith(QLatin1String("PRAGMA"));
+bool writes(const QSqlQuery &q)
+{
+    const QString sql = q.lastQuery();
+    return !sql.startsWith(QLatin1String("SELECT")) && !sql.startsWith(QLatin1String("PRAGMA"));
 }
-}  // namespace
+} // namespace
 
-bool Database::takeWriterTurn() {
-  if (postgres_ || writerTurn_) return true;
-  if (sqliteWriter.try_lock_for(std::chrono::milliseconds(timeoutMs_ > 0 ? timeoutMs_ : 5000))) {
-    writerTurn_ = true;
-    return true;
-  }
-  lastError_ = QStringLiteral("timed out waiting for the database's write lock");
-  timedOut_ = true;
-  return false;
-}
-
-void Database::endWriterTurn() {
-  if (!writerTurn_) return;
-  writerTurn_ = false;
-  sqliteWriter.unlock();
+bool Database::takeWriterTurn()
+{
+    if (postgres_ || writerTurn_)
+        return true;
+    if (sqliteWriter.try_lock_for(std::chrono::milliseconds(timeoutMs_ > 0 ? timeoutMs_ : 5000))) {
+        writerTurn_ = true;
+        return true;
+    }
+    lastError_ = QStringLiteral("timed out waiting for the database's write lock");
+    timedOut_ = true;
+    return false;
 }
 
-bool Database::exec(QSqlQuery &q) {
-  const bool single = !postgres_ && !inTransaction_ && writes(q);
-  if (single && !takeWriterTurn()) return false;
-  const bool ok = q.exec();
-  if (single) endWriterTurn();
-  if (ok) return true;
-  noteError(q.lastError());
-  return false;
+void Database::endWriterTurn()
+{
+    if (!writerTurn_)
+        return;
+    writerTurn_ = false;
+    sqliteWriter.unlock();
 }
 
-bool Database::begin() {
-  if (!ensureOpen() || !takeWriterTurn()) return false;
-  if (handle_.transaction()) {
-    inTransaction_ = true;
-    return true;
-  }
-  noteError(handle_.lastError());
-  endWriterTurn();
-  return false;
+bool Database::exec(QSqlQuery &q)
+{
+    const bool single = !postgres_ && !inTransaction_ && writes(q);
+    if (single && !takeWriterTurn())
+        return false;
+    const bool ok = q.exec();
+    if (single)
+        endWriterTurn();
+    if (ok)
+        return true;
+    noteError(q.lastError());
+    return false;
 }
 
-bool Database::commit() {
-  inTransaction_ = false;
-  const bool ok = handle_.commit();
-  if (!ok) {
+bool Database::begin()
+{
+    if (!ensureOpen() || !takeWriterTurn())
+        return false;
+    if (handle_.transaction()) {
+        inTransaction_ = true;
+        return true;
+    }
     noteError(handle_.lastError());
-    handle_.rollback();
-  }
-  endWriterTurn();
-  return ok;
+    endWriterTurn();
+    return false;
 }
 
-void Database::rollback() {
-  inTransaction_ = false;
-  handle_.rollback();
-  endWriterTurn();
+bool Database::commit()
+{
+    inTransaction_ = false;
+    const bool ok = handle_.commit();
+    if (!ok) {
+        noteError(handle_.lastError());
+        handle_.rollback();
+    }
+    endWriterTurn();
+    return ok;
+}
+
+void Database::rollback()
+{
+    inTransaction_ = false;
+    handle_.rollback();
+    endWriterTurn();
 }

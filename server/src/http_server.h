@@ -19,65 +19,68 @@
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-struct HttpRequest {
-  QByteArray method;
-  QByteArray path;   // the target before '?', percent-encoded as received
-  QByteArray query;  // the target after '?', raw
-  HttpHeaders headers;  // names in lower case
-  QByteArray body;
-  QHostAddress remote;
+struct HttpRequest
+{
+    QByteArray method;
+    QByteArray path;     // the target before '?', percent-encoded as received
+    QByteArray query;    // the target after '?', raw
+    HttpHeaders headers; // names in lower case
+    QByteArray body;
+    QHostAddress remote;
 
-  [[nodiscard]] QByteArray header(QByteArrayView lowerName) const;
+    [[nodiscard]] QByteArray header(QByteArrayView lowerName) const;
 };
 
-struct HttpResponse {
-  int status = 200;
-  HttpHeaders headers;
-  QByteArray body;
-  // When set, the body is this part of a file, sent from disk.
-  QString filePath;
-  qint64 fileOffset = 0;
-  qint64 fileLength = 0;
+struct HttpResponse
+{
+    int status = 200;
+    HttpHeaders headers;
+    QByteArray body;
+    // When set, the body is this part of a file, sent from disk.
+    QString filePath;
+    qint64 fileOffset = 0;
+    qint64 fileLength = 0;
 
-  [[nodiscard]] static HttpResponse json(int status, QByteArray body);
-  [[nodiscard]] static HttpResponse error(int status, QByteArrayView code);
+    [[nodiscard]] static HttpResponse json(int status, QByteArray body);
+    [[nodiscard]] static HttpResponse error(int status, QByteArrayView code);
 };
 
-struct HttpLimits {
-  qint64 maxBodyBytes = 1 << 20;
-  // The memory pool of one connection: the head must fit in it (a larger one
-  // is answered 431), with room for the answer's head.
-  int connectionMemoryBytes = 16 * 1024;
-  int idleTimeoutSeconds = 30;
-  int maxConnections = 4096;
-  int maxConnectionsPerAddress = 128;
-  int threads = 4;
-  int listenBacklog = 511;
+struct HttpLimits
+{
+    qint64 maxBodyBytes = 1 << 20;
+    // The memory pool of one connection: the head must fit in it (a larger one
+    // is answered 431), with room for the answer's head.
+    int connectionMemoryBytes = 16 * 1024;
+    int idleTimeoutSeconds = 30;
+    int maxConnections = 4096;
+    int maxConnectionsPerAddress = 128;
+    int threads = 4;
+    int listenBacklog = 511;
 };
 
-class HttpServer {
- public:
-  using Handler = std::function<HttpResponse(const HttpRequest &)>;
-  // Called once per answered request, on the worker that answered it.
-  using Logger = std::function<void(const HttpRequest &, const HttpResponse &, qint64 bodyBytes,
-                                    double milliseconds)>;
+class HttpServer
+{
+  public:
+    using Handler = std::function<HttpResponse(const HttpRequest &)>;
+    // Called once per answered request, on the worker that answered it.
+    using Logger =
+        std::function<void(const HttpRequest &, const HttpResponse &, qint64 bodyBytes, double milliseconds)>;
 
-  HttpServer(HttpLimits limits, Handler handler, Logger logger);
-  ~HttpServer();
-  HttpServer(const HttpServer &) = delete;
-  HttpServer &operator=(const HttpServer &) = delete;
+    HttpServer(HttpLimits limits, Handler handler, Logger logger);
+    ~HttpServer();
+    HttpServer(const HttpServer &) = delete;
+    HttpServer &operator=(const HttpServer &) = delete;
 
-  // PEM certificate chain and key; before listen().
-  void setTls(QByteArray certificatePem, QByteArray keyPem);
-  // Starts the workers. With `reusePort` several processes can listen on one
-  // port (SO_REUSEPORT) and the kernel spreads new connections over them.
-  [[nodiscard]] bool listen(const QHostAddress &address, quint16 port, bool reusePort,
-                            QString *error);
-  [[nodiscard]] quint16 port() const;
-  void stop();
+    // PEM certificate chain and key; before listen().
+    void setTls(QByteArray certificatePem, QByteArray keyPem);
+    // Starts the workers. With `reusePort` several processes can listen on one
+    // port (SO_REUSEPORT) and the kernel spreads new connections over them.
+    [[nodiscard]] bool listen(const QHostAddress &address, quint16 port, bool reusePort, QString *error);
+    [[nodiscard]] quint16 port() const;
+    void stop();
 
-  struct Private;
+    struct Private;
 
- private:
-  std::unique_ptr<Private> d_;
+  private:
+    std::unique_ptr<Private> d_;
 };

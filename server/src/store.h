@@ -13,117 +13,127 @@
 #include <optional>
 #include <vector>
 
-struct Session {
-  QString accountId;
-  QString deviceHash;
+struct Session
+{
+    QString accountId;
+    QString deviceHash;
 };
 
-struct StoredEntry {
-  std::string key;
-  std::string value;  // JSON text
+struct StoredEntry
+{
+    std::string key;
+    std::string value; // JSON text
 };
 
-struct Release {
-  QString platform;
-  qint64 versionCode = 0;
-  QString versionName;
-  QString notes;
-  QString fileName;  // served from the releases folder; empty for an external URL
-  QString url;
-  qint64 sizeBytes = 0;
-  QString sha256;
-  QString signature;  // base64 Ed25519 detached signature, or empty
-  bool forced = false;
-  qint64 createdAt = 0;
+struct Release
+{
+    QString platform;
+    qint64 versionCode = 0;
+    QString versionName;
+    QString notes;
+    QString fileName; // served from the releases folder; empty for an external URL
+    QString url;
+    qint64 sizeBytes = 0;
+    QString sha256;
+    QString signature; // base64 Ed25519 detached signature, or empty
+    bool forced = false;
+    qint64 createdAt = 0;
 };
 
-struct AccountRow {
-  QString id;
-  qint64 createdAt = 0;
-  qint64 devices = 0;
-  qint64 lastSeenAt = 0;
-  qint64 entries = 0;
-  qint64 reports = 0;
+struct AccountRow
+{
+    QString id;
+    qint64 createdAt = 0;
+    qint64 devices = 0;
+    qint64 lastSeenAt = 0;
+    qint64 entries = 0;
+    qint64 reports = 0;
 };
 
-struct Stats {
-  qint64 readers = 0;
-  qint64 activeReadersWeek = 0;
-  qint64 sectionsWeek = 0;
-  QList<QPair<QString, qint64>> perStage;
+struct Stats
+{
+    qint64 readers = 0;
+    qint64 activeReadersWeek = 0;
+    qint64 sectionsWeek = 0;
+    QList<QPair<QString, qint64>> perStage;
 };
 
-enum class LinkResult { Linked, AlreadyLinked, Failed };
+enum class LinkResult
+{
+    Linked,
+    AlreadyLinked,
+    Failed
+};
 
-class Store {
- public:
-  explicit Store(Database &db) : db_(db) {}
+class Store
+{
+  public:
+    explicit Store(Database &db) : db_(db) {}
 
-  [[nodiscard]] static QString sha256Hex(QByteArrayView data);
-  [[nodiscard]] static QString hashDeviceId(const QString &deviceId);
-  [[nodiscard]] static QString newToken();
+    [[nodiscard]] static QString sha256Hex(QByteArrayView data);
+    [[nodiscard]] static QString hashDeviceId(const QString &deviceId);
+    [[nodiscard]] static QString newToken();
 
-  // Finds or creates the device and its account, stores the token's digest.
-  [[nodiscard]] std::optional<QString> login(const QString &deviceId, qint64 now, qint64 ttlMs);
-  // nullopt: unknown, expired or revoked token. `failed` is set on a storage error.
-  [[nodiscard]] std::optional<Session> authenticate(const QString &token, qint64 now, bool *failed);
+    // Finds or creates the device and its account, stores the token's digest.
+    [[nodiscard]] std::optional<QString> login(const QString &deviceId, qint64 now, qint64 ttlMs);
+    // nullopt: unknown, expired or revoked token. `failed` is set on a storage error.
+    [[nodiscard]] std::optional<Session> authenticate(const QString &token, qint64 now, bool *failed);
 
-  // Drops expired tokens and pairing codes.
-  [[nodiscard]] bool pruneExpired(qint64 now);
+    // Drops expired tokens and pairing codes.
+    [[nodiscard]] bool pruneExpired(qint64 now);
 
-  [[nodiscard]] bool addReport(const QString &accountId, const QString &stage,
-                               const QString &section, qint64 now);
+    [[nodiscard]] bool addReport(const QString &accountId, const QString &stage, const QString &section, qint64 now);
 
-  // What one account may keep, in characters of keys and values: the bound of a pull's answer.
-  static constexpr qint64 kMaxAccountChars = 2 * 1024 * 1024;
+    // What one account may keep, in characters of keys and values: the bound of a pull's answer.
+    static constexpr qint64 kMaxAccountChars = 2 * 1024 * 1024;
 
-  // Applies entries; the account's change counter moves only when a stored
-  // value changed. Returns the counter after the write. nullopt with `full`
-  // set: the account would hold more than kMaxAccountChars, nothing is written.
-  [[nodiscard]] std::optional<qint64> applyEntries(const QString &accountId,
-                                                   const std::vector<IncomingEntry> &entries,
-                                                   qint64 now, bool *full = nullptr);
-  // Entries changed after `since` (0: all), and the counter to send back.
-  [[nodiscard]] bool entriesSince(const QString &accountId, qint64 since,
+    // Applies entries; the account's change counter moves only when a stored
+    // value changed. Returns the counter after the write. nullopt with `full`
+    // set: the account would hold more than kMaxAccountChars, nothing is written.
+    [[nodiscard]] std::optional<qint64>
+    applyEntries(const QString &accountId, const std::vector<IncomingEntry> &entries, qint64 now, bool *full = nullptr);
+    // Entries changed after `since` (0: all), and the counter to send back.
+    [[nodiscard]] bool entriesSince(const QString &accountId, qint64 since, std::vector<StoredEntry> *out, qint64 *seq);
+
+    enum class PullResult
+    {
+        Ok,
+        Unauthorized,
+        Failed
+    };
+    // The token check and the changed entries in one statement (one round trip
+    // to the database for the most frequent call). `marker`: the "since" sent, or empty.
+    [[nodiscard]] PullResult pull(const QString &token, qint64 now, const QString &marker, QString *accountId,
                                   std::vector<StoredEntry> *out, qint64 *seq);
 
-  enum class PullResult { Ok, Unauthorized, Failed };
-  // The token check and the changed entries in one statement (one round trip
-  // to the database for the most frequent call). `marker`: the "since" sent, or empty.
-  [[nodiscard]] PullResult pull(const QString &token, qint64 now, const QString &marker,
-                                QString *accountId, std::vector<StoredEntry> *out, qint64 *seq);
+    // Removes everything of the account and keeps one deletion record per device.
+    [[nodiscard]] bool deleteAccount(const QString &accountId, qint64 now);
+    // Moves every device of the other device's account into `accountId`, joining their data.
+    [[nodiscard]] LinkResult linkDevice(const QString &accountId, const QString &otherDeviceHash, qint64 now);
+    [[nodiscard]] std::optional<QString> accountOfDevice(const QString &deviceHash, bool *failed);
+    [[nodiscard]] std::optional<QString> ensureDevice(const QString &deviceHash, qint64 now);
 
-  // Removes everything of the account and keeps one deletion record per device.
-  [[nodiscard]] bool deleteAccount(const QString &accountId, qint64 now);
-  // Moves every device of the other device's account into `accountId`, joining their data.
-  [[nodiscard]] LinkResult linkDevice(const QString &accountId, const QString &otherDeviceHash,
-                                      qint64 now);
-  [[nodiscard]] std::optional<QString> accountOfDevice(const QString &deviceHash, bool *failed);
-  [[nodiscard]] std::optional<QString> ensureDevice(const QString &deviceHash, qint64 now);
+    [[nodiscard]] std::optional<QString> createPairCode(const QString &accountId, qint64 now, qint64 ttlMs);
+    // The account the code belongs to; the code is used up.
+    [[nodiscard]] std::optional<QString> redeemPairCode(const QString &code, qint64 now, bool *failed);
 
-  [[nodiscard]] std::optional<QString> createPairCode(const QString &accountId, qint64 now,
-                                                      qint64 ttlMs);
-  // The account the code belongs to; the code is used up.
-  [[nodiscard]] std::optional<QString> redeemPairCode(const QString &code, qint64 now, bool *failed);
+    [[nodiscard]] bool addRelease(const Release &r, bool replace, QString *error);
+    [[nodiscard]] bool listReleases(QList<Release> *out);
+    [[nodiscard]] std::optional<Release> latestRelease(const QString &platform, bool *failed);
+    [[nodiscard]] bool forcedBetween(const QString &platform, qint64 after, qint64 upTo, bool *forced);
+    [[nodiscard]] bool isReleaseFile(const QString &fileName, bool *known);
 
-  [[nodiscard]] bool addRelease(const Release &r, bool replace, QString *error);
-  [[nodiscard]] bool listReleases(QList<Release> *out);
-  [[nodiscard]] std::optional<Release> latestRelease(const QString &platform, bool *failed);
-  [[nodiscard]] bool forcedBetween(const QString &platform, qint64 after, qint64 upTo, bool *forced);
-  [[nodiscard]] bool isReleaseFile(const QString &fileName, bool *known);
+    [[nodiscard]] bool listAccounts(QList<AccountRow> *out);
+    [[nodiscard]] bool deletionCount(qint64 *count);
+    [[nodiscard]] bool stats(qint64 weekStart, Stats *out);
 
-  [[nodiscard]] bool listAccounts(QList<AccountRow> *out);
-  [[nodiscard]] bool deletionCount(qint64 *count);
-  [[nodiscard]] bool stats(qint64 weekStart, Stats *out);
+    Database &db() { return db_; }
 
-  Database &db() { return db_; }
+  private:
+    [[nodiscard]] std::optional<qint64> bumpCounter(const QString &accountId);
+    [[nodiscard]] bool writeEntry(const QString &accountId, const std::string &key, const std::string &value,
+                                  qint64 seq, qint64 now);
+    [[nodiscard]] std::optional<std::optional<std::string>> readEntry(const QString &accountId, const std::string &key);
 
- private:
-  [[nodiscard]] std::optional<qint64> bumpCounter(const QString &accountId);
-  [[nodiscard]] bool writeEntry(const QString &accountId, const std::string &key,
-                                const std::string &value, qint64 seq, qint64 now);
-  [[nodiscard]] std::optional<std::optional<std::string>> readEntry(const QString &accountId,
-                                                                    const std::string &key);
-
-  Database &db_;
+    Database &db_;
 };

@@ -11,20 +11,23 @@
 #include <string>
 #include <vector>
 
-struct SyncLimits {
-  int maxKeyLength = 128;
-  int maxValueBytes = 64 * 1024;
-  int maxEntries = 200;
+struct SyncLimits
+{
+    int maxKeyLength = 128;
+    int maxValueBytes = 64 * 1024;
+    int maxEntries = 200;
 };
 
-struct IncomingEntry {
-  std::string key;
-  std::string value;  // the value as compact JSON text, stored and sent back verbatim
+struct IncomingEntry
+{
+    std::string key;
+    std::string value; // the value as compact JSON text, stored and sent back verbatim
 };
 
-struct SyncBody {
-  std::vector<IncomingEntry> entries;
-  std::string error;  // empty when the body is valid
+struct SyncBody
+{
+    std::vector<IncomingEntry> entries;
+    std::string error; // empty when the body is valid
 };
 
 inline constexpr const char *kReadMapKey = pw::keys::kReadMap;
@@ -37,8 +40,7 @@ inline constexpr const char *kReadMapKey = pw::keys::kReadMap;
 // a value, holds more than kMaxSections sections or a key longer than
 // pw::ReadMap::kMaxKeyBytes; an unreadable `existing` counts as empty.
 // Linear in the size of both maps.
-[[nodiscard]] std::optional<std::string> mergeReadMap(const std::string &existing,
-                                                      const std::string &incoming);
+[[nodiscard]] std::optional<std::string> mergeReadMap(const std::string &existing, const std::string &incoming);
 
 // `text` as a JSON string literal.
 [[nodiscard]] std::string jsonString(const std::string &text);

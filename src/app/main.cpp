@@ -30,12 +30,14 @@ Q_IMPORT_QML_PLUGIN(PathwendPlugin)
 
 namespace {
 
-class DesktopUrlOpener final : public pw::UrlOpener {
-protected:
+class DesktopUrlOpener final : public pw::UrlOpener
+{
+  protected:
     bool openChecked(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 };
 
-struct Options {
+struct Options
+{
     QString screenshot;
     int screenshotDelayMs = 6000;
     bool welcomeStay = false;
@@ -57,21 +59,26 @@ void describeOptions(QCommandLineParser &p)
     p.addHelpOption();
     p.addVersionOption();
     p.addOptions({
-        {QStringLiteral("data-dir"), QStringLiteral("Keep preferences in DIR (also $PATHWEND_DATA_DIR)."), QStringLiteral("DIR")},
-        {QStringLiteral("welcome"), QStringLiteral("stay: the welcome screen waits for a tap."), QStringLiteral("stay")},
+        {QStringLiteral("data-dir"), QStringLiteral("Keep preferences in DIR (also $PATHWEND_DATA_DIR)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("welcome"), QStringLiteral("stay: the welcome screen waits for a tap."),
+         QStringLiteral("stay")},
         {QStringLiteral("now"), QStringLiteral("Run with the clock standing at this local time (2026-12-20T10:00)."),
          QStringLiteral("TIME")},
-        {QStringLiteral("screenshot"), QStringLiteral("Grab the window to FILE after the delay, then exit."), QStringLiteral("FILE")},
+        {QStringLiteral("screenshot"), QStringLiteral("Grab the window to FILE after the delay, then exit."),
+         QStringLiteral("FILE")},
         {QStringLiteral("screenshot-delay"), QStringLiteral("Milliseconds before --screenshot grabs (default 6000)."),
          QStringLiteral("MS")},
-        {QStringLiteral("open"), QStringLiteral("Open a tab or screen by name once the main screen shows (a comma list is a tour)."),
+        {QStringLiteral("open"),
+         QStringLiteral("Open a tab or screen by name once the main screen shows (a comma list is a tour)."),
          QStringLiteral("NAME")},
-        {QStringLiteral("export-progress"), QStringLiteral("Write the reading progress to FILE and exit, without a window."),
-         QStringLiteral("FILE")},
-        {QStringLiteral("import-progress"), QStringLiteral("Merge the reading progress of FILE and exit, without a window."),
-         QStringLiteral("FILE")},
+        {QStringLiteral("export-progress"),
+         QStringLiteral("Write the reading progress to FILE and exit, without a window."), QStringLiteral("FILE")},
+        {QStringLiteral("import-progress"),
+         QStringLiteral("Merge the reading progress of FILE and exit, without a window."), QStringLiteral("FILE")},
     });
-    p.addPositionalArgument(QStringLiteral("welcome=stay"), QStringLiteral("The same as --welcome=stay."), QStringLiteral("[welcome=stay]"));
+    p.addPositionalArgument(QStringLiteral("welcome=stay"), QStringLiteral("The same as --welcome=stay."),
+                            QStringLiteral("[welcome=stay]"));
 }
 
 // The options of `args`, or the reason they are refused.
@@ -85,7 +92,8 @@ std::variant<Options, QString> parseOptions(QCommandLineParser &p, const QString
         bool ok = false;
         o.screenshotDelayMs = p.value(QStringLiteral("screenshot-delay")).toInt(&ok);
         if (!ok || o.screenshotDelayMs < 0)
-            return QStringLiteral("--screenshot-delay: not a number of milliseconds: ") + p.value(QStringLiteral("screenshot-delay"));
+            return QStringLiteral("--screenshot-delay: not a number of milliseconds: ") +
+                   p.value(QStringLiteral("screenshot-delay"));
     }
     o.now = p.value(QStringLiteral("now"));
     o.open = p.value(QStringLiteral("open"));
@@ -127,13 +135,16 @@ bool windowless(int argc, char *argv[])
 // checked once it has taken them off.
 QString refusedBeforeDisplay(int argc, char *argv[])
 {
-    static const QStringList qtOptions = {
-        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-        QStringLiteral("plugin"), QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
-        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
-        QStringLiteral("session"), QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("style"),
-        QStringLiteral("stylesheet"), QStringLiteral("name"), QStringLiteral("title"), QStringLiteral("nograb"),
-        QStringLiteral("dograb"), QStringLiteral("visual"), QStringLiteral("widgetcount")};
+    static const QStringList qtOptions = {QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
+                                          QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+                                          QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
+                                          QStringLiteral("qwindowicon"),   QStringLiteral("qwindowtitle"),
+                                          QStringLiteral("reverse"),       QStringLiteral("session"),
+                                          QStringLiteral("display"),       QStringLiteral("geometry"),
+                                          QStringLiteral("style"),         QStringLiteral("stylesheet"),
+                                          QStringLiteral("name"),          QStringLiteral("title"),
+                                          QStringLiteral("nograb"),        QStringLiteral("dograb"),
+                                          QStringLiteral("visual"),        QStringLiteral("widgetcount")};
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -284,8 +295,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("initialDarkMode"), dark},
         {QStringLiteral("welcomeStay"), opts.welcomeStay},
     });
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pathwend/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
@@ -293,7 +305,8 @@ int main(int argc, char *argv[])
     // Where the reader left the window; pictures (--screenshot) keep the
     // window's own size so that they compare run to run.
     std::unique_ptr<pw::WindowPlacement> placement;
-    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()); window && opts.screenshot.isEmpty()) {
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        window && opts.screenshot.isEmpty()) {
         placement = std::make_unique<pw::WindowPlacement>(window, ctx->prefs.get());
         placement->restore();
     }

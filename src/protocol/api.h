@@ -21,10 +21,10 @@ inline constexpr char kPairPath[] = "/api/v1/account/pair";
 inline constexpr char kHealthPath[] = "/healthz";
 
 // ---- query parameters ----
-inline constexpr char kSinceParam[] = "since";             // sync pull
-inline constexpr char kPlatformParam[] = "platform";       // update check
+inline constexpr char kSinceParam[] = "since";              // sync pull
+inline constexpr char kPlatformParam[] = "platform";        // update check
 inline constexpr char kVersionCodeParam[] = "version_code"; // update check
-inline constexpr char kDeviceIdParam[] = "device_id";      // update check
+inline constexpr char kDeviceIdParam[] = "device_id";       // update check
 
 // ---- login: {"userId", "deviceId"} -> {"token", "expires_in"} ----
 inline constexpr char kUserId[] = "userId";

@@ -9,8 +9,9 @@ namespace pw {
 
 // What the operator publishes for one package: the fields of the update
 // check's "latest" that let the program check it.
-struct SignedPackage {
-    QString sha256;    // 64 lower-case hexadecimal digits
+struct SignedPackage
+{
+    QString sha256; // 64 lower-case hexadecimal digits
     qint64 sizeBytes = 0;
     QString signature; // base64 Ed25519ph signature (see PackageSignature); empty when unsigned
 

@@ -75,15 +75,13 @@ Result<QByteArray> PackageSignature::decodeKey(const QByteArray &base64, int siz
     return Result<QByteArray>::success(decoded.decoded);
 }
 
-struct PackageSignature::Stream::State {
+struct PackageSignature::Stream::State
+{
     crypto_sign_state state;
     bool ok = false;
 };
 
-PackageSignature::Stream::Stream() : m(new State)
-{
-    m->ok = sodiumReady() && crypto_sign_init(&m->state) == 0;
-}
+PackageSignature::Stream::Stream() : m(new State) { m->ok = sodiumReady() && crypto_sign_init(&m->state) == 0; }
 
 PackageSignature::Stream::~Stream()
 {
@@ -103,8 +101,8 @@ QByteArray PackageSignature::Stream::sign(const QByteArray &secretKey)
     if (!m->ok || secretKey.size() != crypto_sign_SECRETKEYBYTES)
         return {};
     QByteArray sig(crypto_sign_BYTES, Qt::Uninitialized);
-    if (crypto_sign_final_create(&m->state, reinterpret_cast<unsigned char *>(sig.data()), nullptr, bytes(secretKey))
-        != 0)
+    if (crypto_sign_final_create(&m->state, reinterpret_cast<unsigned char *>(sig.data()), nullptr, bytes(secretKey)) !=
+        0)
         return {};
     m->ok = false;
     return sig;
@@ -135,7 +133,8 @@ Status PackageSignature::Stream::verifyBase64(const QByteArray &signatureBase64,
     return Status::success();
 }
 
-struct PackageDigest::State {
+struct PackageDigest::State
+{
     crypto_hash_sha256_state state;
 };
 

@@ -18,9 +18,11 @@ namespace pw {
 //
 // Keys and signatures travel as standard base64. The program holds only the
 // public key; the secret key stays with the operator.
-class PackageSignature {
-public:
-    struct KeyPair {
+class PackageSignature
+{
+  public:
+    struct KeyPair
+    {
         QByteArray publicKey; // 32 bytes
         QByteArray secretKey; // 64 bytes: the seed followed by the public key
     };
@@ -42,8 +44,9 @@ public:
     [[nodiscard]] static Result<QByteArray> decodeSecretKey(const QByteArray &base64);
 
     // One signing or checking pass over a package, fed block by block.
-    class Stream {
-    public:
+    class Stream
+    {
+      public:
         Stream();
         ~Stream();
         Stream(const Stream &) = delete;
@@ -59,15 +62,16 @@ public:
         // and says why.
         [[nodiscard]] Status verifyBase64(const QByteArray &signatureBase64, const QByteArray &publicKeyBase64);
 
-    private:
+      private:
         struct State;
         State *m;
     };
 };
 
 // SHA-256 fed block by block, with the lower-case hexadecimal result.
-class PackageDigest {
-public:
+class PackageDigest
+{
+  public:
     PackageDigest();
     ~PackageDigest();
     PackageDigest(const PackageDigest &) = delete;
@@ -81,7 +85,7 @@ public:
     // announcement; letter case is ignored, white space is not.
     [[nodiscard]] static bool matches(const QString &actual, const QString &expected);
 
-private:
+  private:
     struct State;
     State *m;
 };

@@ -7,11 +7,11 @@
 namespace pw::keys {
 
 // ---- preferences store ----
-inline constexpr char kReadMap[] = "read_map";            // the record of finished sections (JSON text)
-inline constexpr char kApiBaseUrl[] = "api_base_url";      // server base URL; empty: offline
+inline constexpr char kReadMap[] = "read_map";        // the record of finished sections (JSON text)
+inline constexpr char kApiBaseUrl[] = "api_base_url"; // server base URL; empty: offline
 inline constexpr char kDeviceIdOverride[] = "device_id_override";
-inline constexpr char kSyncDeviceId[] = "device_id";       // the sync's own id (decimal milliseconds)
-inline constexpr char kLastSyncTime[] = "last_sync_time";  // the server's last "server_time"
+inline constexpr char kSyncDeviceId[] = "device_id";      // the sync's own id (decimal milliseconds)
+inline constexpr char kLastSyncTime[] = "last_sync_time"; // the server's last "server_time"
 inline constexpr char kDevotionalPtr[] = "devotional_ptr";
 inline constexpr char kDevotionalDate[] = "devotional_date";
 inline constexpr char kDevotionalSunPtr[] = "devotional_sun_ptr";
@@ -28,8 +28,8 @@ inline constexpr const char *kSyncedPrefixes[] = {"read_map", "bookmark", "setti
 
 // ---- secure store ----
 inline constexpr char kDarkMode[] = "dark_mode";
-inline constexpr char kDeviceId[] = "device_id";              // version-4 UUID of this installation
-inline constexpr char kAuthToken[] = "auth_token";            // the session token
+inline constexpr char kDeviceId[] = "device_id";                   // version-4 UUID of this installation
+inline constexpr char kAuthToken[] = "auth_token";                 // the session token
 inline constexpr char kAuthTokenApiBase[] = "auth_token_api_base"; // the address that issued it
 
 } // namespace pw::keys

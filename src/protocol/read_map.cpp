@@ -14,20 +14,20 @@ namespace {
 // Reads the flat object straight into a ReadMap. A DOM of ordered_json would
 // search its keys linearly on every insert, which a long reading history makes
 // quadratic.
-class Reader {
-public:
+class Reader
+{
+  public:
     using json = nlohmann::json;
 
-    explicit Reader(ReadMap &out) : m_out(out) { }
+    explicit Reader(ReadMap &out) : m_out(out) {}
 
     bool null() { return false; }
     bool boolean(bool) { return false; }
     bool number_integer(json::number_integer_t v) { return put(qint64(v)); }
     bool number_unsigned(json::number_unsigned_t v)
     {
-        return put(v > json::number_unsigned_t(std::numeric_limits<qint64>::max())
-                       ? std::numeric_limits<qint64>::max()
-                       : qint64(v));
+        return put(v > json::number_unsigned_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                                   : qint64(v));
     }
     bool number_float(json::number_float_t v, const json::string_t &)
     {
@@ -64,7 +64,7 @@ public:
     bool end_array() { return false; }
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
 
-private:
+  private:
     bool put(qint64 v)
     {
         if (m_depth != 1 || !m_haveKey)

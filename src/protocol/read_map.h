@@ -16,8 +16,9 @@ namespace pw {
 // Stored as compact JSON text, one integer per key: {"stage_03.3.1":1718000000000}.
 // The same text travels through the sync as the value of the entry "read_map"
 // (a JSON string), and the server merges it with merge().
-class ReadMap {
-public:
+class ReadMap
+{
+  public:
     // The most sections one map holds after a merge: far above the handbook's
     // few hundred, low enough that a hostile peer cannot grow an account's map
     // without bound. What a merge would add beyond it is dropped.
@@ -25,7 +26,8 @@ public:
     // The longest section key (UTF-8 bytes) a sync value may carry.
     static constexpr qsizetype kMaxKeyBytes = 128;
 
-    struct Entry {
+    struct Entry
+    {
         QString key;
         qint64 ms = 0;
         bool operator==(const Entry &) const = default;
@@ -66,7 +68,7 @@ public:
 
     bool operator==(const ReadMap &other) const { return m_entries == other.m_entries; }
 
-private:
+  private:
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_index;
 };

@@ -35,10 +35,11 @@
 Q_IMPORT_QML_PLUGIN(PathwendPlugin)
 
 // Hooks the screen tests use to reach the platform stand-ins.
-class TestSupport : public QObject {
+class TestSupport : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString shotsDir READ shotsDir CONSTANT)
-public:
+  public:
     // PATHWEND_SHOTS_DIR in the environment puts one run's pictures apart
     // (the run on OpenGL keeps its own beside the software one's).
     QString shotsDir() const
@@ -68,10 +69,7 @@ public:
         pw::AppContext::install(ctx);
         pw::DevotionalService::clearCaches();
     }
-    Q_INVOKABLE QVariant preference(const QString &key) const
-    {
-        return pw::AppContext::current().prefs->value(key);
-    }
+    Q_INVOKABLE QVariant preference(const QString &key) const { return pw::AppContext::current().prefs->value(key); }
     // A file in this test's data folder, as the file dialog gives it.
     Q_INVOKABLE QUrl dataFileUrl(const QString &name) const { return QUrl::fromLocalFile(m_dir->filePath(name)); }
     // What a screen reader is told of `item`, through QAccessible.
@@ -275,12 +273,16 @@ public:
             return false;
         m_server->setAnswer(QLatin1String(pw::api::kPairCodePath),
                             pw::test::FakeServer::Answer::json(R"({"code":"ABCDE-FGHJK","expires_in":600})"));
-        m_server->setAnswer(QLatin1String(pw::api::kPairPath), pw::test::FakeServer::Answer::json(R"({"linked":true})"));
+        m_server->setAnswer(QLatin1String(pw::api::kPairPath),
+                            pw::test::FakeServer::Answer::json(R"({"linked":true})"));
         auto *secure = memory();
-        secure->values.insert(QLatin1String(pw::keys::kDeviceId), QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11"));
+        secure->values.insert(QLatin1String(pw::keys::kDeviceId),
+                              QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11"));
         secure->values.insert(QLatin1String(pw::keys::kAuthToken), QStringLiteral("tok-1"));
         secure->values.insert(QLatin1String(pw::keys::kAuthTokenApiBase), m_server->baseUrl());
-        return pw::AppContext::current().prefs->setString(QLatin1String(pw::keys::kApiBaseUrl), m_server->baseUrl()).ok();
+        return pw::AppContext::current()
+            .prefs->setString(QLatin1String(pw::keys::kApiBaseUrl), m_server->baseUrl())
+            .ok();
     }
 
     // The URLs handed to the (recording) browser opener so far.
@@ -292,7 +294,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static QCoro::Task<QVariantMap> fixedIndex(QVariantMap index) { co_return index; }
 
     static QByteArray updatePackage() { return QByteArray(512 * 1024, 'z'); }
@@ -306,9 +308,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_assets;
 };
 
-class Setup : public QObject {
+class Setup : public QObject
+{
     Q_OBJECT
-public slots:
+  public slots:
     void applicationAvailable()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -323,7 +326,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), &m_support);
     }
 
-private:
+  private:
     TestSupport m_support;
 };
 

@@ -27,11 +27,12 @@ constexpr int block = 2;
 constexpr int tile = 64;
 
 // How a region is compared.
-struct Rule {
-    int radius;           // a block may match one this many blocks away
-    int smoothTolerance;  // colour difference allowed away from edges
-    int edgeTolerance;    // … and on edges (local contrast above edgeContrast)
-    double share;         // the part of a region's blocks that may differ
+struct Rule
+{
+    int radius;          // a block may match one this many blocks away
+    int smoothTolerance; // colour difference allowed away from edges
+    int edgeTolerance;   // … and on edges (local contrast above edgeContrast)
+    double share;        // the part of a region's blocks that may differ
 };
 constexpr int edgeContrast = 32;
 // The scene as Qt draws it: glyphs are rasterised differently on the two
@@ -47,7 +48,8 @@ constexpr Rule pictureRule{0, 48, 48, 0.015};
 constexpr Rule denseTextRule{1, 16, 64, 0.08};
 bool denseText(const QString &picture) { return picture.startsWith(QLatin1String("section_text_")); }
 
-struct Region {
+struct Region
+{
     QString name;
     QRect rect;
     Rule rule;
@@ -132,8 +134,8 @@ QList<Region> namedRegions(const QString &picturePath)
     const QJsonObject o = QJsonDocument::fromJson(f.read(64 * 1024)).object();
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
         const bool picture = it.value().toObject().value(QLatin1String("picture")).toBool();
-        const QJsonArray r = it.value().isArray() ? it.value().toArray()
-                                                  : it.value().toObject().value(QLatin1String("rect")).toArray();
+        const QJsonArray r =
+            it.value().isArray() ? it.value().toArray() : it.value().toObject().value(QLatin1String("rect")).toArray();
         if (r.size() == 4)
             out.append({it.key(),
                         QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble()).toAlignedRect(),
@@ -144,13 +146,14 @@ QList<Region> namedRegions(const QString &picturePath)
 
 } // namespace
 
-class TestSceneCompare : public QObject {
+class TestSceneCompare : public QObject
+{
     Q_OBJECT
-private:
+  private:
     const QDir m_software{qEnvironmentVariable("PATHWEND_SHOTS_DIR", QStringLiteral(PATHWEND_SHOTS_DIR))};
     const QDir m_opengl{m_software.filePath(QStringLiteral("opengl"))};
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void samePicture_data()
     {
         QTest::addColumn<QString>("name");
@@ -188,10 +191,10 @@ private Q_SLOTS:
         QImage marked = software.convertToFormat(QImage::Format_RGB32);
         QStringList failed;
         for (const Region &region : std::as_const(regions)) {
-            const QRect cells = QRect(region.rect.x() / block, region.rect.y() / block,
-                                      (region.rect.width() + block - 1) / block,
-                                      (region.rect.height() + block - 1) / block)
-                                    .intersected(a.rect());
+            const QRect cells =
+                QRect(region.rect.x() / block, region.rect.y() / block, (region.rect.width() + block - 1) / block,
+                      (region.rect.height() + block - 1) / block)
+                    .intersected(a.rect());
             if (cells.isEmpty())
                 continue;
             int different = 0;

@@ -30,7 +30,8 @@ using namespace pw;
 namespace {
 
 // One installation of the program: its data folder and its platform.
-struct Installation {
+struct Installation
+{
     QString dataDir;
     std::shared_ptr<AppContext> ctx;
 
@@ -52,7 +53,8 @@ bool writeAll(const QString &path, const QByteArray &data)
 
 } // namespace
 
-class ContractTest : public QObject {
+class ContractTest : public QObject
+{
     Q_OBJECT
     QTemporaryDir m_dir;
     QProcess m_server;
@@ -124,7 +126,8 @@ class ContractTest : public QObject {
     }
 
     // Sums of the "entries" and "reports" columns of `accounts list`, and the number of accounts.
-    struct Totals {
+    struct Totals
+    {
         int accounts = 0;
         qint64 entries = 0;
         qint64 reports = 0;
@@ -147,7 +150,7 @@ class ContractTest : public QObject {
         return t;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
@@ -198,8 +201,8 @@ private Q_SLOTS:
         QCOMPARE(test::waitFor(PairingService::redeemCode(code.code)).outcome, PairingService::Outcome::WrongOrExpired);
 
         QVERIFY(mark(a, "stage_01", "1.1", t0 + 1000));
-        QVERIFY(mark(a, "stage_03", "3.1", t0 + 2000));  // b marks it later
-        QVERIFY(mark(a, "stage_04", "4.1", t0 + 9000));  // b marks it earlier
+        QVERIFY(mark(a, "stage_03", "3.1", t0 + 2000)); // b marks it later
+        QVERIFY(mark(a, "stage_04", "4.1", t0 + 9000)); // b marks it earlier
         QVERIFY(mark(b, "stage_02", "2.1", t0 + 1500));
         QVERIFY(mark(b, "stage_03", "3.1", t0 + 5000));
         QVERIFY(mark(b, "stage_04", "4.1", t0 + 3000));
@@ -253,7 +256,12 @@ private Q_SLOTS:
         const QString package = m_dir.filePath(name);
         QByteArray bytes = "PK\x03\x04 release " + QByteArray::number(versionCode) + QByteArray(200000, 'z');
         QVERIFY(writeAll(package, bytes));
-        QStringList add{"release", "add", package, "--version-code", QString::number(versionCode), "--version-name",
+        QStringList add{"release",
+                        "add",
+                        package,
+                        "--version-code",
+                        QString::number(versionCode),
+                        "--version-name",
                         QStringLiteral("1.0.%1").arg(versionCode)};
         if (how == "sign-key" || how == "tampered") {
             add << "--sign-key" << keyFile;
@@ -323,8 +331,8 @@ private Q_SLOTS:
 
         const Totals after = totals();
         QCOMPARE(after.accounts, before.accounts - 1);
-        QCOMPARE(after.entries, before.entries - 1);  // its read map
-        QCOMPARE(after.reports, before.reports - 1);  // its one report
+        QCOMPARE(after.entries, before.entries - 1); // its read map
+        QCOMPARE(after.reports, before.reports - 1); // its one report
         QCOMPARE(QCoro::waitFor(in.ctx->http->get(pull, bearer, 10000)).status, 401);
         QCOMPARE(QCoro::waitFor(in.ctx->http->postJson(QUrl(m_base + QLatin1String(api::kSyncPushPath)),
                                                        "{\"device_id\":\"x\",\"entries\":[]}", bearer, 10000))

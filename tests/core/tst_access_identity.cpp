@@ -13,8 +13,9 @@ namespace {
 
 // A secure store that takes its time, as a real keychain does, so that two
 // calls can overlap.
-class SlowSecureStore final : public SecureStore {
-public:
+class SlowSecureStore final : public SecureStore
+{
+  public:
     QCoro::Task<ReadResult> read(QString key) override
     {
         ++reads;
@@ -45,18 +46,19 @@ public:
     QString readFailure; // non-empty: every read fails with it (an error, a time-out)
 };
 
-const QRegularExpression kUuidV4(
-    QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+const QRegularExpression
+    kUuidV4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
 
 } // namespace
 
-class TestAccessIdentity : public QObject {
+class TestAccessIdentity : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     std::shared_ptr<SlowSecureStore> m_secure;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_ctx = AppContext::makeLocal();
@@ -99,7 +101,8 @@ private Q_SLOTS:
     void storedIdIsUsed()
     {
         m_secure->values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
-        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()).value(), QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11"));
+        QCOMPARE(QCoro::waitFor(AccessService::getDeviceId()).value(),
+                 QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11"));
         QCOMPARE(m_secure->writes, 0);
     }
 
@@ -160,8 +163,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("absent: the default server") << QVariant() << AccessService::defaultApiBase();
         QTest::newRow("empty: offline") << QVariant(QString()) << QString();
-        QTest::newRow("stored, unchanged") << QVariant(QStringLiteral("http://10.0.0.2:8080")) << QStringLiteral("http://10.0.0.2:8080");
-        QTest::newRow("trailing slash kept") << QVariant(QStringLiteral("https://a.example/")) << QStringLiteral("https://a.example/");
+        QTest::newRow("stored, unchanged")
+            << QVariant(QStringLiteral("http://10.0.0.2:8080")) << QStringLiteral("http://10.0.0.2:8080");
+        QTest::newRow("trailing slash kept")
+            << QVariant(QStringLiteral("https://a.example/")) << QStringLiteral("https://a.example/");
         QTest::newRow("not text: the default server") << QVariant(qint64(5)) << AccessService::defaultApiBase();
     }
     void apiBase()

@@ -23,12 +23,12 @@ const QString kDeviceLogin = QLatin1String(pw::api::kDeviceLoginPath);
 const QString kDevLogin = QLatin1String(pw::api::kDevLoginPath);
 const QString kDeviceId = QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
 
-
 } // namespace
 
-class TestAccessSession : public QObject {
+class TestAccessSession : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     std::shared_ptr<MemorySecureStore> m_secure;
     std::unique_ptr<FakeServer> m_server;
@@ -52,7 +52,7 @@ private:
         return QCoro::waitFor(AccessService::_ensureToken(m_server->baseUrl(), force));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_ctx = AppContext::makeLocal();
@@ -77,28 +77,43 @@ private Q_SLOTS:
     {
         QTest::addColumn<Answer>("first");
         QTest::addColumn<Answer>("second");
-        QTest::addColumn<QString>("stored"); // empty: none stored
+        QTest::addColumn<QString>("stored");   // empty: none stored
         QTest::addColumn<QString>("expected"); // empty: nothing returned
         QTest::addColumn<int>("requests");
 
         const Answer tokenA = Answer::json(R"({"token":"token-A","user":{"id":1}})");
         const Answer tokenB = Answer::json(R"({"token":"token-B"})");
-        QTest::newRow("first path 200") << tokenA << tokenB << "old" << "token-A" << 1;
-        QTest::newRow("first 404, second 200") << Answer::code(404) << tokenB << "old" << "token-B" << 2;
-        QTest::newRow("first 201 is not success") << Answer::json(R"({"token":"x"})", 201) << tokenB << "" << "token-B" << 2;
-        QTest::newRow("both 500, stored kept") << Answer::code(500) << Answer::code(500) << "old" << "old" << 2;
-        QTest::newRow("both 500, none stored") << Answer::code(500) << Answer::code(503) << "" << "" << 2;
-        QTest::newRow("both time out, stored kept") << Answer::noAnswer() << Answer::noAnswer() << "old" << "old" << 2;
-        QTest::newRow("both time out, none stored") << Answer::noAnswer() << Answer::noAnswer() << "" << "" << 2;
-        QTest::newRow("first times out, second 200") << Answer::delayed(2000, tokenA) << tokenB << "" << "token-B" << 2;
+        QTest::newRow("first path 200") << tokenA << tokenB << "old"
+                                        << "token-A" << 1;
+        QTest::newRow("first 404, second 200") << Answer::code(404) << tokenB << "old"
+                                               << "token-B" << 2;
+        QTest::newRow("first 201 is not success") << Answer::json(R"({"token":"x"})", 201) << tokenB << ""
+                                                  << "token-B" << 2;
+        QTest::newRow("both 500, stored kept") << Answer::code(500) << Answer::code(500) << "old"
+                                               << "old" << 2;
+        QTest::newRow("both 500, none stored") << Answer::code(500) << Answer::code(503) << ""
+                                               << "" << 2;
+        QTest::newRow("both time out, stored kept") << Answer::noAnswer() << Answer::noAnswer() << "old"
+                                                    << "old" << 2;
+        QTest::newRow("both time out, none stored") << Answer::noAnswer() << Answer::noAnswer() << ""
+                                                    << "" << 2;
+        QTest::newRow("first times out, second 200") << Answer::delayed(2000, tokenA) << tokenB << ""
+                                                     << "token-B" << 2;
         // A 200 ends the attempts even when its body is useless.
-        QTest::newRow("token null") << Answer::json(R"({"token":null})") << tokenB << "old" << "old" << 1;
-        QTest::newRow("token missing") << Answer::json(R"({"access":"x"})") << tokenB << "old" << "old" << 1;
-        QTest::newRow("token a number") << Answer::json(R"({"token":12345})") << tokenB << "old" << "old" << 1;
-        QTest::newRow("token an object") << Answer::json(R"({"token":{"v":"x"}})") << tokenB << "" << "" << 1;
-        QTest::newRow("body not JSON") << Answer::json("<html>ok</html>") << tokenB << "old" << "old" << 1;
-        QTest::newRow("body a JSON array") << Answer::json(R"(["token"])") << tokenB << "old" << "old" << 1;
-        QTest::newRow("body empty") << Answer::code(200) << tokenB << "old" << "old" << 1;
+        QTest::newRow("token null") << Answer::json(R"({"token":null})") << tokenB << "old"
+                                    << "old" << 1;
+        QTest::newRow("token missing") << Answer::json(R"({"access":"x"})") << tokenB << "old"
+                                       << "old" << 1;
+        QTest::newRow("token a number") << Answer::json(R"({"token":12345})") << tokenB << "old"
+                                        << "old" << 1;
+        QTest::newRow("token an object") << Answer::json(R"({"token":{"v":"x"}})") << tokenB << ""
+                                         << "" << 1;
+        QTest::newRow("body not JSON") << Answer::json("<html>ok</html>") << tokenB << "old"
+                                       << "old" << 1;
+        QTest::newRow("body a JSON array") << Answer::json(R"(["token"])") << tokenB << "old"
+                                           << "old" << 1;
+        QTest::newRow("body empty") << Answer::code(200) << tokenB << "old"
+                                    << "old" << 1;
     }
     void login()
     {
@@ -251,7 +266,8 @@ private Q_SLOTS:
         m_server->setAnswer(kDeviceLogin, Answer::json(R"({"token":"token-A"})"));
         QCOMPARE(ensure(true), std::optional<QString>("token-A"));
 
-        QCOMPARE(QCoro::waitFor(AccessService::_ensureToken(other.baseUrl(), false)), std::optional<QString>("token-B"));
+        QCOMPARE(QCoro::waitFor(AccessService::_ensureToken(other.baseUrl(), false)),
+                 std::optional<QString>("token-B"));
         QCOMPARE(other.requestsTo(kDeviceLogin).size(), 1);
         QCOMPARE(m_secure->values.value("auth_token_api_base"), other.baseUrl());
 

@@ -25,8 +25,7 @@ namespace {
 const QString kDelete = QLatin1String(pw::api::kAccountDeletePath);
 const QString kDeviceId = QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
 
-template <typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     std::optional<T> out;
     auto run = [&]() -> QCoro::Task<void> { out.emplace(co_await std::move(task)); };
@@ -44,9 +43,10 @@ void touch(const QString &path)
 
 } // namespace
 
-class TestAccountService : public QObject {
+class TestAccountService : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     std::unique_ptr<FakeServer> m_server;
     QHash<QString, QString> m_secureBefore;
@@ -77,7 +77,7 @@ private:
         QCOMPARE(QCoro::waitFor(AccessService::getApiBase()), AccessService::defaultApiBase());
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_server = std::make_unique<FakeServer>();
@@ -105,7 +105,8 @@ private Q_SLOTS:
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("expected");
         QTest::newRow("confirmed") << false << true << Answer::json(R"({"ok":true})") << int(ServerAnswer::Confirmed);
-        QTest::newRow("confirmed with empty body") << false << true << Answer::code(200) << int(ServerAnswer::Confirmed);
+        QTest::newRow("confirmed with empty body")
+            << false << true << Answer::code(200) << int(ServerAnswer::Confirmed);
         QTest::newRow("no such path") << false << true << Answer::code(404) << int(ServerAnswer::NotConfirmed);
         QTest::newRow("refused") << false << true << Answer::code(500) << int(ServerAnswer::NotConfirmed);
         QTest::newRow("201 is not 200") << false << true << Answer::code(201) << int(ServerAnswer::NotConfirmed);

@@ -12,7 +12,8 @@ using namespace pw;
 
 // Loads every bundled handbook file through the real loaders and checks the
 // shapes and the cross-references an editor could break.
-class TestBundledHandbook : public QObject {
+class TestBundledHandbook : public QObject
+{
     Q_OBJECT
 
     QVariantMap m_index;
@@ -24,7 +25,7 @@ class TestBundledHandbook : public QObject {
         return id == u"zhu" || id.contains(u"驻足") || s.value("title").toString().contains(u"驻足");
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         AppContext::install(AppContext::makeLocal({}, QStringLiteral(PATHWEND_SOURCE_DIR "/assets")));

@@ -35,9 +35,10 @@ QStringList describe(const QList<CardPiece> &pieces)
 }
 } // namespace
 
-class TestCardLayout : public QObject {
+class TestCardLayout : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void stagePerspective_data()
     {
         QTest::addColumn<QString>("stageId");
@@ -46,8 +47,10 @@ private Q_SLOTS:
         QTest::newRow("stage_01") << "stage_01" << S("创造主");
         QTest::newRow("bare 24") << "24" << S("同行者");
         QTest::newRow("no digits is stage 1") << "abc" << S("创造主");
-        QTest::newRow("stage_25 outside") << "stage_25" << "";
-        QTest::newRow("stage_00 outside") << "stage_00" << "";
+        QTest::newRow("stage_25 outside") << "stage_25"
+                                          << "";
+        QTest::newRow("stage_00 outside") << "stage_00"
+                                          << "";
         QTest::newRow("digits anywhere") << "s1x9" << S("安息者");
     }
     void stagePerspective()
@@ -86,9 +89,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("cards");
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("only the heading line") << S("👣 【过来人的脚印】") << QStringList{};
-        QTest::newRow("heading without space, spaces around") << S("  👣【过来人的脚印】\u3000\n甲") << QStringList{S("甲")};
-        QTest::newRow("heading then testimonies") << S("👣 【过来人的脚印】\n👣👣 过来人①：甲\n\n")
-                                                  << QStringList{S("👣👣 过来人①：甲")};
+        QTest::newRow("heading without space, spaces around")
+            << S("  👣【过来人的脚印】\u3000\n甲") << QStringList{S("甲")};
+        QTest::newRow("heading then testimonies")
+            << S("👣 【过来人的脚印】\n👣👣 过来人①：甲\n\n") << QStringList{S("👣👣 过来人①：甲")};
         QTest::newRow("other first line stays") << S("👣 过来人的脚印\n甲") << QStringList{S("👣 过来人的脚印\n甲")};
     }
     void footprints()
@@ -113,14 +117,11 @@ private Q_SLOTS:
             << S("前文\n📊TBLSTART\n| 甲 | 乙 |\n| 1 | 2 |\n📊TBLEND\n后文")
             << QStringList{S("text@8:前文"), S("table@12:|甲|乙|/|1|2|"), S("text@12:后文")};
         QTest::newRow("table first, CRLF and padding around markers")
-            << S("📊TBLSTART \t\r\n项目|说明\r\n甲|一\r\n\t📊TBLEND")
-            << QStringList{S("table@12:项目|说明/甲|一")};
+            << S("📊TBLSTART \t\r\n项目|说明\r\n甲|一\r\n\t📊TBLEND") << QStringList{S("table@12:项目|说明/甲|一")};
         QTest::newRow("blank line and blank cells dropped")
-            << S("📊TBLSTART\n甲|乙\n\n | | \n丙|丁\n📊TBLEND")
-            << QStringList{S("table@12:甲|乙/丙|丁")};
+            << S("📊TBLSTART\n甲|乙\n\n | | \n丙|丁\n📊TBLEND") << QStringList{S("table@12:甲|乙/丙|丁")};
         QTest::newRow("header fixes the columns: cut and padded")
-            << S("📊TBLSTART\n甲|乙\n1|2|3|4\n5\n📊TBLEND")
-            << QStringList{S("table@12:甲|乙/1|2/5|")};
+            << S("📊TBLSTART\n甲|乙\n1|2|3|4\n5\n📊TBLEND") << QStringList{S("table@12:甲|乙/1|2/5|")};
         QTest::newRow("table of blank rows shows nothing")
             << S("前\n📊TBLSTART\n | \n\n📊TBLEND\n后") << QStringList{S("text@8:前"), S("text@12:后")};
         QTest::newRow("start without end is ordinary text")
@@ -191,7 +192,8 @@ private Q_SLOTS:
             << S("📖 约翰福音 1:1 \"太初有道\" （和合本）")
             << QList<LampItem>{{K::Verse, {}, S("约翰福音 1:1"), S("太初有道"), {}}};
         QTest::newRow("single plain quote without close")
-            << S("📖 箴言 3:5 \"你要专心仰赖耶和华") << QList<LampItem>{{K::Fallback, S("📖 箴言 3:5 \"你要专心仰赖耶和华"), {}, {}, {}}};
+            << S("📖 箴言 3:5 \"你要专心仰赖耶和华")
+            << QList<LampItem>{{K::Fallback, S("📖 箴言 3:5 \"你要专心仰赖耶和华"), {}, {}, {}}};
         QTest::newRow("no verse mark: unchanged, no prefix")
             << S("📖 今天读一段诗篇") << QList<LampItem>{{K::Plain, S("今天读一段诗篇"), {}, {}, {}}};
         QTest::newRow("close counts only up to 【解读】")
@@ -205,7 +207,8 @@ private Q_SLOTS:
             << S("📖 \n📖 甲 “一”\n📖 乙 “二”【解读】三")
             << QList<LampItem>{{K::Verse, {}, S("甲"), S("一"), {}}, {K::Verse, {}, S("乙"), S("二"), S("【解读】三")}};
         QTest::newRow("text before the first 📖 is its own part")
-            << S("引言\n📖 甲 “一”") << QList<LampItem>{{K::Plain, S("引言"), {}, {}, {}}, {K::Verse, {}, S("甲"), S("一"), {}}};
+            << S("引言\n📖 甲 “一”")
+            << QList<LampItem>{{K::Plain, S("引言"), {}, {}, {}}, {K::Verse, {}, S("甲"), S("一"), {}}};
     }
     void lamps()
     {
@@ -245,8 +248,10 @@ private Q_SLOTS:
         QFETCH(QStringList, runs);
         QStringList got;
         for (const TextRun &r : CardLayout::_splitTextByLanguage(text))
-            got << QString(r.script == Script::Hebrew ? u'h' : r.script == Script::Greek ? u'g' : u'o')
-                    + text.mid(r.start, r.length);
+            got << QString(r.script == Script::Hebrew  ? u'h'
+                           : r.script == Script::Greek ? u'g'
+                                                       : u'o') +
+                       text.mid(r.start, r.length);
         QCOMPARE(got, runs);
     }
 
@@ -265,7 +270,8 @@ private Q_SLOTS:
                                  "<span style=\"font-family:'Times New Roman'\">λ</span>"));
 
         // Emoji go into colour-emoji spans, with their variation selectors.
-        const StyledText emoji = CardLayout::_buildStyledText(S("⚠️ 注意 👣👣 过来人 a<b"), TextStyleId::CardText);
+        const StyledText emoji =
+            CardLayout::_buildStyledText(S("⚠️ 注意 👣👣 过来人 a<b"), TextStyleId::CardText);
         QCOMPARE(emoji.html, S("<span style=\"font-family:'Noto Color Emoji'\">⚠️</span> 注意 "
                                "<span style=\"font-family:'Noto Color Emoji'\">👣👣</span> 过来人 a&lt;b"));
 

@@ -14,8 +14,9 @@ using namespace pw;
 namespace {
 
 // Collects the debug lines written while it is alive.
-class DebugCapture {
-public:
+class DebugCapture
+{
+  public:
     DebugCapture()
     {
         s_lines.clear();
@@ -24,7 +25,7 @@ public:
     ~DebugCapture() { qInstallMessageHandler(m_previous); }
     static QStringList lines() { return s_lines; }
 
-private:
+  private:
     static void handler(QtMsgType type, const QMessageLogContext &, const QString &msg)
     {
         if (type == QtDebugMsg)
@@ -35,8 +36,9 @@ private:
 };
 
 // A bundle that counts its reads and always holds the same stage file.
-class CountingBundle final : public AssetBundle {
-public:
+class CountingBundle final : public AssetBundle
+{
+  public:
     using AssetBundle::AssetBundle;
     Result<QByteArray> read(const QString &) const override
     {
@@ -48,9 +50,10 @@ public:
 
 } // namespace
 
-class TestContentService : public QObject {
+class TestContentService : public QObject
+{
     Q_OBJECT
-private:
+  private:
     QTemporaryDir m_assets;
 
     void writeAsset(const QString &path, const QByteArray &bytes)
@@ -63,7 +66,7 @@ private:
     }
     void removeAsset(const QString &path) { QFile::remove(m_assets.filePath(QString(path).remove(0, 7))); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         AppContext::install(AppContext::makeLocal({}, m_assets.path()));
@@ -104,7 +107,8 @@ private Q_SLOTS:
                    R"({"title": "手册", "stages": [{"id": "stage_01", "section_count": 7, "number": "1"}],
                        "ratio": 1.5, "none": null})");
         DebugCapture capture;
-        const QVariantMap record = QCoro::waitFor(ContentService::loadJsonAsset(QStringLiteral("assets/data/index.json")));
+        const QVariantMap record =
+            QCoro::waitFor(ContentService::loadJsonAsset(QStringLiteral("assets/data/index.json")));
         QVERIFY(capture.lines().isEmpty());
         QCOMPARE(recordText(record, "title"), QStringLiteral("手册"));
         const QVariantList stages = recordList(record, "stages");
@@ -121,16 +125,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stageId");
         QTest::addColumn<QString>("path");
-        QTest::newRow("stage_03") << "stage_03" << "assets/data/stage_03.json";
-        QTest::newRow("bare 3") << "3" << "assets/data/stage_03.json";
-        QTest::newRow("stage_7") << "stage_7" << "assets/data/stage_07.json";
-        QTest::newRow("bare 7") << "7" << "assets/data/stage_07.json";
-        QTest::newRow("07") << "07" << "assets/data/stage_07.json";
-        QTest::newRow("stage_12") << "stage_12" << "assets/data/stage_12.json";
-        QTest::newRow("long number not cut") << "stage_123" << "assets/data/stage_123.json";
+        QTest::newRow("stage_03") << "stage_03"
+                                  << "assets/data/stage_03.json";
+        QTest::newRow("bare 3") << "3"
+                                << "assets/data/stage_03.json";
+        QTest::newRow("stage_7") << "stage_7"
+                                 << "assets/data/stage_07.json";
+        QTest::newRow("bare 7") << "7"
+                                << "assets/data/stage_07.json";
+        QTest::newRow("07") << "07"
+                            << "assets/data/stage_07.json";
+        QTest::newRow("stage_12") << "stage_12"
+                                  << "assets/data/stage_12.json";
+        QTest::newRow("long number not cut") << "stage_123"
+                                             << "assets/data/stage_123.json";
         QTest::newRow("positional id of fifth entry") << positionalStageId(5) << "assets/data/stage_05.json";
-        QTest::newRow("every stage_ removed") << "stage_stage_4" << "assets/data/stage_04.json";
-        QTest::newRow("empty id") << "" << "assets/data/stage_00.json";
+        QTest::newRow("every stage_ removed") << "stage_stage_4"
+                                              << "assets/data/stage_04.json";
+        QTest::newRow("empty id") << ""
+                                  << "assets/data/stage_00.json";
     }
     void stageFileNameRule()
     {
@@ -163,7 +176,7 @@ private Q_SLOTS:
 
     void recordReadersTakeFallbackOnWrongType()
     {
-        const QVariantMap r{{"title", 5}, {"list", "x"}, {"map", QVariantList{}}, {"count", "12"},
+        const QVariantMap r{{"title", 5},  {"list", "x"},  {"map", QVariantList{}},       {"count", "12"},
                             {"real", 3.5}, {"whole", 4.0}, {"text", QStringLiteral("文")}};
         QCOMPARE(recordText(r, "title", "默认"), QStringLiteral("默认"));
         QCOMPARE(recordText(r, "text"), QStringLiteral("文"));
@@ -200,7 +213,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("count");
-        QTest::newRow("summaries") << QByteArray(R"({"stages": {"stage_01": {"theme": "起点"}, "stage_02": null}})") << true << 2;
+        QTest::newRow("summaries") << QByteArray(R"({"stages": {"stage_01": {"theme": "起点"}, "stage_02": null}})")
+                                   << true << 2;
         QTest::newRow("no stages key") << QByteArray(R"({"other": 1})") << true << 0;
         QTest::newRow("stages null") << QByteArray(R"({"stages": null})") << true << 0;
         QTest::newRow("stages is a list") << QByteArray(R"({"stages": []})") << false << 0;
@@ -273,9 +287,12 @@ private Q_SLOTS:
         AppContext::current().assets = onDisk;
         const QString path = stageFilePath(QStringLiteral("stage_03"));
         writeAsset(path, R"({"sections": []})");
-        QVERIFY(recordList(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), "sections").isEmpty());
+        QVERIFY(recordList(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), "sections")
+                    .isEmpty());
         writeAsset(path, R"({"sections": [{"id": "3.1"}, {"id": "3.2"}]})");
-        QCOMPARE(recordList(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), "sections").size(), 2);
+        QCOMPARE(
+            recordList(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), "sections").size(),
+            2);
     }
 
     void lampsIndexShapes_data()
@@ -283,7 +300,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("count");
-        QTest::newRow("two lamps") << QByteArray(R"({"lamps": [{"stage": "stage_01", "section": "1.1"}, {"ref": "诗篇 23:1"}]})") << true << 2;
+        QTest::newRow("two lamps")
+            << QByteArray(R"({"lamps": [{"stage": "stage_01", "section": "1.1"}, {"ref": "诗篇 23:1"}]})") << true << 2;
         QTest::newRow("empty list") << QByteArray(R"({"lamps": []})") << true << 0;
         QTest::newRow("no lamps key") << QByteArray(R"({})") << true << 0;
         QTest::newRow("lamps is an object") << QByteArray(R"({"lamps": {}})") << false << 0;

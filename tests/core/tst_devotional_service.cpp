@@ -23,7 +23,8 @@ QByteArray tenLamps()
     for (int i = 0; i < 10; ++i) {
         if (i)
             items += ',';
-        items += QStringLiteral(R"({"stage":"stage_0%1","section":"%1.1","ref":"经文 %2","text":"第%2段","interp":"解读%2"})")
+        items += QStringLiteral(
+                     R"({"stage":"stage_0%1","section":"%1.1","ref":"经文 %2","text":"第%2段","interp":"解读%2"})")
                      .arg(i % 3 + 1)
                      .arg(i)
                      .toUtf8();
@@ -40,9 +41,10 @@ const QByteArray kStages = R"({"stages":{
 
 } // namespace
 
-class TestDevotionalService : public QObject {
+class TestDevotionalService : public QObject
+{
     Q_OBJECT
-private:
+  private:
     QTemporaryDir m_assets;
     std::shared_ptr<AppContext> m_ctx;
     std::shared_ptr<TestClock> m_clock;
@@ -65,7 +67,7 @@ private:
             pw::test::must(prefs().setString("devotional_date", date));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QVERIFY(kZone.isValid());
@@ -83,7 +85,7 @@ private Q_SLOTS:
     // The pointer moves once per local day on which it is asked, date first.
     void advancePtr_data()
     {
-        QTest::addColumn<qint64>("storedPtr"); // -1: absent
+        QTest::addColumn<qint64>("storedPtr");   // -1: absent
         QTest::addColumn<QString>("storedDate"); // "": absent
         QTest::addColumn<int>("count");
         QTest::addColumn<QList<QDateTime>>("requests");
@@ -93,17 +95,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("writes");
 
         const QDateTime mon = at(2026, 12, 14), thu = at(2026, 12, 17);
-        QTest::newRow("first request ever") << qint64(-1) << "" << 10 << QList{mon} << QList{1} << qint64(1)
-                                            << "2026-12-14" << 2;
+        QTest::newRow("first request ever")
+            << qint64(-1) << "" << 10 << QList{mon} << QList{1} << qint64(1) << "2026-12-14" << 2;
         QTest::newRow("same day twice writes once")
             << qint64(-1) << "" << 10 << QList{at(2026, 12, 14, 0, 1), at(2026, 12, 14, 23, 59)} << QList{1, 1}
             << qint64(1) << "2026-12-14" << 2;
-        QTest::newRow("same day as stored: nothing written") << qint64(4) << "2026-12-14" << 10 << QList{mon}
-                                                            << QList{4} << qint64(4) << "2026-12-14" << 0;
-        QTest::newRow("Monday then Thursday: +1") << qint64(-1) << "" << 10 << QList{mon, thu} << QList{1, 2}
-                                                  << qint64(2) << "2026-12-17" << 4;
-        QTest::newRow("wrap 9 to 0 with 10 lamps") << qint64(9) << "2026-12-11" << 10 << QList{mon} << QList{0}
-                                                   << qint64(0) << "2026-12-14" << 2;
+        QTest::newRow("same day as stored: nothing written")
+            << qint64(4) << "2026-12-14" << 10 << QList{mon} << QList{4} << qint64(4) << "2026-12-14" << 0;
+        QTest::newRow("Monday then Thursday: +1")
+            << qint64(-1) << "" << 10 << QList{mon, thu} << QList{1, 2} << qint64(2) << "2026-12-17" << 4;
+        QTest::newRow("wrap 9 to 0 with 10 lamps")
+            << qint64(9) << "2026-12-11" << 10 << QList{mon} << QList{0} << qint64(0) << "2026-12-14" << 2;
         QTest::newRow("pointer 12 on the same day: last lamp")
             << qint64(12) << "2026-12-14" << 10 << QList{mon} << QList{9} << qint64(12) << "2026-12-14" << 0;
         QTest::newRow("stored date in the future (clock set back)")
@@ -116,10 +118,10 @@ private Q_SLOTS:
             << qint64(7) << "2027-1-1" << 4;
         QTest::newRow("single lamp") << qint64(-1) << "" << 1 << QList{mon} << QList{0} << qint64(0) << "2026-12-14"
                                      << 2;
-        QTest::newRow("count 0: nothing read or written") << qint64(-1) << "" << 0 << QList{mon} << QList{0}
-                                                          << qint64(-1) << "" << 0;
-        QTest::newRow("count -1 with stored values") << qint64(7) << "2026-12-01" << -1 << QList{mon} << QList{0}
-                                                     << qint64(7) << "2026-12-01" << 0;
+        QTest::newRow("count 0: nothing read or written")
+            << qint64(-1) << "" << 0 << QList{mon} << QList{0} << qint64(-1) << "" << 0;
+        QTest::newRow("count -1 with stored values")
+            << qint64(7) << "2026-12-01" << -1 << QList{mon} << QList{0} << qint64(7) << "2026-12-01" << 0;
     }
     void advancePtr()
     {
@@ -136,7 +138,8 @@ private Q_SLOTS:
         QSignalSpy changes(&prefs(), &PreferencesStore::changed);
         QList<int> got;
         for (const QDateTime &now : requests)
-            got.append(pw::test::waitFor(DevotionalService::_advancePtr("devotional_ptr", "devotional_date", count, now)));
+            got.append(
+                pw::test::waitFor(DevotionalService::_advancePtr("devotional_ptr", "devotional_date", count, now)));
         QCOMPARE(got, shown);
         QCOMPARE(changes.size(), writes);
         if (writes > 0) // the date goes first
@@ -178,9 +181,9 @@ private Q_SLOTS:
         removeAsset("stages_index.json");
         setStored(4, "2026-12-18");
         const QList<QDateTime> sundays{at(2026, 12, 20), at(2026, 12, 20, 22), at(2026, 12, 27), at(2027, 1, 3),
-                                       at(2027, 1, 10), at(2027, 1, 17), at(2027, 1, 24), at(2027, 1, 31)};
-        const QStringList refs{"马太福音 18:20", "马太福音 18:20", "诗篇 133:1", "使徒行传 2:46", "箴言 27:17",
-                               "教导书 4:9-10", "周日寄语", "希伯来书 10:25"};
+                                       at(2027, 1, 10),  at(2027, 1, 17),      at(2027, 1, 24),  at(2027, 1, 31)};
+        const QStringList refs{"马太福音 18:20", "马太福音 18:20", "诗篇 133:1", "使徒行传 2:46",
+                               "箴言 27:17",     "教导书 4:9-10",  "周日寄语",   "希伯来书 10:25"};
         for (int i = 0; i < sundays.size(); ++i) {
             m_clock->setNow(sundays.at(i));
             const auto r = today();
@@ -199,8 +202,9 @@ private Q_SLOTS:
 
         // Index 0 word for word.
         const DevotionalEntry last = today().value();
-        QCOMPARE(last.verseText(),
-                 QStringLiteral("你们不可停止聚会，好像那些停止惯了的人，倒要彼此劝勉；既知道那日子临近，就更当如此。"));
+        QCOMPARE(
+            last.verseText(),
+            QStringLiteral("你们不可停止聚会，好像那些停止惯了的人，倒要彼此劝勉；既知道那日子临近，就更当如此。"));
         QCOMPARE(last.verseNote(), QStringLiteral("今天，去线下与肢体见面吧。信仰不是独行者的路，聚会是身体的需要。"));
     }
 
@@ -209,13 +213,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stage");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("label");
-        QTest::newRow("theme") << "stage_03" << "3.2" << "第3程 · 呼召 · 3.2";
-        QTest::newRow("theme from the title before ｜") << "stage_01" << "1.1" << "第1程 · 呼召 · 1.1";
-        QTest::newRow("null summary") << "stage_05" << "5.1" << "第5程 ·  · 5.1";
-        QTest::newRow("stage not in the index") << "stage_09" << "9.1" << "第9程 ·  · 9.1";
-        QTest::newRow("stage abc") << "abc" << "1.1" << "第程 ·  · 1.1";
-        QTest::newRow("no stage_ prefix") << "3" << "x" << "第3程 ·  · x";
-        QTest::newRow("empty lamp") << "" << "" << "第程 ·  · ";
+        QTest::newRow("theme") << "stage_03"
+                               << "3.2"
+                               << "第3程 · 呼召 · 3.2";
+        QTest::newRow("theme from the title before ｜") << "stage_01"
+                                                        << "1.1"
+                                                        << "第1程 · 呼召 · 1.1";
+        QTest::newRow("null summary") << "stage_05"
+                                      << "5.1"
+                                      << "第5程 ·  · 5.1";
+        QTest::newRow("stage not in the index") << "stage_09"
+                                                << "9.1"
+                                                << "第9程 ·  · 9.1";
+        QTest::newRow("stage abc") << "abc"
+                                   << "1.1"
+                                   << "第程 ·  · 1.1";
+        QTest::newRow("no stage_ prefix") << "3"
+                                          << "x"
+                                          << "第3程 ·  · x";
+        QTest::newRow("empty lamp") << ""
+                                    << ""
+                                    << "第程 ·  · ";
     }
     void sourceLabel()
     {
@@ -246,7 +264,8 @@ private Q_SLOTS:
         QTest::newRow("stages missing") << "stages_index.json" << QByteArray();
         QTest::newRow("stages not JSON") << "stages_index.json" << QByteArray("stages");
         QTest::newRow("stages not a record") << "stages_index.json" << QByteArray(R"({"stages": []})");
-        QTest::newRow("theme a number") << "stages_index.json" << QByteArray(R"({"stages": {"stage_02": {"theme": 2}}})");
+        QTest::newRow("theme a number") << "stages_index.json"
+                                        << QByteArray(R"({"stages": {"stage_02": {"theme": 2}}})");
     }
     void damagedAssets()
     {

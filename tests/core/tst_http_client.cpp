@@ -26,7 +26,8 @@ std::unique_ptr<HttpClient> clientFor(const FakeServer &server)
     return client;
 }
 
-struct StreamResult {
+struct StreamResult
+{
     bool started = false;
     int status = 0;
     qint64 length = -1;
@@ -50,9 +51,10 @@ QCoro::Task<StreamResult> readStream(HttpStream *stream)
 
 } // namespace
 
-class TestHttpClient : public QObject {
+class TestHttpClient : public QObject
+{
     Q_OBJECT
-private:
+  private:
     static void addModes()
     {
         QTest::addColumn<FakeServer::Mode>("mode");
@@ -60,7 +62,7 @@ private:
         QTest::newRow("https") << FakeServer::Mode::Https;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void getAndPostRoundTrip_data() { addModes(); }
     void getAndPostRoundTrip()
     {
@@ -70,8 +72,8 @@ private Q_SLOTS:
         server.setAnswer("/api/v1/thing", Answer::json(R"({"ok":true})"));
         auto client = clientFor(server);
 
-        const HttpResponse got = QCoro::waitFor(
-            client->get(server.url("/api/v1/thing?since=2024-01-01T00%3A00%3A00Z"), {{"Authorization", "Bearer abc"}}, 5000));
+        const HttpResponse got = QCoro::waitFor(client->get(server.url("/api/v1/thing?since=2024-01-01T00%3A00%3A00Z"),
+                                                            {{"Authorization", "Bearer abc"}}, 5000));
         QVERIFY2(got.transportOk(), qPrintable(got.error));
         QCOMPARE(got.status, 200);
         QVERIFY(got.isOk200());
@@ -79,7 +81,8 @@ private Q_SLOTS:
         QCOMPARE(got.header("content-type"), QByteArray("application/json"));
 
         const QByteArray body = R"({"stage":"stage_03","section":"3.2"})";
-        const HttpResponse posted = QCoro::waitFor(client->postJson(server.url("/api/v1/thing"), body, {{"X-Extra", "1"}}, 5000));
+        const HttpResponse posted =
+            QCoro::waitFor(client->postJson(server.url("/api/v1/thing"), body, {{"X-Extra", "1"}}, 5000));
         QVERIFY(posted.isOk200());
 
         QCOMPARE(server.requests().size(), 2);
@@ -142,7 +145,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeServer::Mode>("mode");
         QTest::addColumn<int>("answerKind"); // 0 never, 1 late, 2 stalled body
-        for (auto [name, mode] : {std::pair{"http", FakeServer::Mode::Http}, std::pair{"https", FakeServer::Mode::Https}}) {
+        for (auto [name, mode] :
+             {std::pair{"http", FakeServer::Mode::Http}, std::pair{"https", FakeServer::Mode::Https}}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 never answers").arg(name))) << mode << 0;
             QTest::newRow(qPrintable(QStringLiteral("%1 answers late").arg(name))) << mode << 1;
             QTest::newRow(qPrintable(QStringLiteral("%1 stalls the body").arg(name))) << mode << 2;

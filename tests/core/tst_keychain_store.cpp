@@ -12,9 +12,10 @@ using pw::KeychainSecureStore;
 
 // Against the real platform keychain. Runs inside a D-Bus session with an
 // unlocked keyring (see .ci/run); skipped when there is none.
-class TestKeychainStore : public QObject {
+class TestKeychainStore : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void roundTrip()
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -44,7 +45,8 @@ private Q_SLOTS:
     // Needs a session whose keyring is locked (PATHWEND_LOCKED_KEYRING=1).
     void writeTimeOutFallsBack()
     {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || qEnvironmentVariableIsEmpty("PATHWEND_LOCKED_KEYRING"))
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+            qEnvironmentVariableIsEmpty("PATHWEND_LOCKED_KEYRING"))
             QSKIP("needs a D-Bus session with a locked keyring (PATHWEND_LOCKED_KEYRING=1)");
         QTemporaryDir dir;
         KeychainSecureStore::Options opt;
@@ -120,7 +122,8 @@ private Q_SLOTS:
         opt.fallbackFile = dir.filePath(QStringLiteral("secure-fallback.json"));
         opt.jobTimeoutMs = 1000;
         opt.probeTimeoutMs = 1000;
-        struct Resume {
+        struct Resume
+        {
             qint64 pid;
             ~Resume() { ::kill(pid_t(pid), SIGCONT); }
         } resume{pid};
@@ -148,7 +151,8 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(store.write("auth_token", "secret")));
         QVERIFY(QCoro::waitFor(store.write("dark_mode", "false")));
         // One time-out in all; each write waited for, it would be three.
-        QVERIFY2(clock.elapsed() < opt.jobTimeoutMs + opt.jobTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < opt.jobTimeoutMs + opt.jobTimeoutMs / 2,
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(QCoro::waitFor(store.read("device_id")).value(), std::optional<QString>(id));
         QCOMPARE(QCoro::waitFor(store.read("auth_token")).value(), std::optional<QString>("secret"));
         QCOMPARE(QCoro::waitFor(store.read("dark_mode")).value(), std::optional<QString>("false"));

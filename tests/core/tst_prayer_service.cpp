@@ -9,9 +9,10 @@
 
 using namespace pw;
 
-class TestPrayerService : public QObject {
+class TestPrayerService : public QObject
+{
     Q_OBJECT
-private:
+  private:
     QTemporaryDir m_dir;
     std::shared_ptr<AppContext> m_ctx;
 
@@ -37,7 +38,7 @@ private:
         AppContext::install(m_ctx);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QFile::remove(m_dir.filePath("preferences.json"));
@@ -82,9 +83,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("content");
-        QTest::newRow("both empty") << "" << "";
-        QTest::newRow("only spaces") << "  \t " << "有说明";
-        QTest::newRow("full-width space") << "\u3000" << "";
+        QTest::newRow("both empty") << ""
+                                    << "";
+        QTest::newRow("only spaces") << "  \t "
+                                     << "有说明";
+        QTest::newRow("full-width space") << "\u3000"
+                                          << "";
     }
     void emptyTitleAddsNothing()
     {

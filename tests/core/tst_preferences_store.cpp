@@ -11,9 +11,10 @@
 
 using pw::PreferencesStore;
 
-class TestPreferencesStore : public QObject {
+class TestPreferencesStore : public QObject
+{
     Q_OBJECT
-private:
+  private:
     QString fileIn(const QTemporaryDir &dir) { return dir.filePath(QStringLiteral("preferences.json")); }
     static QByteArray readAll(const QString &path)
     {
@@ -21,7 +22,7 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void typesAndOrderSurviveRestart()
     {
         QTemporaryDir dir;
@@ -102,7 +103,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Preferences file .* moved aside to .*preferences\\.json\\.corrupt-\\d+"));
+        QTest::ignoreMessage(
+            QtDebugMsg, QRegularExpression("^Preferences file .* moved aside to .*preferences\\.json\\.corrupt-\\d+"));
         PreferencesStore s(fileIn(dir));
         QVERIFY(s.keys().isEmpty());
         const QStringList aside = QDir(dir.path()).entryList({"preferences.json.corrupt-*"}, QDir::Files);
@@ -136,8 +138,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bad);
         QTemporaryDir dir;
-        const QByteArray content = "{\n \"api_base_url\": \"\",\n \"bad\": " + bad
-            + ",\n \"read_map\": \"{\\\"stage_01.1.1\\\":1718000000000}\",\n \"n\": 7,\n \"pair\": \"\\ud83d\\ude00\"\n}";
+        const QByteArray content =
+            "{\n \"api_base_url\": \"\",\n \"bad\": " + bad +
+            ",\n \"read_map\": \"{\\\"stage_01.1.1\\\":1718000000000}\",\n \"n\": 7,\n \"pair\": \"\\ud83d\\ude00\"\n}";
         {
             QFile f(fileIn(dir));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -234,7 +237,8 @@ private Q_SLOTS:
         PreferencesStore s(dir.filePath("data/preferences.json"));
         const auto saved = s.setString("a", "1");
         QVERIFY(!saved);
-        QVERIFY2(saved.error().startsWith("Cannot write preferences: cannot create the folder"), qPrintable(saved.error()));
+        QVERIFY2(saved.error().startsWith("Cannot write preferences: cannot create the folder"),
+                 qPrintable(saved.error()));
         QCOMPARE(s.getString("a"), std::optional<QString>("1"));
         QVERIFY(!s.remove("a"));
         QVERIFY(!s.clear());
@@ -266,8 +270,8 @@ private Q_SLOTS:
         PreferencesStore s(fileIn(dir));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                  (QStringList{".preferences.json.pw-save-Fresh1", ".preferences.json.pw-save-toolongname",
-                              "preferences.json.aB3xYz", "preferences.json.backup", "preferences.json.corrupt-1718000000000",
-                              "preferences.json.old123"}));
+                              "preferences.json.aB3xYz", "preferences.json.backup",
+                              "preferences.json.corrupt-1718000000000", "preferences.json.old123"}));
         // A save leaves no copy of its own behind.
         QVERIFY(s.setInt("n", 1));
         QCOMPARE(QDir(dir.path()).entryList({".preferences.json.pw-save-*"}, QDir::Files | QDir::Hidden).size(), 2);
@@ -278,7 +282,7 @@ private Q_SLOTS:
     // it was, and the broken keys are written back byte for byte.
     void collapsingKeysKeepTheLoser_data()
     {
-        QTest::addColumn<QByteArray>("first");  // a member as the file has it
+        QTest::addColumn<QByteArray>("first"); // a member as the file has it
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<QString>("key");
         QTest::addColumn<qint64>("seen");
@@ -343,8 +347,8 @@ private Q_SLOTS:
             if (found == u"link")
                 QVERIFY(QFile::link(target, path));
         }
-        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-            | QFile::WriteOther | QFile::ExeOther;
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
         PreferencesStore s(path);
         if (found == u"0644")
             QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
@@ -358,8 +362,8 @@ private Q_SLOTS:
             QVERIFY(pw::prepareDataDir(dir.filePath("made/here")).ok());
             QCOMPARE(QFile::permissions(dir.filePath("made/here")) & others, QFile::Permissions());
             QVERIFY(QDir().mkpath(dir.filePath("open")));
-            QVERIFY(QFile::setPermissions(dir.filePath("open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                                    | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(QFile::setPermissions(dir.filePath("open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                    QFile::ReadOther | QFile::ExeOther));
             QVERIFY(pw::prepareDataDir(dir.filePath("open")).ok());
             QCOMPARE(QFile::permissions(dir.filePath("open")) & QFile::ReadOther, QFile::ReadOther);
         }

@@ -11,9 +11,10 @@
 using namespace pw;
 using test::must;
 
-class TestProgressArchive : public QObject {
+class TestProgressArchive : public QObject
+{
     Q_OBJECT
-private:
+  private:
     QTemporaryDir m_dir;
     std::shared_ptr<AppContext> m_ctx;
     std::shared_ptr<TestClock> m_clock;
@@ -32,7 +33,7 @@ private:
         must(test::waitFor(AccessService::markRead(stage, section)));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QFile::remove(file("preferences.json"));
@@ -101,7 +102,8 @@ private Q_SLOTS:
         must(prefs().setInt("devotional_days", 30));
         must(prefs().setInt("devotional_sun_ptr", 2));
         must(prefs().setString("devotional_sun_date", "2026-12-6"));
-        const QByteArray bytes = "{\"format\":\"pathwend-progress\",\"version\":1,"
+        const QByteArray bytes =
+            "{\"format\":\"pathwend-progress\",\"version\":1,"
             "\"read_map\":{\"stage_01.1.1\":9000,\"stage_01.1.2\":1000,\"stage_02.2.1\":3000},"
             "\"devotional\":{\"devotional_days\":4,\"devotional_sun_ptr\":5,\"devotional_sun_date\":\"2026-12-13\"}}";
         const Result<ImportReport> r = ProgressArchive::importBytes(prefs(), bytes);
@@ -124,10 +126,11 @@ private Q_SLOTS:
         QTest::newRow("our preferences file") << QByteArray("{\"read_map\":\"{\\\"stage_01.1.1\\\":1}\"}");
         QTest::newRow("another format") << QByteArray("{\"format\":\"other\",\"version\":1,\"read_map\":{}}");
         QTest::newRow("a later version") << QByteArray("{\"format\":\"pathwend-progress\",\"version\":2}");
-        QTest::newRow("a mark that is text")
-            << QByteArray("{\"format\":\"pathwend-progress\",\"version\":1,\"read_map\":{\"stage_09.9.1\":1,\"stage_01.1.1\":\"x\"}}");
+        QTest::newRow("a mark that is text") << QByteArray("{\"format\":\"pathwend-progress\",\"version\":1,\"read_"
+                                                           "map\":{\"stage_09.9.1\":1,\"stage_01.1.1\":\"x\"}}");
         QTest::newRow("a prayer field that is a number")
-            << QByteArray("{\"format\":\"pathwend-progress\",\"version\":1,\"read_map\":{\"stage_09.9.1\":1},\"prayers\":[{\"title\":1}]}");
+            << QByteArray("{\"format\":\"pathwend-progress\",\"version\":1,\"read_map\":{\"stage_09.9.1\":1},"
+                          "\"prayers\":[{\"title\":1}]}");
         QTest::newRow("a pointer without its date")
             << QByteArray("{\"format\":\"pathwend-progress\",\"version\":1,\"devotional\":{\"devotional_ptr\":3}}");
         QByteArray deep = "{\"format\":\"pathwend-progress\",\"version\":1,\"x\":";

@@ -29,12 +29,12 @@ QStringList keysOf(const ReadMap &m)
     return out;
 }
 
-
 } // namespace
 
-class TestReadProgress : public QObject {
+class TestReadProgress : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     std::shared_ptr<TestClock> m_clock;
     std::shared_ptr<MemorySecureStore> m_secure;
@@ -54,7 +54,7 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(AccessService::pendingReports(), 0, 10000);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_ctx = AppContext::makeLocal();
@@ -95,7 +95,9 @@ private Q_SLOTS:
         mark("stage_01", "1.1");
         m_clock->advanceMs(5000);
         mark("stage_03", "3.2");
-        QCOMPARE(stored(), QStringLiteral(R"({"stage_03.3.2":1718000007000,"stage_03.zhu":1718000001000,"stage_01.1.1":1718000002000})"));
+        QCOMPARE(stored(),
+                 QStringLiteral(
+                     R"({"stage_03.3.2":1718000007000,"stage_03.zhu":1718000001000,"stage_01.1.1":1718000002000})"));
         const ReadMap m = QCoro::waitFor(AccessService::_readMap());
         QCOMPARE(keysOf(m), (QStringList{"stage_03.3.2", "stage_03.zhu", "stage_01.1.1"}));
         QCOMPARE(m.value("stage_03.3.2"), std::optional<qint64>(kT0 + 7000));
@@ -122,14 +124,16 @@ private Q_SLOTS:
         QTest::newRow("empty object") << "{}" << QStringList{} << L{};
         QTest::newRow("integers, order kept") << R"({"b":2,"a":1})" << QStringList{"b", "a"} << L{2, 1};
         QTest::newRow("white space") << " { \"a\" : 1 ,\n \"b\":2 } " << QStringList{"a", "b"} << L{1, 2};
-        QTest::newRow("fraction dropped, not rounded") << R"({"a":1718000000000.9,"b":2.5})" << QStringList{"a", "b"} << L{1718000000000, 2};
+        QTest::newRow("fraction dropped, not rounded")
+            << R"({"a":1718000000000.9,"b":2.5})" << QStringList{"a", "b"} << L{1718000000000, 2};
         QTest::newRow("negative fraction toward zero") << R"({"a":-1.9})" << QStringList{"a"} << L{-1};
         QTest::newRow("exponent") << R"({"a":1.718e12})" << QStringList{"a"} << L{1718000000000};
-        QTest::newRow("beyond 64 bits held at the limit") << R"({"a":1e30,"b":-1e30,"c":18446744073709551615})"
-                                                          << QStringList{"a", "b", "c"}
-                                                          << L{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
-                                                               std::numeric_limits<qint64>::max()};
-        QTest::newRow("key twice: first place, last value") << R"({"a":1,"b":2,"a":3})" << QStringList{"a", "b"} << L{3, 2};
+        QTest::newRow("beyond 64 bits held at the limit")
+            << R"({"a":1e30,"b":-1e30,"c":18446744073709551615})" << QStringList{"a", "b", "c"}
+            << L{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
+                 std::numeric_limits<qint64>::max()};
+        QTest::newRow("key twice: first place, last value")
+            << R"({"a":1,"b":2,"a":3})" << QStringList{"a", "b"} << L{3, 2};
         // Anything else reads as empty, the whole map at once.
         QTest::newRow("one text value") << R"({"a":1,"b":"1718000000000"})" << QStringList{} << L{};
         QTest::newRow("null value") << R"({"a":null})" << QStringList{} << L{};
@@ -160,8 +164,12 @@ private Q_SLOTS:
 
     void readEverSections()
     {
-        for (const auto &[stage, section] : {std::pair{"stage_03", "3.1"}, {"stage_03", "3.2"}, {"stage_03", "zhu"},
-                                             {"stage_10", "10.1"}, {"stage_11", "11.2"}, {"stage_1", "1.1"},
+        for (const auto &[stage, section] : {std::pair{"stage_03", "3.1"},
+                                             {"stage_03", "3.2"},
+                                             {"stage_03", "zhu"},
+                                             {"stage_10", "10.1"},
+                                             {"stage_11", "11.2"},
+                                             {"stage_1", "1.1"},
                                              {"stage_031", "31.1"}})
             mark(stage, section);
         QVERIFY(m_ctx->prefs->setString("read_map", stored().chopped(1) + QStringLiteral(",\"stage_03.\":5}")));
@@ -175,7 +183,8 @@ private Q_SLOTS:
     void unreadableValueIsKept_data()
     {
         QTest::addColumn<QVariant>("bad");
-        QTest::newRow("a text value inside") << QVariant(QStringLiteral(R"({"stage_01.1.1":1717000000000,"stage_01.1.2":"x"})"));
+        QTest::newRow("a text value inside")
+            << QVariant(QStringLiteral(R"({"stage_01.1.1":1717000000000,"stage_01.1.2":"x"})"));
         QTest::newRow("not JSON") << QVariant(QStringLiteral("{broken"));
         QTest::newRow("not text at all") << QVariant(qint64(42));
     }

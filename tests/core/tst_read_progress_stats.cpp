@@ -24,14 +24,15 @@ qint64 at(const QString &isoLocal, const QTimeZone &zone)
     return dt.toMSecsSinceEpoch();
 }
 
-const QTimeZone kUtc8(8 * 3600);  // fixed offset, no daylight saving
+const QTimeZone kUtc8(8 * 3600); // fixed offset, no daylight saving
 const QTimeZone kUtcM5(-5 * 3600);
 
 } // namespace
 
-class TestReadProgressStats : public QObject {
+class TestReadProgressStats : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     // The week is a rolling window of exactly 604,800,000 ms, through the service.
     void weekBoundary_data()
     {
@@ -59,8 +60,11 @@ private Q_SLOTS:
     void weekCountsEveryMarkInside()
     {
         const qint64 now = 1718000000000;
-        const ReadMap m = mapOf({{"a", now - 1}, {"b", now - 604800000}, {"c", now - 604800001},
-                                 {"d", std::numeric_limits<qint64>::min()}, {"e", std::numeric_limits<qint64>::max()}});
+        const ReadMap m = mapOf({{"a", now - 1},
+                                 {"b", now - 604800000},
+                                 {"c", now - 604800001},
+                                 {"d", std::numeric_limits<qint64>::min()},
+                                 {"e", std::numeric_limits<qint64>::max()}});
         QCOMPARE(weeklyReadCount(m, now), 3);
         QCOMPARE(weeklyReadCount(ReadMap(), now), 0);
     }
@@ -102,25 +106,29 @@ private Q_SLOTS:
         const QString now = "2024-03-10T00:30:00.000";
         QTest::newRow("nothing") << kUtc8 << now << QStringList{} << 0;
         QTest::newRow("today, yesterday, day before")
-            << kUtc8 << now << QStringList{"2024-03-10T00:05:00.000", "2024-03-09T23:59:59.999", "2024-03-08T00:00:00.000"} << 3;
+            << kUtc8 << now
+            << QStringList{"2024-03-10T00:05:00.000", "2024-03-09T23:59:59.999", "2024-03-08T00:00:00.000"} << 3;
         QTest::newRow("yesterday and day before only")
             << kUtc8 << now << QStringList{"2024-03-09T23:59:59.999", "2024-03-08T12:00:00.000"} << 2;
         QTest::newRow("three days ago only") << kUtc8 << now << QStringList{"2024-03-07T23:59:59.999"} << 0;
         QTest::newRow("day before only") << kUtc8 << now << QStringList{"2024-03-08T10:00:00.000"} << 0;
         QTest::newRow("today only") << kUtc8 << now << QStringList{"2024-03-10T00:00:00.000"} << 1;
-        QTest::newRow("gap yesterday") << kUtc8 << now << QStringList{"2024-03-10T00:10:00.000", "2024-03-08T10:00:00.000"} << 1;
+        QTest::newRow("gap yesterday") << kUtc8 << now
+                                       << QStringList{"2024-03-10T00:10:00.000", "2024-03-08T10:00:00.000"} << 1;
         QTest::newRow("many marks on one day count once")
-            << kUtc8 << now << QStringList{"2024-03-09T01:00:00.000", "2024-03-09T02:00:00.000", "2024-03-09T23:00:00.000"} << 1;
-        QTest::newRow("future mark does not break it")
-            << kUtc8 << now << QStringList{"2024-03-12T09:00:00.000", "2024-03-10T00:01:00.000", "2024-03-09T09:00:00.000"} << 2;
-        QTest::newRow("west of UTC")
-            << kUtcM5 << "2024-03-10T23:59:00.000"
-            << QStringList{"2024-03-10T23:58:00.000", "2024-03-09T00:00:00.000", "2024-03-08T19:00:00.000"} << 3;
-        QTest::newRow("a long run")
             << kUtc8 << now
-            << QStringList{"2024-03-09T08:00:00.000", "2024-03-08T08:00:00.000", "2024-03-07T08:00:00.000",
-                           "2024-03-06T08:00:00.000", "2024-03-05T08:00:00.000", "2024-03-03T08:00:00.000"}
-            << 5;
+            << QStringList{"2024-03-09T01:00:00.000", "2024-03-09T02:00:00.000", "2024-03-09T23:00:00.000"} << 1;
+        QTest::newRow("future mark does not break it")
+            << kUtc8 << now
+            << QStringList{"2024-03-12T09:00:00.000", "2024-03-10T00:01:00.000", "2024-03-09T09:00:00.000"} << 2;
+        QTest::newRow("west of UTC") << kUtcM5 << "2024-03-10T23:59:00.000"
+                                     << QStringList{"2024-03-10T23:58:00.000", "2024-03-09T00:00:00.000",
+                                                    "2024-03-08T19:00:00.000"}
+                                     << 3;
+        QTest::newRow("a long run") << kUtc8 << now << QStringList{"2024-03-09T08:00:00.000", "2024-03-08T08:00:00.000",
+                                                                   "2024-03-07T08:00:00.000", "2024-03-06T08:00:00.000",
+                                                                   "2024-03-05T08:00:00.000", "2024-03-03T08:00:00.000"}
+                                    << 5;
     }
     void streak()
     {

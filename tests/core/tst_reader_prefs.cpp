@@ -6,9 +6,10 @@
 using namespace pw;
 
 // The text size and the window's place: their keys, ranges and stored forms.
-class TestReaderPrefs : public QObject {
+class TestReaderPrefs : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void textScaleSteps_data()
     {
         QTest::addColumn<double>("from");

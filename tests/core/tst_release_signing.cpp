@@ -15,9 +15,10 @@ using namespace pw;
 
 // What the operator's tool signs, the program accepts: one key pair, one
 // package, the JSON fields as the update check carries them.
-class TestReleaseSigning : public QObject {
+class TestReleaseSigning : public QObject
+{
     Q_OBJECT
-private:
+  private:
     QTemporaryDir m_tmp;
 
     QString writeFile(const QString &name, const QByteArray &data)
@@ -29,7 +30,7 @@ private:
         return path;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { AppContext::install(AppContext::makeLocal()); }
     void cleanup() { UpdateService::setup() = UpdateSetup{}; }
 

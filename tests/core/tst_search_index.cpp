@@ -10,9 +10,9 @@
 
 using namespace pw;
 
-
 // The search over the bundled handbook, as the reader sees its text.
-class TestSearchIndex : public QObject {
+class TestSearchIndex : public QObject
+{
     Q_OBJECT
 
     // The sections found, each once, in the order of their first hit (a
@@ -28,7 +28,7 @@ class TestSearchIndex : public QObject {
         return out;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         AppContext::install(AppContext::makeLocal({}, QStringLiteral(PATHWEND_SOURCE_DIR "/assets")));
@@ -45,10 +45,10 @@ private Q_SLOTS:
         QTest::newRow("a table header cell") << "我是否像管家那样对待" << QStringList{"stage_03/3.1"};
         QTest::newRow("a lamp's verse") << "求你指教我们怎样数算自己的日子" << QStringList{"stage_03/3.4"};
         QTest::newRow("a stopover's text") << "请带上三样东西" << QStringList{"stage_03/zhu"};
-        QTest::newRow("Latin in another case") << "PISTOS"
-                                               << QStringList{"stage_03/3.2", "stage_08/8.5", "stage_16/16.6"};
-        QTest::newRow("full-width Latin") << "ｐｉｓｔｏｓ"
-                                          << QStringList{"stage_03/3.2", "stage_08/8.5", "stage_16/16.6"};
+        QTest::newRow("Latin in another case")
+            << "PISTOS" << QStringList{"stage_03/3.2", "stage_08/8.5", "stage_16/16.6"};
+        QTest::newRow("full-width Latin")
+            << "ｐｉｓｔｏｓ" << QStringList{"stage_03/3.2", "stage_08/8.5", "stage_16/16.6"};
         QTest::newRow("a table marker") << "📊TBLSTART" << QStringList{};
         QTest::newRow("a table's end marker") << "TBLEND" << QStringList{};
         QTest::newRow("a heading marker") << "🔦【核心视角】" << QStringList{};
@@ -110,8 +110,8 @@ private Q_SLOTS:
         for (const QVariant &v : stage.value("sections").toList())
             if (v.toMap().value("id").toString() == hit.sectionId)
                 content = v.toMap().value("content").toString();
-        const QList<SectionCard> cards
-            = CardLayout::_buildAllSectionCards(SectionParser::_parseAll(content).sections, hit.stageId);
+        const QList<SectionCard> cards =
+            CardLayout::_buildAllSectionCards(SectionParser::_parseAll(content).sections, hit.stageId);
         const SectionCard &card = cards.at(hit.card);
         QCOMPARE(card.title, hit.cardTitle);
         const CardPiece &piece = card.pieces.at(hit.piece);

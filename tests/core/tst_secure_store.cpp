@@ -11,9 +11,10 @@ using pw::KeychainSecureStore;
 
 // The fallback when no keychain service answers: non-secrets in a file only
 // the user can read, secrets in memory for this run only.
-class TestSecureStore : public QObject {
+class TestSecureStore : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         // No session bus: the keychain must be found missing quickly, not hang.
@@ -45,7 +46,8 @@ private Q_SLOTS:
         QVERIFY(onDisk.contains("device_id"));
         QVERIFY(!onDisk.contains("auth_token"));
         QVERIFY(!onDisk.contains("secret-token-value"));
-        QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QCOMPARE(QFile::permissions(file) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
 
         // A new run reads the non-secrets back; the secret is gone.
@@ -61,11 +63,14 @@ private Q_SLOTS:
     // written through, and it is private to the reader after every write.
     void damagedFallbackFile_data()
     {
-        QTest::addColumn<QString>("found");     // "comma", "link", "0644"
-        QTest::addColumn<QString>("deviceId");  // what a read answers afterwards
-        QTest::newRow("trailing comma") << "comma" << "";
-        QTest::newRow("a link in its place") << "link" << "kept-id";
-        QTest::newRow("readable by all") << "0644" << "kept-id";
+        QTest::addColumn<QString>("found");    // "comma", "link", "0644"
+        QTest::addColumn<QString>("deviceId"); // what a read answers afterwards
+        QTest::newRow("trailing comma") << "comma"
+                                        << "";
+        QTest::newRow("a link in its place") << "link"
+                                             << "kept-id";
+        QTest::newRow("readable by all") << "0644"
+                                         << "kept-id";
     }
     void damagedFallbackFile()
     {
@@ -75,7 +80,7 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("secure-fallback.json"));
         const QString target = dir.filePath(QStringLiteral("target.json"));
         const QByteArray original = found == u"comma" ? QByteArray(R"({"device_id":"kept-id","dark_mode":"true",})")
-                                                     : QByteArray(R"({"device_id":"kept-id","dark_mode":"true"})");
+                                                      : QByteArray(R"({"device_id":"kept-id","dark_mode":"true"})");
         {
             QFile f(found == u"link" ? target : file);
             QVERIFY(f.open(QIODevice::WriteOnly));

@@ -38,8 +38,7 @@ QByteArray answerWith(const QByteArray &entries, const QByteArray &serverTime = 
 const Answer kEmptyOk = Answer::json(answerWith("[]"));
 
 // QCoro::waitFor wants a default-constructible result; Result has none.
-template <typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     std::optional<T> out;
     auto run = [&]() -> QCoro::Task<void> { out.emplace(co_await std::move(task)); };
@@ -49,9 +48,10 @@ T await(QCoro::Task<T> task)
 
 } // namespace
 
-class TestSyncService : public QObject {
+class TestSyncService : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     std::shared_ptr<TestClock> m_clock;
     std::unique_ptr<FakeServer> m_server;
@@ -82,7 +82,7 @@ private:
     static QString text(PreferencesStore &p, const QString &key) { return p.getString(key).value_or("<absent>"); }
     QString text(const QString &key) { return text(prefs(), key); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_server = std::make_unique<FakeServer>();
@@ -155,7 +155,8 @@ private Q_SLOTS:
         const QByteArray expected =
             R"({"device_id":"1765764000042","entries":[)"
             R"({"key":"settings_dark","value":true,"updated_at":"2025-12-15T10:00:00.042123"},)"
-            "{\"key\":\"read_map\",\"value\":\"{\\\"stage_01.1.1\\\":1700000000000,\\\"stage_01.1.2\\\":1700000000001}\","
+            "{\"key\":\"read_map\",\"value\":\"{\\\"stage_01.1.1\\\":1700000000000,\\\"stage_01.1.2\\\":1700000000001}"
+            "\","
             "\"updated_at\":\"2025-12-15T10:00:00.042123\"},"
             R"({"key":"bookmark_stage","value":7,"updated_at":"2025-12-15T10:00:00.042123"},)"
             R"({"key":"bookmark_ratio","value":3.0,"updated_at":"2025-12-15T10:00:00.042123"},)"
@@ -184,11 +185,14 @@ private Q_SLOTS:
         const QTimeZone sh("Asia/Shanghai");
         const qint64 ms = QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9, 42), sh).toMSecsSinceEpoch();
         QTest::newRow("milliseconds only") << QByteArray("Asia/Shanghai") << ms * 1000 << "2024-03-01T08:05:09.042";
-        QTest::newRow("with microseconds") << QByteArray("Asia/Shanghai") << ms * 1000 + 123 << "2024-03-01T08:05:09.042123";
-        QTest::newRow("microseconds padded") << QByteArray("Asia/Shanghai") << ms * 1000 + 5 << "2024-03-01T08:05:09.042005";
+        QTest::newRow("with microseconds")
+            << QByteArray("Asia/Shanghai") << ms * 1000 + 123 << "2024-03-01T08:05:09.042123";
+        QTest::newRow("microseconds padded")
+            << QByteArray("Asia/Shanghai") << ms * 1000 + 5 << "2024-03-01T08:05:09.042005";
         QTest::newRow("whole second") << QByteArray("Asia/Shanghai") << (ms - 42) * 1000 << "2024-03-01T08:05:09.000";
         QTest::newRow("local time of another zone") << QByteArray("UTC") << ms * 1000 << "2024-03-01T00:05:09.042";
-        QTest::newRow("local time, date before") << QByteArray("America/New_York") << ms * 1000 + 900 << "2024-02-29T19:05:09.042900";
+        QTest::newRow("local time, date before")
+            << QByteArray("America/New_York") << ms * 1000 + 900 << "2024-02-29T19:05:09.042900";
     }
     void updatedAt()
     {
@@ -221,8 +225,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("serverTime");
         QTest::addColumn<QString>("expectedPath");
-        QTest::newRow("time with colons") << "2026-12-15T08:00:00.000Z" << "/api/v1/sync/pull?since=2026-12-15T08%3A00%3A00.000Z";
-        QTest::newRow("reserved characters") << "a+b c&d/e=f?#" << "/api/v1/sync/pull?since=a%2Bb%20c%26d%2Fe%3Df%3F%23";
+        QTest::newRow("time with colons") << "2026-12-15T08:00:00.000Z"
+                                          << "/api/v1/sync/pull?since=2026-12-15T08%3A00%3A00.000Z";
+        QTest::newRow("reserved characters") << "a+b c&d/e=f?#"
+                                             << "/api/v1/sync/pull?since=a%2Bb%20c%26d%2Fe%3Df%3F%23";
         QTest::newRow("non-ASCII") << QStringLiteral("时间~1") << "/api/v1/sync/pull?since=%E6%97%B6%E9%97%B4~1";
     }
     void since()
@@ -278,10 +284,12 @@ private Q_SLOTS:
     void incomingSyncedKeysOnly()
     {
         pw::test::must(prefs().setString("update_frequency", "daily"));
-        m_server->setAnswer(kPull, Answer::json(answerWith(
-            R"([{"key":"update_frequency","value":"weekly","updated_at":"x"},)"
-            R"({"key":"settings_a","value":1},{"key":"devotional_days","value":12},{"key":"settings_a","value":"two"},)"
-            R"({"key":"bookmark_1","value":"3.2"},{"key":"no_value"}])")));
+        m_server->setAnswer(
+            kPull,
+            Answer::json(answerWith(
+                R"([{"key":"update_frequency","value":"weekly","updated_at":"x"},)"
+                R"({"key":"settings_a","value":1},{"key":"devotional_days","value":12},{"key":"settings_a","value":"two"},)"
+                R"({"key":"bookmark_1","value":"3.2"},{"key":"no_value"}])")));
         QVERIFY(syncNow().ok());
         QCOMPARE(text("update_frequency"), QStringLiteral("daily"));
         QVERIFY(!prefs().contains("devotional_days"));
@@ -329,7 +337,8 @@ private Q_SLOTS:
         QFETCH(bool, answerUsable);
         const QByteArray marks = R"({"stage_01.1.1":1765700000000,"stage_02.2.1":1765710000000})";
         setReadMap(marks);
-        const QByteArray prayers = R"([{"id":"4","title":"为同工祷告","content":"","category":"","status":"active","date":"2025-12-15"}])";
+        const QByteArray prayers =
+            R"([{"id":"4","title":"为同工祷告","content":"","category":"","status":"active","date":"2025-12-15"}])";
         pw::test::must(prefs().setUtf8("prayer_list", prayers));
         const QString base = text("api_base_url");
         m_server->setAnswer(viaMerge ? kMerge : kPull, Answer::json(answerWith(entries)));
@@ -345,7 +354,8 @@ private Q_SLOTS:
         QVERIFY(!prefs().contains("update_frequency"));
         QVERIFY(!prefs().contains("settings_x"));
         // A refused merge stops the start sequence; anything else moves the cursor.
-        QCOMPARE(text("last_sync_time"), answerUsable || !viaMerge ? QStringLiteral("st-1") : QStringLiteral("<absent>"));
+        QCOMPARE(text("last_sync_time"),
+                 answerUsable || !viaMerge ? QStringLiteral("st-1") : QStringLiteral("<absent>"));
     }
 
     // A pulled read map is merged into the local one, section by section,
@@ -385,7 +395,8 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << Answer::json("<html>") << false << true;
         QTest::newRow("JSON array") << Answer::json("[1]") << false << true;
         QTest::newRow("no entries") << Answer::json(R"({"server_time":"st-1"})") << false << true;
-        QTest::newRow("entries not an array") << Answer::json(R"({"entries":{},"server_time":"st-1"})") << false << true;
+        QTest::newRow("entries not an array")
+            << Answer::json(R"({"entries":{},"server_time":"st-1"})") << false << true;
         QTest::newRow("no server_time") << Answer::json(R"({"entries":)" + good + "}") << true << true;
         QTest::newRow("server_time a number") << Answer::json(answerWith(good, "17")) << true << true;
         QTest::newRow("server_time null") << Answer::json(answerWith(good, "null")) << true << true;
@@ -446,7 +457,8 @@ private Q_SLOTS:
         QTest::newRow("merge 404") << Answer::code(404) << true << false << "p-1";
         QTest::newRow("merge not JSON") << Answer::json("oops") << false << false << "";
         QTest::newRow("merge without entries") << Answer::json(R"({"server_time":"m-1"})") << false << false << "";
-        QTest::newRow("merge without server_time") << Answer::json(R"({"entries":)" + entry + "}") << false << true << "";
+        QTest::newRow("merge without server_time")
+            << Answer::json(R"({"entries":)" + entry + "}") << false << true << "";
         QTest::newRow("merge connection dropped") << Answer::dropped() << false << false << "";
     }
     void startSequence()
@@ -498,8 +510,9 @@ private Q_SLOTS:
         pw::test::must(prefs().setString("api_base_url", m_server->baseUrl()));
         m_clock->advanceMs(1000);
         startup();
-        QCOMPARE(QString::fromStdString(parse(m_server->requestsTo(kMerge).value(0).body)["device_id"].get<std::string>()),
-                 newId);
+        QCOMPARE(
+            QString::fromStdString(parse(m_server->requestsTo(kMerge).value(0).body)["device_id"].get<std::string>()),
+            newId);
         QCOMPARE(m_server->requestsTo(kPull).size(), 1);
         QCOMPARE(m_server->requestsTo(kPull)[0].path, kPull);
     }
@@ -517,10 +530,11 @@ private Q_SLOTS:
         QFETCH(bool, viaMerge);
         auto at = [&](qint64 delta) { return QByteArray::number(kT0 + delta); };
         setReadMap("{\"stage_01.1.1\":" + at(-5000) + ",\"stage_09.9.1\":" + at(-4000) + "}");
-        const QByteArray server = "{\"stage_01.1.1\":" + at(-5000) + ",\"stage_02.2.1\":" + at(-3000)
-            + ",\"stage_06.6.1\":" + at(90000) + "}";
+        const QByteArray server = "{\"stage_01.1.1\":" + at(-5000) + ",\"stage_02.2.1\":" + at(-3000) +
+                                  ",\"stage_06.6.1\":" + at(90000) + "}";
         const QByteArray quoted = QByteArray::fromStdString(ojson(server.toStdString()).dump());
-        const Answer late = Answer::delayed(600, Answer::json(answerWith(R"([{"key":"read_map","value":)" + quoted + "}]")));
+        const Answer late =
+            Answer::delayed(600, Answer::json(answerWith(R"([{"key":"read_map","value":)" + quoted + "}]")));
         m_server->setAnswer(viaMerge ? kMerge : kPull, late);
         m_server->setAnswer(viaMerge ? kPull : kMerge, Answer::code(500));
 
@@ -550,9 +564,9 @@ private Q_SLOTS:
 
         // The local map with the server's sections added, the later time
         // winning; an old local mark the server did not return stays.
-        const QByteArray expected = "{\"stage_01.1.1\":" + at(60000) + ",\"stage_09.9.1\":" + at(-4000)
-            + ",\"stage_04.4.1\":" + at(60000) + ",\"stage_06.6.1\":" + at(90000) + ",\"stage_02.2.1\":" + at(-3000)
-            + "}";
+        const QByteArray expected = "{\"stage_01.1.1\":" + at(60000) + ",\"stage_09.9.1\":" + at(-4000) +
+                                    ",\"stage_04.4.1\":" + at(60000) + ",\"stage_06.6.1\":" + at(90000) +
+                                    ",\"stage_02.2.1\":" + at(-3000) + "}";
         QCOMPARE(readMap(), expected);
         QCOMPARE(text("last_sync_time"), QStringLiteral("st-1"));
     }
@@ -607,8 +621,8 @@ private Q_SLOTS:
         startup();
         // B's own mark first, then what the server brought.
         QCOMPARE(ctxB->prefs->getUtf8("read_map").value_or(""),
-                 QByteArray("{\"stage_02.2.1\":") + QByteArray::number(kT0 + 60000) + ",\"stage_01.1.1\":"
-                     + QByteArray::number(kT0) + "}");
+                 QByteArray("{\"stage_02.2.1\":") + QByteArray::number(kT0 + 60000) +
+                     ",\"stage_01.1.1\":" + QByteArray::number(kT0) + "}");
         QVERIFY(text(*ctxB->prefs, "device_id") != deviceA);
 
         // A starts again from its folder, and pulls B's mark.

@@ -24,9 +24,10 @@ constexpr qint64 kNow = 1765800000000LL; // a fixed instant in December 2025
 
 } // namespace
 
-class TestUpdateCheck : public QObject {
+class TestUpdateCheck : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     std::shared_ptr<TestClock> m_clock;
     std::unique_ptr<FakeServer> m_server;
@@ -38,12 +39,9 @@ private:
         m_ctx->http->setSslConfiguration(FakeServer::clientSslConfiguration());
         QVERIFY(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
     }
-    UpdateCheck check(bool force)
-    {
-        return QCoro::waitFor(UpdateService::checkForUpdate(force));
-    }
+    UpdateCheck check(bool force) { return QCoro::waitFor(UpdateService::checkForUpdate(force)); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_ctx = AppContext::makeLocal();
@@ -126,19 +124,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty stays empty") << "" << "https://a.example" << "";
+        QTest::newRow("empty stays empty") << ""
+                                           << "https://a.example"
+                                           << "";
         QTest::newRow("null stays null") << QString() << "https://a.example" << QString();
-        QTest::newRow("leading slash, base with slashes")
-            << "/dl/p.zip" << "https://a.example///" << "https://a.example/dl/p.zip";
-        QTest::newRow("no leading slash: one added") << "dl/p.zip" << "https://a.example/" << "https://a.example/dl/p.zip";
-        QTest::newRow("no slash either side") << "p.zip" << "https://a.example" << "https://a.example/p.zip";
-        QTest::newRow("absolute https trimmed")
-            << "  https://cdn.example/p.zip \n" << "https://a.example" << "https://cdn.example/p.zip";
-        QTest::newRow("absolute http kept") << "http://cdn.example/p.zip" << "https://a.example" << "http://cdn.example/p.zip";
-        QTest::newRow("capital scheme is relative")
-            << "HTTPS://cdn.example/p.zip" << "https://a.example" << "https://a.example/HTTPS://cdn.example/p.zip";
-        QTest::newRow("relative trimmed") << " /p.zip " << "https://a.example/api" << "https://a.example/api/p.zip";
-        QTest::newRow("base empty") << "/p.zip" << "" << "/p.zip";
+        QTest::newRow("leading slash, base with slashes") << "/dl/p.zip"
+                                                          << "https://a.example///"
+                                                          << "https://a.example/dl/p.zip";
+        QTest::newRow("no leading slash: one added") << "dl/p.zip"
+                                                     << "https://a.example/"
+                                                     << "https://a.example/dl/p.zip";
+        QTest::newRow("no slash either side") << "p.zip"
+                                              << "https://a.example"
+                                              << "https://a.example/p.zip";
+        QTest::newRow("absolute https trimmed") << "  https://cdn.example/p.zip \n"
+                                                << "https://a.example"
+                                                << "https://cdn.example/p.zip";
+        QTest::newRow("absolute http kept") << "http://cdn.example/p.zip"
+                                            << "https://a.example"
+                                            << "http://cdn.example/p.zip";
+        QTest::newRow("capital scheme is relative") << "HTTPS://cdn.example/p.zip"
+                                                    << "https://a.example"
+                                                    << "https://a.example/HTTPS://cdn.example/p.zip";
+        QTest::newRow("relative trimmed") << " /p.zip "
+                                          << "https://a.example/api"
+                                          << "https://a.example/api/p.zip";
+        QTest::newRow("base empty") << "/p.zip"
+                                    << ""
+                                    << "/p.zip";
     }
     void absoluteUrl()
     {
@@ -161,7 +174,8 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 1);
         const FakeServer::Request &r = m_server->requests().constFirst();
         QCOMPARE(r.method, QByteArray("GET"));
-        QCOMPARE(r.path, QStringLiteral("/api/v1/update/check?platform=windows&version_code=29&device_id=") + kDeviceId);
+        QCOMPARE(r.path,
+                 QStringLiteral("/api/v1/update/check?platform=windows&version_code=29&device_id=") + kDeviceId);
         QVERIFY(!r.hasHeader("Authorization"));
         QCOMPARE(m_ctx->prefs->getInt("update_last_check_ts"), std::optional<qint64>(kNow));
     }
@@ -200,7 +214,8 @@ private Q_SLOTS:
 
         using O = UpdateCheckOutcome;
         const auto j = [](const char *body) { return Answer::json(body); };
-        QTest::newRow("available") << j(R"({"update_available":true,"latest":{"version_code":30}})") << O::Available << false;
+        QTest::newRow("available") << j(R"({"update_available":true,"latest":{"version_code":30}})") << O::Available
+                                   << false;
         QTest::newRow("available, forced") << j(R"({"update_available":true,"force":true})") << O::Available << true;
         QTest::newRow("force as text") << j(R"({"update_available":true,"force":"true"})") << O::Available << false;
         QTest::newRow("force as 1") << j(R"({"update_available":true,"force":1})") << O::Available << false;
@@ -214,17 +229,26 @@ private Q_SLOTS:
                  R"("release_notes":null,"size_bytes":null,"sha256":null}})")
             << O::Available << false;
         // Not offered when not newer than this build (29).
-        QTest::newRow("same version") << j(R"({"update_available":true,"latest":{"version_code":29}})") << O::NoUpdate << false;
-        QTest::newRow("downgrade") << j(R"({"update_available":true,"latest":{"version_code":12}})") << O::NoUpdate << false;
-        QTest::newRow("version 30") << j(R"({"update_available":true,"latest":{"version_code":30}})") << O::Available << false;
+        QTest::newRow("same version") << j(R"({"update_available":true,"latest":{"version_code":29}})") << O::NoUpdate
+                                      << false;
+        QTest::newRow("downgrade") << j(R"({"update_available":true,"latest":{"version_code":12}})") << O::NoUpdate
+                                   << false;
+        QTest::newRow("version 30") << j(R"({"update_available":true,"latest":{"version_code":30}})") << O::Available
+                                    << false;
         // A wrongly typed field fails the whole check.
-        QTest::newRow("version_code as text") << j(R"({"update_available":true,"latest":{"version_code":"30"}})") << O::Failed << false;
-        QTest::newRow("version_code as real") << j(R"({"update_available":true,"latest":{"version_code":30.0}})") << O::Failed << false;
-        QTest::newRow("size_bytes as text") << j(R"({"update_available":true,"latest":{"size_bytes":"5"}})") << O::Failed << false;
-        QTest::newRow("sha256 as number") << j(R"({"update_available":true,"latest":{"sha256":5}})") << O::Failed << false;
-        QTest::newRow("download_url as object") << j(R"({"update_available":true,"latest":{"download_url":{}}})") << O::Failed << false;
+        QTest::newRow("version_code as text")
+            << j(R"({"update_available":true,"latest":{"version_code":"30"}})") << O::Failed << false;
+        QTest::newRow("version_code as real")
+            << j(R"({"update_available":true,"latest":{"version_code":30.0}})") << O::Failed << false;
+        QTest::newRow("size_bytes as text")
+            << j(R"({"update_available":true,"latest":{"size_bytes":"5"}})") << O::Failed << false;
+        QTest::newRow("sha256 as number")
+            << j(R"({"update_available":true,"latest":{"sha256":5}})") << O::Failed << false;
+        QTest::newRow("download_url as object")
+            << j(R"({"update_available":true,"latest":{"download_url":{}}})") << O::Failed << false;
         QTest::newRow("latest as array") << j(R"({"update_available":true,"latest":[]})") << O::Failed << false;
-        QTest::newRow("server_api_base as number") << j(R"({"update_available":false,"server_api_base":5})") << O::Failed << false;
+        QTest::newRow("server_api_base as number")
+            << j(R"({"update_available":false,"server_api_base":5})") << O::Failed << false;
         QTest::newRow("body not JSON") << j("<html></html>") << O::Failed << false;
         QTest::newRow("body a JSON array") << j("[true]") << O::Failed << false;
         QTest::newRow("body empty") << Answer::code(200) << O::Failed << false;
@@ -255,11 +279,13 @@ private Q_SLOTS:
     void fieldsAndServerBase()
     {
         startServer();
-        m_server->setAnswer(kCheckPath, Answer::json(
-            R"({"update_available":true,"force":false,"server_api_base":"https://new.example/",)"
-            R"("latest":{"version_name":"1.0.30","version_code":30,"download_url":" /dl/pathwend-30.zip ",)"
-            R"("release_notes":"修正了若干问题","size_bytes":1048576,"sha256":"ABCDEF","signature":"c2ln",)"
-            R"("extra":[1,2]}})"));
+        m_server->setAnswer(
+            kCheckPath,
+            Answer::json(
+                R"({"update_available":true,"force":false,"server_api_base":"https://new.example/",)"
+                R"("latest":{"version_name":"1.0.30","version_code":30,"download_url":" /dl/pathwend-30.zip ",)"
+                R"("release_notes":"修正了若干问题","size_bytes":1048576,"sha256":"ABCDEF","signature":"c2ln",)"
+                R"("extra":[1,2]}})"));
         const UpdateCheck c = check(true);
         QCOMPARE(c.outcome(), UpdateCheckOutcome::Available);
         const UpdateInfo &i = c.info();
@@ -301,15 +327,21 @@ private Q_SLOTS:
         QTest::newRow("new, then a bad field")
             << R"({"update_available":true,"server_api_base":"https://b.example","latest":{"version_code":"x"}})"
             << "https://b.example" << 1;
-        QTest::newRow("equal") << R"({"update_available":false,"server_api_base":"%1"})" << "%1" << 0;
-        QTest::newRow("empty") << R"({"update_available":false,"server_api_base":""})" << "%1" << 0;
-        QTest::newRow("null") << R"({"update_available":false,"server_api_base":null})" << "%1" << 0;
+        QTest::newRow("equal") << R"({"update_available":false,"server_api_base":"%1"})"
+                               << "%1" << 0;
+        QTest::newRow("empty") << R"({"update_available":false,"server_api_base":""})"
+                               << "%1" << 0;
+        QTest::newRow("null") << R"({"update_available":false,"server_api_base":null})"
+                              << "%1" << 0;
         // Only to an http(s) address, and never from https down to http.
-        QTest::newRow("down to http") << R"({"update_available":false,"server_api_base":"http://b.example"})" << "%1" << 0;
-        QTest::newRow("not a web address")
-            << "{\"update_available\":false,\"server_api_base\":\"javascript:alert(1)\"}" << "%1" << 0;
-        QTest::newRow("ftp") << R"({"update_available":false,"server_api_base":"ftp://b.example"})" << "%1" << 0;
-        QTest::newRow("no host") << R"({"update_available":false,"server_api_base":"https://"})" << "%1" << 0;
+        QTest::newRow("down to http") << R"({"update_available":false,"server_api_base":"http://b.example"})"
+                                      << "%1" << 0;
+        QTest::newRow("not a web address") << "{\"update_available\":false,\"server_api_base\":\"javascript:alert(1)\"}"
+                                           << "%1" << 0;
+        QTest::newRow("ftp") << R"({"update_available":false,"server_api_base":"ftp://b.example"})"
+                             << "%1" << 0;
+        QTest::newRow("no host") << R"({"update_available":false,"server_api_base":"https://"})"
+                                 << "%1" << 0;
         QTest::newRow("refused move, offer still read")
             << R"({"update_available":true,"server_api_base":"http://b.example","latest":{"download_url":"/p.zip"}})"
             << "%1" << 0;
@@ -325,7 +357,8 @@ private Q_SLOTS:
         QSignalSpy spy(m_ctx->prefs.get(), &PreferencesStore::changed);
         const UpdateCheck c = check(true);
         Q_UNUSED(c);
-        QCOMPARE(m_ctx->prefs->getString("api_base_url"), std::optional<QString>(QString(stored).replace(QStringLiteral("%1"), base)));
+        QCOMPARE(m_ctx->prefs->getString("api_base_url"),
+                 std::optional<QString>(QString(stored).replace(QStringLiteral("%1"), base)));
         int baseWrites = 0;
         for (const auto &args : spy)
             baseWrites += args.at(0).toString() == u"api_base_url";
@@ -359,10 +392,11 @@ private Q_SLOTS:
             QVERIFY(m_server->start());
             QVERIFY(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
         }
-        UpdateService::setup().publicKeyBase64 = key ? PackageSignature::generateKeyPair().publicKey.toBase64() : QByteArray();
-        const nlohmann::json offer = {{"update_available", true},
-                                      {"latest", {{"version_code", 30}, {"download_url", "https://h.example/p.zip"},
-                                                  {"sha256", "ab"}}}};
+        UpdateService::setup().publicKeyBase64 =
+            key ? PackageSignature::generateKeyPair().publicKey.toBase64() : QByteArray();
+        const nlohmann::json offer = {
+            {"update_available", true},
+            {"latest", {{"version_code", 30}, {"download_url", "https://h.example/p.zip"}, {"sha256", "ab"}}}};
         m_server->setAnswer(kCheckPath, Answer::json(QByteArray::fromStdString(offer.dump())));
         pw::test::LogCapture log;
         const UpdateCheck c = check(true);

@@ -23,8 +23,7 @@ using Answer = FakeServer::Answer;
 namespace {
 
 // QCoro::waitFor needs a default-constructible result; Result has none.
-template <typename T>
-T wait(QCoro::Task<T> task)
+template <typename T> T wait(QCoro::Task<T> task)
 {
     std::optional<T> out;
     QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> &o) -> QCoro::Task<void> {
@@ -43,7 +42,10 @@ QByteArray randomBytes(qsizetype n, quint32 seed)
     return b;
 }
 
-QString hexSha256(const QByteArray &b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex()); }
+QString hexSha256(const QByteArray &b)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -72,9 +74,10 @@ UpdateInfo offer(const QString &url, const QString &sha256, const QString &signa
 
 } // namespace
 
-class TestUpdateInstall : public QObject {
+class TestUpdateInstall : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     std::shared_ptr<RecordingProcessLauncher> m_launcher;
     std::unique_ptr<FakeServer> m_server;
@@ -98,11 +101,11 @@ private:
     }
     UpdateAttempt perform(const UpdateInfo &info)
     {
-        return QCoro::waitFor(UpdateService::performUpdate(info, [](double) { }));
+        return QCoro::waitFor(UpdateService::performUpdate(info, [](double) {}));
     }
     QStringList downloadedFiles() const { return QDir(m_downloads).entryList(QDir::Files | QDir::Hidden); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_ctx = AppContext::makeLocal();
@@ -131,35 +134,64 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("safe");
-        QTest::newRow("plain") << "https://h/dl/pathwend-30.zip" << "pathwend-30.zip" << true;
-        QTest::newRow("query") << "https://h/dl/p.zip?token=a/b&x=1" << "p.zip" << true;
-        QTest::newRow("fragment") << "https://h/dl/p.zip#part" << "p.zip" << true;
-        QTest::newRow("chinese") << "https://h/dl/路径-30.zip" << "路径-30.zip" << true;
-        QTest::newRow("dots inside") << "https://h/p.v30.zip" << "p.v30.zip" << true;
-        QTest::newRow("ends in slash") << "https://h/dl/" << "" << false;
-        QTest::newRow("only host") << "https://h" << "h" << true;
-        QTest::newRow("dot dot") << "https://h/dl/.." << ".." << false;
-        QTest::newRow("dot") << "https://h/dl/." << "." << false;
-        QTest::newRow("dot dot inside") << "https://h/dl/a..b.zip" << "a..b.zip" << false;
-        QTest::newRow("backslash up") << "https://h/dl/..\\..\\evil.exe" << "..\\..\\evil.exe" << false;
-        QTest::newRow("backslash") << "https://h/dl/sub\\p.zip" << "sub\\p.zip" << false;
-        QTest::newRow("drive letter") << "https://h/dl/C:evil.zip" << "C:evil.zip" << false;
-        QTest::newRow("drive letter lower") << "https://h/dl/d:p.zip" << "d:p.zip" << false;
-        QTest::newRow("control char") << "https://h/dl/p\x01.zip" << "p\x01.zip" << false;
-        QTest::newRow("newline") << "https://h/dl/p\n.zip" << "p\n.zip" << false;
-        QTest::newRow("delete char") << "https://h/dl/p\x7f.zip" << "p\x7f.zip" << false;
-        QTest::newRow("CON") << "https://h/dl/CON" << "CON" << false;
-        QTest::newRow("con.zip") << "https://h/dl/con.zip" << "con.zip" << false;
-        QTest::newRow("nul.tar.gz") << "https://h/dl/nul.tar.gz" << "nul.tar.gz" << false;
-        QTest::newRow("Aux") << "https://h/dl/Aux" << "Aux" << false;
-        QTest::newRow("PRN") << "https://h/dl/PRN.zip" << "PRN.zip" << false;
-        QTest::newRow("COM1") << "https://h/dl/COM1.zip" << "COM1.zip" << false;
-        QTest::newRow("lpt9") << "https://h/dl/lpt9" << "lpt9" << false;
-        QTest::newRow("CON space") << "https://h/dl/CON .zip" << "CON .zip" << false;
-        QTest::newRow("console is fine") << "https://h/dl/console.zip" << "console.zip" << true;
-        QTest::newRow("COM10 is fine") << "https://h/dl/COM10.zip" << "COM10.zip" << true;
-        QTest::newRow("encoded slash stays text") << "https://h/dl/a%2Fb.zip" << "a%2Fb.zip" << true;
-        QTest::newRow("encoded dots") << "https://h/dl/%2E%2E%2F..%2Fx" << "%2E%2E%2F..%2Fx" << false;
+        QTest::newRow("plain") << "https://h/dl/pathwend-30.zip"
+                               << "pathwend-30.zip" << true;
+        QTest::newRow("query") << "https://h/dl/p.zip?token=a/b&x=1"
+                               << "p.zip" << true;
+        QTest::newRow("fragment") << "https://h/dl/p.zip#part"
+                                  << "p.zip" << true;
+        QTest::newRow("chinese") << "https://h/dl/路径-30.zip"
+                                 << "路径-30.zip" << true;
+        QTest::newRow("dots inside") << "https://h/p.v30.zip"
+                                     << "p.v30.zip" << true;
+        QTest::newRow("ends in slash") << "https://h/dl/"
+                                       << "" << false;
+        QTest::newRow("only host") << "https://h"
+                                   << "h" << true;
+        QTest::newRow("dot dot") << "https://h/dl/.."
+                                 << ".." << false;
+        QTest::newRow("dot") << "https://h/dl/."
+                             << "." << false;
+        QTest::newRow("dot dot inside") << "https://h/dl/a..b.zip"
+                                        << "a..b.zip" << false;
+        QTest::newRow("backslash up") << "https://h/dl/..\\..\\evil.exe"
+                                      << "..\\..\\evil.exe" << false;
+        QTest::newRow("backslash") << "https://h/dl/sub\\p.zip"
+                                   << "sub\\p.zip" << false;
+        QTest::newRow("drive letter") << "https://h/dl/C:evil.zip"
+                                      << "C:evil.zip" << false;
+        QTest::newRow("drive letter lower") << "https://h/dl/d:p.zip"
+                                            << "d:p.zip" << false;
+        QTest::newRow("control char") << "https://h/dl/p\x01.zip"
+                                      << "p\x01.zip" << false;
+        QTest::newRow("newline") << "https://h/dl/p\n.zip"
+                                 << "p\n.zip" << false;
+        QTest::newRow("delete char") << "https://h/dl/p\x7f.zip"
+                                     << "p\x7f.zip" << false;
+        QTest::newRow("CON") << "https://h/dl/CON"
+                             << "CON" << false;
+        QTest::newRow("con.zip") << "https://h/dl/con.zip"
+                                 << "con.zip" << false;
+        QTest::newRow("nul.tar.gz") << "https://h/dl/nul.tar.gz"
+                                    << "nul.tar.gz" << false;
+        QTest::newRow("Aux") << "https://h/dl/Aux"
+                             << "Aux" << false;
+        QTest::newRow("PRN") << "https://h/dl/PRN.zip"
+                             << "PRN.zip" << false;
+        QTest::newRow("COM1") << "https://h/dl/COM1.zip"
+                              << "COM1.zip" << false;
+        QTest::newRow("lpt9") << "https://h/dl/lpt9"
+                              << "lpt9" << false;
+        QTest::newRow("CON space") << "https://h/dl/CON .zip"
+                                   << "CON .zip" << false;
+        QTest::newRow("console is fine") << "https://h/dl/console.zip"
+                                         << "console.zip" << true;
+        QTest::newRow("COM10 is fine") << "https://h/dl/COM10.zip"
+                                       << "COM10.zip" << true;
+        QTest::newRow("encoded slash stays text") << "https://h/dl/a%2Fb.zip"
+                                                  << "a%2Fb.zip" << true;
+        QTest::newRow("encoded dots") << "https://h/dl/%2E%2E%2F..%2Fx"
+                                      << "%2E%2E%2F..%2Fx" << false;
     }
     void fileNames()
     {
@@ -184,9 +216,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("announce");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("savedAs");
-        QTest::newRow("with length") << true << "/dl/pathwend-30.zip" << "pathwend-30.zip";
-        QTest::newRow("without length") << false << "/dl/pathwend-30.zip" << "pathwend-30.zip";
-        QTest::newRow("query string") << true << "/dl/pathwend-30.zip?sig=abc/def&e=1" << "pathwend-30.zip";
+        QTest::newRow("with length") << true << "/dl/pathwend-30.zip"
+                                     << "pathwend-30.zip";
+        QTest::newRow("without length") << false << "/dl/pathwend-30.zip"
+                                        << "pathwend-30.zip";
+        QTest::newRow("query string") << true << "/dl/pathwend-30.zip?sig=abc/def&e=1"
+                                      << "pathwend-30.zip";
     }
     void downloads()
     {
@@ -247,8 +282,8 @@ private Q_SLOTS:
         m_server->setAnswer(QStringLiteral("/dl/p.zip"), answer);
         FakeServer *server = m_server.get();
         bool broken = false;
-        const Result<QString> file = wait(UpdateService::downloadFile(
-            m_server->baseUrl() + QStringLiteral("/dl/p.zip"), [&](double) {
+        const Result<QString> file =
+            wait(UpdateService::downloadFile(m_server->baseUrl() + QStringLiteral("/dl/p.zip"), [&](double) {
                 if (breakOff && !broken) {
                     broken = true;
                     const auto sockets = server->findChildren<QTcpSocket *>();
@@ -269,8 +304,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_downloads));
         QCOMPARE(UpdateService::_prepareDownloadDir().valueOr({}), m_downloads);
         const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-            | QFile::WriteOther | QFile::ExeOther;
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFileInfo(m_downloads).permissions() & (ownerOnly | others), ownerOnly);
         // A folder left with wider rights is narrowed.
         QVERIFY(QFile::setPermissions(m_downloads, ownerOnly | others));
@@ -323,26 +358,32 @@ private Q_SLOTS:
     // The chain from URL to installer, with each outcome's message.
     void performUpdate_data()
     {
-        QTest::addColumn<QString>("url"); // the server: %1 over http, %2 its base, %3 host:port
-        QTest::addColumn<QString>("sha256");    // "good": the package's digest
+        QTest::addColumn<QString>("url");    // the server: %1 over http, %2 its base, %3 host:port
+        QTest::addColumn<QString>("sha256"); // "good": the package's digest
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("requests");
         QTest::addColumn<bool>("fileKept");
 
         const QString good = QStringLiteral("good");
         QTest::newRow("empty URL") << "" << good << text(UpdateMessages::emptyUrl) << 0 << false;
-        QTest::newRow("http refused") << "http://127.0.0.1:1/dl/p.zip" << good << text(UpdateMessages::insecureUrl) << 0 << false;
+        QTest::newRow("http refused") << "http://127.0.0.1:1/dl/p.zip" << good << text(UpdateMessages::insecureUrl) << 0
+                                      << false;
         QTest::newRow("http to the server refused")
             << "%1/dl/p.zip" << good << text(UpdateMessages::insecureUrl) << 0 << false;
         QTest::newRow("ftp refused") << "ftp://h/p.zip" << good << text(UpdateMessages::insecureUrl) << 0 << false;
-        QTest::newRow("capital HTTPS passes") << "HTTPS://%3/dl/p.zip" << good << text(UpdateMessages::installing) << 1 << true;
+        QTest::newRow("capital HTTPS passes")
+            << "HTTPS://%3/dl/p.zip" << good << text(UpdateMessages::installing) << 1 << true;
         QTest::newRow("installs") << "%2/dl/p.zip" << good << text(UpdateMessages::installing) << 1 << true;
-        QTest::newRow("upper-case digest") << "%2/dl/p.zip" << "GOOD" << text(UpdateMessages::installing) << 1 << true;
+        QTest::newRow("upper-case digest") << "%2/dl/p.zip"
+                                           << "GOOD" << text(UpdateMessages::installing) << 1 << true;
         QTest::newRow("URL ends in slash") << "%2/dl/" << good << text(UpdateMessages::downloadFailed) << 0 << false;
-        QTest::newRow("missing file: 404") << "%2/dl/none.zip" << good << text(UpdateMessages::downloadFailed) << 1 << false;
+        QTest::newRow("missing file: 404")
+            << "%2/dl/none.zip" << good << text(UpdateMessages::downloadFailed) << 1 << false;
         QTest::newRow("hostile name") << "%2/dl/CON" << good << text(UpdateMessages::downloadFailed) << 0 << false;
-        QTest::newRow("digest differs") << "%2/dl/p.zip" << hexSha256("x") << text(UpdateMessages::verifyFailed) << 1 << false;
-        QTest::newRow("no digest") << "%2/dl/p.zip" << "" << text(UpdateMessages::verifyFailed) << 1 << false;
+        QTest::newRow("digest differs") << "%2/dl/p.zip" << hexSha256("x") << text(UpdateMessages::verifyFailed) << 1
+                                        << false;
+        QTest::newRow("no digest") << "%2/dl/p.zip"
+                                   << "" << text(UpdateMessages::verifyFailed) << 1 << false;
     }
     void performUpdate()
     {
@@ -384,8 +425,8 @@ private Q_SLOTS:
         {
             QFile old(script);
             QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("Start-Sleep 2\r\nold script with more text than the new one has, by far............"
-                      + QByteArray(4096, '#'));
+            old.write("Start-Sleep 2\r\nold script with more text than the new one has, by far............" +
+                      QByteArray(4096, '#'));
         }
         const QString package = m_tmp->filePath(QStringLiteral("pathwend-30.zip"));
         const UpdateAttempt r = UpdateService::_applyWindows(package);
@@ -462,7 +503,8 @@ private Q_SLOTS:
 
         startServer();
         m_server->setAnswer(QStringLiteral("/dl/p.zip"), Answer::code(200, m_package));
-        const UpdateAttempt r = perform(offer(m_server->baseUrl() + QStringLiteral("/dl/p.zip"), hexSha256(m_package), signature));
+        const UpdateAttempt r =
+            perform(offer(m_server->baseUrl() + QStringLiteral("/dl/p.zip"), hexSha256(m_package), signature));
         QCOMPARE(r.message, text(installs ? UpdateMessages::installing : UpdateMessages::verifyFailed));
         QCOMPARE(downloadedFiles().size(), installs ? 1 : 0);
         QCOMPARE(m_launcher->calls.size(), installs ? 1 : 0);
@@ -516,15 +558,17 @@ private Q_SLOTS:
         const qsizetype piece = delivery == 2 ? 1024 : 256 * 1024;
         for (qsizetype at = 0; at < m_package.size(); at += piece)
             chunks.append(m_package.mid(at, piece));
-        m_server->setAnswer(QStringLiteral("/dl/p.zip"), delivery == 0 ? Answer::code(200, m_package)
-                                                         : Answer::streamed(chunks, delivery == 2 ? 20 : 1, false));
+        m_server->setAnswer(QStringLiteral("/dl/p.zip"), delivery == 0
+                                                             ? Answer::code(200, m_package)
+                                                             : Answer::streamed(chunks, delivery == 2 ? 20 : 1, false));
         nlohmann::json latest = {{"version_code", 30},
                                  {"download_url", (m_server->baseUrl() + QStringLiteral("/dl/p.zip")).toStdString()},
                                  {"sha256", hexSha256(m_package).toStdString()}};
         if (sizeBytes >= 0)
             latest["size_bytes"] = sizeBytes;
         const nlohmann::json answer = {{"update_available", true}, {"latest", latest}};
-        checkServer.setAnswer(QStringLiteral("/api/v1/update/check"), Answer::json(QByteArray::fromStdString(answer.dump())));
+        checkServer.setAnswer(QStringLiteral("/api/v1/update/check"),
+                              Answer::json(QByteArray::fromStdString(answer.dump())));
 
         const UpdateCheck check = QCoro::waitFor(UpdateService::checkForUpdate(true));
         QCOMPARE(check.available(), !checkOverHttp);

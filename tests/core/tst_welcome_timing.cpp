@@ -7,9 +7,10 @@ using pw::WelcomeTiming;
 
 // The welcome screen's entrance curve, its step timing, the figure format and
 // the countdown to the next Friday-evening meeting.
-class TstWelcomeTiming : public QObject {
+class TstWelcomeTiming : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void easeOut_data()
     {
         QTest::addColumn<double>("x");
@@ -153,15 +154,20 @@ private slots:
         auto at = [](const QTimeZone &z, int d, int h, int m, int s, int ms = 0) {
             return QDateTime(QDate(2026, 12, d), QTime(h, m, s, ms), z);
         };
-        QTest::newRow("Friday 19:29:59") << "Asia/Shanghai" << at(sh, 18, 19, 29, 59) << QStringList{"00", "00", "00", "01"};
+        QTest::newRow("Friday 19:29:59") << "Asia/Shanghai" << at(sh, 18, 19, 29, 59)
+                                         << QStringList{"00", "00", "00", "01"};
         QTest::newRow("Friday 19:30:00 is not strictly later")
             << "Asia/Shanghai" << at(sh, 18, 19, 30, 0) << QStringList{"07", "00", "00", "00"};
-        QTest::newRow("Friday 19:30:01") << "Asia/Shanghai" << at(sh, 18, 19, 30, 1) << QStringList{"06", "23", "59", "59"};
-        QTest::newRow("Saturday 19:30:00") << "Asia/Shanghai" << at(sh, 19, 19, 30, 0) << QStringList{"06", "00", "00", "00"};
-        QTest::newRow("Tuesday morning") << "Asia/Shanghai" << at(sh, 15, 8, 5, 30) << QStringList{"03", "11", "24", "30"};
+        QTest::newRow("Friday 19:30:01") << "Asia/Shanghai" << at(sh, 18, 19, 30, 1)
+                                         << QStringList{"06", "23", "59", "59"};
+        QTest::newRow("Saturday 19:30:00")
+            << "Asia/Shanghai" << at(sh, 19, 19, 30, 0) << QStringList{"06", "00", "00", "00"};
+        QTest::newRow("Tuesday morning") << "Asia/Shanghai" << at(sh, 15, 8, 5, 30)
+                                         << QStringList{"03", "11", "24", "30"};
         QTest::newRow("Thursday 23:59:59.500")
             << "Asia/Shanghai" << at(sh, 17, 23, 59, 59, 500) << QStringList{"00", "19", "30", "00"};
-        QTest::newRow("Sunday in UTC") << "UTC" << at(QTimeZone::utc(), 20, 0, 0, 0) << QStringList{"05", "19", "30", "00"};
+        QTest::newRow("Sunday in UTC") << "UTC" << at(QTimeZone::utc(), 20, 0, 0, 0)
+                                       << QStringList{"05", "19", "30", "00"};
     }
     void countdown()
     {

@@ -18,15 +18,16 @@ const QString kDelete = QLatin1String(pw::api::kAccountDeletePath);
 const QString kBaseText = QStringLiteral("您的本地数据已清除。\n如需重新使用，请重新打开 App。");
 } // namespace
 
-class TestAccountDeleteModel : public QObject {
+class TestAccountDeleteModel : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     std::unique_ptr<FakeServer> m_server;
     PreferencesStore &prefs() { return *m_ctx->prefs; }
     MemorySecureStore &secure() { return static_cast<MemorySecureStore &>(*m_ctx->secure); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_server = std::make_unique<FakeServer>();
@@ -89,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestsTo(kDelete).size(), 1);
         QCOMPARE(m_server->requestsTo(kDelete)[0].header("Authorization"), QByteArray("Bearer tok-1"));
         QCOMPARE(m.dialogTitle(), QStringLiteral("账号已注销"));
-        QCOMPARE(m.dialogText(), unconfirmed ? kBaseText + QStringLiteral("\n服务器暂未确认注销，请稍后联系我们。") : kBaseText);
+        QCOMPARE(m.dialogText(),
+                 unconfirmed ? kBaseText + QStringLiteral("\n服务器暂未确认注销，请稍后联系我们。") : kBaseText);
         QCOMPARE(prefs().keys(), QStringList());
         QCOMPARE(secure().values, secureBefore);
 

@@ -54,9 +54,10 @@ void collectStrings(const QJsonValue &v, QSet<char32_t> &out)
 
 } // namespace
 
-class TestAppFonts : public QObject {
+class TestAppFonts : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase()
     {
         // No folder: nothing added, and the stand-ins still lead to a CJK face.
@@ -81,13 +82,19 @@ private slots:
         QTest::addColumn<QString>("drawnFrom");
         QTest::addColumn<QString>("style");
         const QString systemDefault = QGuiApplication::font().family();
-        QTest::newRow("handbook text") << AppFonts::body() << false << QStringLiteral("第一程，第三里") << AppFonts::bundledSans() << "Regular";
-        QTest::newRow("handbook bold") << AppFonts::body() << true << QStringLiteral("今日亮光") << AppFonts::bundledSans() << "Bold";
+        QTest::newRow("handbook text") << AppFonts::body() << false << QStringLiteral("第一程，第三里")
+                                       << AppFonts::bundledSans() << "Regular";
+        QTest::newRow("handbook bold") << AppFonts::body() << true << QStringLiteral("今日亮光")
+                                       << AppFonts::bundledSans() << "Bold";
         // Was drawn from the first CJK face the font system ranked, a Japanese one.
-        QTest::newRow("no family named") << systemDefault << false << QStringLiteral("直骨门") << AppFonts::bundledSans() << "Regular";
-        QTest::newRow("no family, bold") << systemDefault << true << QStringLiteral("路灯") << AppFonts::bundledSans() << "Bold";
-        QTest::newRow("welcome serif") << AppFonts::serif() << true << QStringLiteral("勇敢前行") << AppFonts::bundledSerif() << "Bold";
-        QTest::newRow("a reader's common word") << AppFonts::body() << false << QStringLiteral("祷告") << AppFonts::bundledSans() << "Regular";
+        QTest::newRow("no family named") << systemDefault << false << QStringLiteral("直骨门")
+                                         << AppFonts::bundledSans() << "Regular";
+        QTest::newRow("no family, bold") << systemDefault << true << QStringLiteral("路灯") << AppFonts::bundledSans()
+                                         << "Bold";
+        QTest::newRow("welcome serif") << AppFonts::serif() << true << QStringLiteral("勇敢前行")
+                                       << AppFonts::bundledSerif() << "Bold";
+        QTest::newRow("a reader's common word")
+            << AppFonts::body() << false << QStringLiteral("祷告") << AppFonts::bundledSans() << "Regular";
     }
     void chineseComesFromTheBundledFaces()
     {
@@ -168,7 +175,8 @@ private slots:
 
         QString text;
         int px = 0;
-        const QString id = EmojiImages::sourceOf(emoji, pixelSize).toString().mid(QStringLiteral("image://emoji/").size());
+        const QString id =
+            EmojiImages::sourceOf(emoji, pixelSize).toString().mid(QStringLiteral("image://emoji/").size());
         QVERIFY(EmojiImages::parseId(id, &text, &px));
         QCOMPARE(text, emoji);
         QCOMPARE(px, pixelSize);
@@ -191,7 +199,8 @@ private slots:
         QCOMPARE(full.familyName().toLower(), QStringLiteral("noto sans cjk sc"));
         chars.removeIf([&](char32_t c) { return !full.supportsCharacter(c); });
         QVERIFY(chars.size() > 2000);
-        for (const QString &face : {QStringLiteral("PathwendSans-Regular.otf"), QStringLiteral("PathwendSans-Bold.otf")}) {
+        for (const QString &face :
+             {QStringLiteral("PathwendSans-Regular.otf"), QStringLiteral("PathwendSans-Bold.otf")}) {
             QRawFont font(QDir(QStringLiteral(PATHWEND_FONT_DIR)).filePath(face), 16);
             QVERIFY(font.isValid());
             QString missing;

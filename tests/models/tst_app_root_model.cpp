@@ -11,11 +11,12 @@
 using pw::AppContext;
 using pw::AppRootModel;
 
-class TestAppRootModel : public QObject {
+class TestAppRootModel : public QObject
+{
     Q_OBJECT
     pw::MemorySecureStore *secure() { return static_cast<pw::MemorySecureStore *>(AppContext::current().secure.get()); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { AppContext::install(AppContext::makeLocal()); }
 
     void startThemeFromStoredValue_data()

@@ -23,9 +23,10 @@ DevotionalEntry lampEntry(const QString &text, const QString &interp, const QStr
 
 } // namespace
 
-class TestDevotionalModels : public QObject {
+class TestDevotionalModels : public QObject
+{
     Q_OBJECT
-private:
+  private:
     QTemporaryDir m_assets;
     std::shared_ptr<AppContext> m_ctx;
 
@@ -45,7 +46,7 @@ private:
         return page;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QDir(m_assets.filePath("data")).removeRecursively();
@@ -73,16 +74,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("excerpt");
         QTest::addColumn<QString>("label");
         const int shown = int(DevotionalPageModel::State::Shown);
-        QTest::newRow("weekday") << kMonday << QByteArray() << shown << "calendar_today" << "今日亮光" << "约翰福音 8:12"
-                                 << "我是世界的光。" << "第3程 · 呼召 · 3.2";
-        QTest::newRow("sunday, lamp file broken") << kSunday << QByteArray("[") << shown << "church" << "今日 · 周日"
+        QTest::newRow("weekday") << kMonday << QByteArray() << shown << "calendar_today"
+                                 << "今日亮光"
+                                 << "约翰福音 8:12"
+                                 << "我是世界的光。"
+                                 << "第3程 · 呼召 · 3.2";
+        QTest::newRow("sunday, lamp file broken") << kSunday << QByteArray("[") << shown << "church"
+                                                  << "今日 · 周日"
                                                   << "周日：去线下，见肢体"
                                                   << "因为无论在哪里，有两三个人奉我的名聚会，那里就有我在他们中间。"
                                                   << "周日 · 去线下见面";
         QTest::newRow("no lamps: fallback") << kMonday << QByteArray(R"({"lamps":[]})") << shown << "calendar_today"
-                                            << "今日亮光" << "今日亮光" << "耶和华是我的牧者，我必不至缺乏。" << "";
-        QTest::newRow("broken lamp file") << kMonday << QByteArray("{") << int(DevotionalPageModel::State::Failed)
-                                          << "" << "" << "" << "" << "";
+                                            << "今日亮光"
+                                            << "今日亮光"
+                                            << "耶和华是我的牧者，我必不至缺乏。"
+                                            << "";
+        QTest::newRow("broken lamp file") << kMonday << QByteArray("{") << int(DevotionalPageModel::State::Failed) << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "";
     }
     void todayCard()
     {
@@ -116,11 +127,13 @@ private Q_SLOTS:
         const QString eighty = QString(79, QChar(u'光')) + "灯";
         QTest::newRow("80 whole") << eighty << eighty;
         QTest::newRow("81 cut") << eighty + "路" << eighty + "…";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
         // Code units, not characters: an emoji counts twice.
-        QTest::newRow("78 and an emoji: 80 units") << QString(78, QChar(u'光')) + "😀" << QString(78, QChar(u'光')) + "😀";
-        QTest::newRow("79 and an emoji: 81 units") << QString(79, QChar(u'光')) + "😀"
-                                                  << QString(79, QChar(u'光')) + QChar(0xD83D) + "…";
+        QTest::newRow("78 and an emoji: 80 units")
+            << QString(78, QChar(u'光')) + "😀" << QString(78, QChar(u'光')) + "😀";
+        QTest::newRow("79 and an emoji: 81 units")
+            << QString(79, QChar(u'光')) + "😀" << QString(79, QChar(u'光')) + QChar(0xD83D) + "…";
     }
     void excerpt()
     {
@@ -136,17 +149,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("note");
-        QTest::newRow("weekday lamp") << DevotionalEntryView(lampEntry("光。", "解读")) << "“光。”" << "约翰福音 8:12"
-                                      << "默想与解读" << "解读";
+        QTest::newRow("weekday lamp") << DevotionalEntryView(lampEntry("光。", "解读")) << "“光。”"
+                                      << "约翰福音 8:12"
+                                      << "默想与解读"
+                                      << "解读";
         QTest::newRow("empty interpretation") << DevotionalEntryView(lampEntry("光。", "")) << "“光。”"
-                                              << "约翰福音 8:12" << "默想与解读" << "（本篇暂无解读）";
-        QTest::newRow("no reference") << DevotionalEntryView(lampEntry("光。", "解读", "")) << "“光。”" << ""
-                                      << "默想与解读" << "解读";
+                                              << "约翰福音 8:12"
+                                              << "默想与解读"
+                                              << "（本篇暂无解读）";
+        QTest::newRow("no reference") << DevotionalEntryView(lampEntry("光。", "解读", "")) << "“光。”"
+                                      << ""
+                                      << "默想与解读"
+                                      << "解读";
         QTest::newRow("sunday") << DevotionalEntryView(DevotionalEntry::sunday(DevotionalService::sundayVerses().at(4)))
-                                << "“铁磨铁，磨出刃来；朋友相感，也是如此。”" << "箴言 27:17" << "周日提醒"
+                                << "“铁磨铁，磨出刃来；朋友相感，也是如此。”"
+                                << "箴言 27:17"
+                                << "周日提醒"
                                 << "一个人磨不出刃。今天去见一位能磨你的朋友，也让他被你磨。";
         QTest::newRow("fallback") << DevotionalEntryView(DevotionalEntry::fallback())
-                                  << "“耶和华是我的牧者，我必不至缺乏。”" << "诗篇 23:1" << "默想与解读"
+                                  << "“耶和华是我的牧者，我必不至缺乏。”"
+                                  << "诗篇 23:1"
+                                  << "默想与解读"
                                   << "亮光经文暂未加载，请稍后再来。";
     }
     void detail()
@@ -196,12 +219,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("title"); // "" when it fails
-        QTest::newRow("lamp") << "stage_03/3.2" << "约翰福音 8:12";
-        QTest::newRow("sunday verse") << "sunday/4" << DevotionalEntry::sunday(DevotionalService::sundayVerses().at(4)).title();
+        QTest::newRow("lamp") << "stage_03/3.2"
+                              << "约翰福音 8:12";
+        QTest::newRow("sunday verse") << "sunday/4"
+                                      << DevotionalEntry::sunday(DevotionalService::sundayVerses().at(4)).title();
         QTest::newRow("fallback") << "fallback" << DevotionalEntry::fallback().title();
-        QTest::newRow("no such lamp") << "stage_03/9.9" << "";
-        QTest::newRow("no such sunday") << "sunday/7" << "";
-        QTest::newRow("not an id") << "today" << "";
+        QTest::newRow("no such lamp") << "stage_03/9.9"
+                                      << "";
+        QTest::newRow("no such sunday") << "sunday/7"
+                                        << "";
+        QTest::newRow("not an id") << "today"
+                                   << "";
     }
     void detailOpensById()
     {
@@ -212,7 +240,8 @@ private Q_SLOTS:
         detail.setEntryId(id);
         detail.start();
         QTRY_VERIFY(detail.load() != DevotionalDetailModel::Load::Loading);
-        QCOMPARE(detail.load(), title.isEmpty() ? DevotionalDetailModel::Load::Failed : DevotionalDetailModel::Load::Shown);
+        QCOMPARE(detail.load(),
+                 title.isEmpty() ? DevotionalDetailModel::Load::Failed : DevotionalDetailModel::Load::Shown);
         QCOMPARE(detail.title(), title);
         if (!title.isEmpty())
             QCOMPARE(detail.entry().id(), id);

@@ -23,10 +23,11 @@ pw::TestClock *testClock() { return static_cast<pw::TestClock *>(AppContext::cur
 
 } // namespace
 
-class TestHomePageModel : public QObject {
+class TestHomePageModel : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         AppContext::install(AppContext::makeLocal());
@@ -91,16 +92,26 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("count");
         QTest::addColumn<QString>("perspective");
         QTest::addColumn<QString>("meta");
-        QTest::newRow("8, no perspective") << QVariant(8) << "" << "共7里路";
-        QTest::newRow("0") << QVariant(0) << "" << "共0里路";
-        QTest::newRow("1") << QVariant(1) << "" << "共0里路";
-        QTest::newRow("text 9 with perspective") << QVariant("9") << "工作源于托付" << "共8里路 · 工作源于托付";
-        QTest::newRow("whole real number") << QVariant(8.0) << "" << "共7里路";
-        QTest::newRow("text that is no integer") << QVariant("九") << "" << "共0里路";
-        QTest::newRow("real with a fraction") << QVariant(8.5) << "" << "共0里路";
-        QTest::newRow("missing") << QVariant() << "视角" << "共0里路 · 视角";
-        QTest::newRow("list") << QVariant(QVariantList{1}) << "" << "共0里路";
-        QTest::newRow("negative") << QVariant(-3) << "" << "共-3里路";
+        QTest::newRow("8, no perspective") << QVariant(8) << ""
+                                           << "共7里路";
+        QTest::newRow("0") << QVariant(0) << ""
+                           << "共0里路";
+        QTest::newRow("1") << QVariant(1) << ""
+                           << "共0里路";
+        QTest::newRow("text 9 with perspective") << QVariant("9") << "工作源于托付"
+                                                 << "共8里路 · 工作源于托付";
+        QTest::newRow("whole real number") << QVariant(8.0) << ""
+                                           << "共7里路";
+        QTest::newRow("text that is no integer") << QVariant("九") << ""
+                                                 << "共0里路";
+        QTest::newRow("real with a fraction") << QVariant(8.5) << ""
+                                              << "共0里路";
+        QTest::newRow("missing") << QVariant() << "视角"
+                                 << "共0里路 · 视角";
+        QTest::newRow("list") << QVariant(QVariantList{1}) << ""
+                              << "共0里路";
+        QTest::newRow("negative") << QVariant(-3) << ""
+                                  << "共-3里路";
     }
     void stageMeta()
     {
@@ -139,17 +150,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("meta");
 
-        QTest::newRow("full entry") << QVariant(QVariantMap{{"id", "stage_03"}, {"number", 3}, {"title", "T"},
-                                                            {"section_count", 8}, {"stage_persp", "P"}})
-                                    << 2 << "stage_03" << "第3程" << "共7里路 · P";
-        QTest::newRow("no id, first") << QVariant(QVariantMap{{"title", "T"}}) << 0 << "01" << "第1程" << "共0里路";
-        QTest::newRow("no id, twelfth") << QVariant(QVariantMap{}) << 11 << "12" << "第12程" << "共0里路";
-        QTest::newRow("null id and number") << QVariant(QVariantMap{{"id", QVariant::fromValue(nullptr)},
-                                                                    {"number", QVariant::fromValue(nullptr)}})
-                                            << 4 << "05" << "第5程" << "共0里路";
-        QTest::newRow("number as text") << QVariant(QVariantMap{{"number", "十二"}}) << 0 << "01" << "第十二程"
+        QTest::newRow("full entry")
+            << QVariant(QVariantMap{
+                   {"id", "stage_03"}, {"number", 3}, {"title", "T"}, {"section_count", 8}, {"stage_persp", "P"}})
+            << 2 << "stage_03"
+            << "第3程"
+            << "共7里路 · P";
+        QTest::newRow("no id, first") << QVariant(QVariantMap{{"title", "T"}}) << 0 << "01"
+                                      << "第1程"
+                                      << "共0里路";
+        QTest::newRow("no id, twelfth") << QVariant(QVariantMap{}) << 11 << "12"
+                                        << "第12程"
                                         << "共0里路";
-        QTest::newRow("entry that is no object") << QVariant("stage") << 6 << "07" << "第7程" << "共0里路";
+        QTest::newRow("null id and number")
+            << QVariant(QVariantMap{{"id", QVariant::fromValue(nullptr)}, {"number", QVariant::fromValue(nullptr)}})
+            << 4 << "05"
+            << "第5程"
+            << "共0里路";
+        QTest::newRow("number as text") << QVariant(QVariantMap{{"number", "十二"}}) << 0 << "01"
+                                        << "第十二程"
+                                        << "共0里路";
+        QTest::newRow("entry that is no object") << QVariant("stage") << 6 << "07"
+                                                 << "第7程"
+                                                 << "共0里路";
     }
     void stageCardFields()
     {
@@ -174,7 +197,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         for (const char *zone : {"UTC", "Asia/Shanghai", "America/New_York"}) {
             const QTimeZone tz(zone);
-            const auto at = [&](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), tz); };
+            const auto at = [&](int y, int mo, int d, int h, int mi) {
+                return QDateTime(QDate(y, mo, d), QTime(h, mi), tz);
+            };
             const QString z = QString::fromLatin1(zone);
             QTest::newRow(qPrintable(z + " 2025-12-30 noon")) << z << at(2025, 12, 30, 12, 0) << 6;
             QTest::newRow(qPrintable(z + " 2025-12-31 noon")) << z << at(2025, 12, 31, 12, 0) << 0;
@@ -211,8 +236,8 @@ private Q_SLOTS:
 
     void bannerTexts()
     {
-        const QVariantMap none = HomePageModel::bannerTexts(
-            {{"currentStage", 0}, {"streak", 0}, {"weeklyRead", 0}, {"verse", "v"}});
+        const QVariantMap none =
+            HomePageModel::bannerTexts({{"currentStage", 0}, {"streak", 0}, {"weeklyRead", 0}, {"verse", "v"}});
         QCOMPARE(none.value("stageLine").toString(), QStringLiteral("启程"));
         QCOMPARE(none.value("stageHint").toString(), QStringLiteral("今日启程，走向旷野"));
         QCOMPARE(none.value("streak").toString(), QStringLiteral("连续 0 天"));

@@ -23,7 +23,8 @@ const QString kPair = QLatin1String(api::kPairPath);
 const QString kDeviceId = QStringLiteral("0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
 } // namespace
 
-class TestPairingModel : public QObject {
+class TestPairingModel : public QObject
+{
     Q_OBJECT
     std::shared_ptr<AppContext> m_ctx;
     std::unique_ptr<FakeServer> m_server;
@@ -37,7 +38,7 @@ class TestPairingModel : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return !m.deviceId().isEmpty(); }));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_server = std::make_unique<FakeServer>();
@@ -79,7 +80,8 @@ private Q_SLOTS:
                                          << "服务器的回答无法识别，请稍后重试";
         QTest::newRow("code with markup") << Answer::json("{\"code\":\"<b>x</b> y\",\"expires_in\":600}") << ""
                                           << "服务器的回答无法识别，请稍后重试";
-        QTest::newRow("no answer") << Answer::dropped() << "" << "无法连接服务器，请检查网络后重试";
+        QTest::newRow("no answer") << Answer::dropped() << ""
+                                   << "无法连接服务器，请检查网络后重试";
     }
 
     void code()

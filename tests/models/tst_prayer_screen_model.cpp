@@ -9,9 +9,10 @@
 
 using namespace pw;
 
-class TestPrayerScreenModel : public QObject {
+class TestPrayerScreenModel : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
     void startApp() // a new process on the same data folder
@@ -25,8 +26,8 @@ private:
         QStringList out;
         auto *list = m.prayers();
         for (int i = 0; i < list->rowCount(); ++i)
-            out.append(list->index(i).data(PrayerListModel::TitleRole).toString() + " "
-                       + list->index(i).data(PrayerListModel::DateRole).toString());
+            out.append(list->index(i).data(PrayerListModel::TitleRole).toString() + " " +
+                       list->index(i).data(PrayerListModel::DateRole).toString());
         return out;
     }
     static std::unique_ptr<PrayerScreenModel> open()
@@ -37,7 +38,7 @@ private:
         return m;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();

@@ -16,7 +16,8 @@ using pw::PrefaceSectionData;
 
 // The preface and conclusion screens' state, against the bundled handbook and
 // against asset folders holding hand-made files.
-class TestPrefaceConclusionModels : public QObject {
+class TestPrefaceConclusionModels : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -34,15 +35,14 @@ class TestPrefaceConclusionModels : public QObject {
         AppContext::install(AppContext::makeLocal({}, m_dir->path()));
     }
 
-    template <typename Model>
-    void load(Model &m)
+    template <typename Model> void load(Model &m)
     {
         QVERIFY(m.loading());
         m.start();
         QTRY_VERIFY(!m.loading());
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { AppContext::install(AppContext::makeLocal()); }
 
     void prefaceStyleTable_data()
@@ -51,16 +51,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<uint>("accent");
         QTest::addColumn<uint>("background");
-        QTest::newRow("overview") << "核心视角概览" << "lightbulb" << 0xFFD4A574u << 0xFFFFF8E1u;
-        QTest::newRow("structure") << "手册结构" << "format_list_numbered" << 0xFF8B7355u << 0xFFFFFFFFu;
-        QTest::newRow("flow") << "沙龙流程" << "schedule" << 0xFF6B8E6Bu << 0xFFFFFFFFu;
-        QTest::newRow("special") << "特别安排" << "star_outline" << 0xFF8FA8C8u << 0xFFFFFFFFu;
-        QTest::newRow("resources") << "资源支持" << "folder" << 0xFFA898C8u << 0xFFFFFFFFu;
-        QTest::newRow("notice") << "注意事项" << "warning_amber" << 0xFFE65100u << 0xFFFFF3E0u;
-        QTest::newRow("milestones") << "每里路标" << "bookmark" << 0xFF6B8E6Bu << 0xFFFFFFFFu;
-        QTest::newRow("other id") << "致领路人" << "article" << 0xFF8B7355u << 0xFFFFFFFFu;
-        QTest::newRow("no id") << "" << "article" << 0xFF8B7355u << 0xFFFFFFFFu;
-        QTest::newRow("near miss") << "手册结构 " << "article" << 0xFF8B7355u << 0xFFFFFFFFu;
+        QTest::newRow("overview") << "核心视角概览"
+                                  << "lightbulb" << 0xFFD4A574u << 0xFFFFF8E1u;
+        QTest::newRow("structure") << "手册结构"
+                                   << "format_list_numbered" << 0xFF8B7355u << 0xFFFFFFFFu;
+        QTest::newRow("flow") << "沙龙流程"
+                              << "schedule" << 0xFF6B8E6Bu << 0xFFFFFFFFu;
+        QTest::newRow("special") << "特别安排"
+                                 << "star_outline" << 0xFF8FA8C8u << 0xFFFFFFFFu;
+        QTest::newRow("resources") << "资源支持"
+                                   << "folder" << 0xFFA898C8u << 0xFFFFFFFFu;
+        QTest::newRow("notice") << "注意事项"
+                                << "warning_amber" << 0xFFE65100u << 0xFFFFF3E0u;
+        QTest::newRow("milestones") << "每里路标"
+                                    << "bookmark" << 0xFF6B8E6Bu << 0xFFFFFFFFu;
+        QTest::newRow("other id") << "致领路人"
+                                  << "article" << 0xFF8B7355u << 0xFFFFFFFFu;
+        QTest::newRow("no id") << ""
+                               << "article" << 0xFF8B7355u << 0xFFFFFFFFu;
+        QTest::newRow("near miss") << "手册结构 "
+                                   << "article" << 0xFF8B7355u << 0xFFFFFFFFu;
     }
     void prefaceStyleTable()
     {
@@ -181,12 +191,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("sections");
         QTest::addColumn<QStringList>("closings");
-        QTest::newRow("only 结语") << QByteArray(R"([{"id": "致谢", "content": "谢"}, {"id": "结语", "title": "不显示", "content": "愿你有光"}])")
-                                 << QStringList{"愿你有光"};
-        QTest::newRow("结语 without content") << QByteArray(R"([{"id": "结语", "content": ""}, {"id": "致谢", "content": "谢"}])")
-                                           << QStringList{};
+        QTest::newRow("only 结语")
+            << QByteArray(
+                   R"([{"id": "致谢", "content": "谢"}, {"id": "结语", "title": "不显示", "content": "愿你有光"}])")
+            << QStringList{"愿你有光"};
+        QTest::newRow("结语 without content")
+            << QByteArray(R"([{"id": "结语", "content": ""}, {"id": "致谢", "content": "谢"}])") << QStringList{};
         QTest::newRow("missing id") << QByteArray(R"([{"content": "无名"}])") << QStringList{};
-        QTest::newRow("two closings") << QByteArray(R"([{"id": "结语", "content": "一"}, {"id": "结语", "content": "二"}])")
+        QTest::newRow("two closings") << QByteArray(
+                                             R"([{"id": "结语", "content": "一"}, {"id": "结语", "content": "二"}])")
                                       << QStringList{"一", "二"};
         QTest::newRow("not a list") << QByteArray(R"({"id": "结语", "content": "一"})") << QStringList{};
     }
@@ -207,11 +220,12 @@ private Q_SLOTS:
         QVERIFY(verse.startsWith(u'"'));
         QVERIFY(verse.endsWith(u'"'));
         QCOMPARE(verse.mid(1, verse.size() - 2),
-                 QStringLiteral("你们是世上的光……你们的光也当这样照在人前，叫他们看见你们的好行为，便将荣耀归给你们在天上的父。"));
+                 QStringLiteral(
+                     "你们是世上的光……你们的光也当这样照在人前，叫他们看见你们的好行为，便将荣耀归给你们在天上的父。"));
         QCOMPARE(ConclusionScreenModel::verseReference(), QStringLiteral("（马太福音5:14-16）"));
         const QStringList lines = ConclusionScreenModel::blessing().split(u'\n');
-        QCOMPARE(lines, (QStringList{"步履不停，心中有光，", "在商业的战场上，", "留下的不只是利润，", "更是恩典的痕迹。", "",
-                                     "Pathwend，我们慢慢建城，慢慢长成。"}));
+        QCOMPARE(lines, (QStringList{"步履不停，心中有光，", "在商业的战场上，", "留下的不只是利润，",
+                                     "更是恩典的痕迹。", "", "Pathwend，我们慢慢建城，慢慢长成。"}));
         const QList<BookPartData> rows = ConclusionScreenModel::mapRows();
         QCOMPARE(rows.size(), 5);
         QCOMPARE(rows.at(2).label, QStringLiteral("第三部分"));

@@ -10,9 +10,10 @@
 
 using namespace pw;
 
-class TestProfilePageModel : public QObject {
+class TestProfilePageModel : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() { AppContext::install(AppContext::makeLocal()); }
     void cleanup() { ProfilePageModel::setWeeklyLoader({}); }
 
@@ -79,7 +80,9 @@ private Q_SLOTS:
         const qint64 now = clock->nowMs();
         pw::test::must(AppContext::current().prefs->setString(
             "read_map", QStringLiteral(R"({"stage_01.1.1":%1,"stage_01.1.2":%2,"stage_02.2.1":%3})")
-                            .arg(now - 1000).arg(now - 604800000).arg(now - 604800001)));
+                            .arg(now - 1000)
+                            .arg(now - 604800000)
+                            .arg(now - 604800001)));
         ProfilePageModel page;
         page.start();
         QTRY_COMPARE(page.state(), ProfilePageModel::State::Loaded);

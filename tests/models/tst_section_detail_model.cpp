@@ -43,7 +43,8 @@ QVariantMap stageFile(const QStringList &ids)
 
 } // namespace
 
-class TestSectionDetailModel : public QObject {
+class TestSectionDetailModel : public QObject
+{
     Q_OBJECT
 
     // Opens section `id` of `stage` by its ids, as the stage screen does, with
@@ -90,7 +91,7 @@ class TestSectionDetailModel : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_assets;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         AppContext::install(AppContext::makeLocal());
@@ -162,10 +163,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("all") << "都属耶和华" << "小组共读" << "📍 老城" << "都属耶和华\n（小组共读）\n📍 老城";
-        QTest::newRow("no subtitle") << "都属耶和华" << "" << "老城" << "都属耶和华\n老城";
-        QTest::newRow("only location") << "" << "" << "老城" << "老城";
-        QTest::newRow("nothing") << "" << "" << "" << "";
+        QTest::newRow("all") << "都属耶和华"
+                             << "小组共读"
+                             << "📍 老城"
+                             << "都属耶和华\n（小组共读）\n📍 老城";
+        QTest::newRow("no subtitle") << "都属耶和华"
+                                     << ""
+                                     << "老城"
+                                     << "都属耶和华\n老城";
+        QTest::newRow("only location") << ""
+                                       << ""
+                                       << "老城"
+                                       << "老城";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "";
     }
     void headingText()
     {
@@ -192,8 +205,8 @@ private Q_SLOTS:
         QTest::newRow("stopover by given id when the record has none")
             << "驻足" << QVariant(QVariantMap{{"title", "驻足"}, {"content", "安静"}}) << "stopover" << false << false;
         QTest::newRow("title with 驻足 but id 3.9 is a numbered page")
-            << "3.9" << QVariant(QVariantMap{{"id", "3.9"}, {"title", "第3程驻足"}, {"content", marked}})
-            << "section" << true << false;
+            << "3.9" << QVariant(QVariantMap{{"id", "3.9"}, {"title", "第3程驻足"}, {"content", marked}}) << "section"
+            << true << false;
         QTest::newRow("no marker: heading and read mark only")
             << "3.1" << QVariant(QVariantMap{{"id", "3.1"}, {"content", "只有正文，没有任何标记。"}}) << "section"
             << false << false;
@@ -201,8 +214,8 @@ private Q_SLOTS:
             << "3.1" << QVariant(QVariantMap{{"id", "3.1"}, {"content", "（小组共读）\n🔦核心视角"}}) << "section"
             << false << true;
         QTest::newRow("markers without blocks, only lead before them: no raw card")
-            << "3.1" << QVariant(QVariantMap{{"id", "3.1"}, {"content", "开场白\n🔦核心视角"}}) << "section"
-            << false << false;
+            << "3.1" << QVariant(QVariantMap{{"id", "3.1"}, {"content", "开场白\n🔦核心视角"}}) << "section" << false
+            << false;
     }
     void pageKinds()
     {
@@ -223,13 +236,15 @@ private Q_SLOTS:
     void headingUsesRecordWithDisplayTitleFallback()
     {
         SectionDetailModel m;
-        open(m, "stage_03", "3.1", QVariantMap{{"id", "3.1"}, {"subtitle", "共读"}, {"location", "老城"}, {"content", "正文"}},
+        open(m, "stage_03", "3.1",
+             QVariantMap{{"id", "3.1"}, {"subtitle", "共读"}, {"location", "老城"}, {"content", "正文"}},
              "3.1里 都属耶和华");
         QCOMPARE(m.headingText(), QStringLiteral("3.1里 都属耶和华\n（共读）\n老城"));
         QVERIFY(m.hasSubtitle());
         QCOMPARE(m.subtitle(), QStringLiteral("共读"));
         SectionDetailModel n;
-        open(n, "stage_03", "3.1", QVariantMap{{"id", "3.1"}, {"title", "都属耶和华"}, {"subtitle", QVariant()}, {"content", "正文"}});
+        open(n, "stage_03", "3.1",
+             QVariantMap{{"id", "3.1"}, {"title", "都属耶和华"}, {"subtitle", QVariant()}, {"content", "正文"}});
         QCOMPARE(n.headingText(), QStringLiteral("都属耶和华"));
         QVERIFY(!n.hasSubtitle());
     }
@@ -285,8 +300,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("last");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("3.2") << "3.2" << false << "这一里路，我走完了" << "这一里路，已经走完";
-        QTest::newRow("3.6 last") << "3.6" << true << "标记这一程已经读完" << "这一程已经读完";
+        QTest::newRow("3.2") << "3.2" << false << "这一里路，我走完了"
+                             << "这一里路，已经走完";
+        QTest::newRow("3.6 last") << "3.6" << true << "标记这一程已经读完"
+                                  << "这一程已经读完";
     }
     void markingRead()
     {

@@ -22,9 +22,10 @@ using Answer = FakeServer::Answer;
 
 Q_DECLARE_METATYPE(FakeServer::Answer)
 
-class TestSettingsScreenModel : public QObject {
+class TestSettingsScreenModel : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     PreferencesStore &prefs() { return *m_ctx->prefs; }
     MemorySecureStore &secure() { return static_cast<MemorySecureStore &>(*m_ctx->secure); }
@@ -42,7 +43,7 @@ private:
         pw::test::must(prefs().setInt("update_last_check_ts", 5));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_ctx = AppContext::makeLocal();
@@ -120,7 +121,8 @@ private Q_SLOTS:
         QTest::newRow("absent: the default server") << false << QString() << AccessService::defaultApiBase();
         QTest::newRow("empty: offline, empty field") << true << QString("") << QString("");
         QTest::newRow("stored address") << true << QString("http://10.0.0.2:8080") << QString("http://10.0.0.2:8080");
-        QTest::newRow("stored with spaces, shown as stored") << true << QString(" https://a ") << QString(" https://a ");
+        QTest::newRow("stored with spaces, shown as stored")
+            << true << QString(" https://a ") << QString(" https://a ");
     }
     void editorStartText()
     {
@@ -138,11 +140,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("message");
-        QTest::newRow("trimmed") << "  https://sync.example.org  " << "https://sync.example.org" << "已保存：https://sync.example.org";
-        QTest::newRow("tabs and newlines") << "\thttp://10.0.0.2:8080\n" << "http://10.0.0.2:8080" << "已保存：http://10.0.0.2:8080";
-        QTest::newRow("inner spaces kept") << " a b " << "a b" << "已保存：a b";
-        QTest::newRow("empty: offline") << "" << "" << "已清除服务器地址（离线模式）";
-        QTest::newRow("only spaces: offline") << "   " << "" << "已清除服务器地址（离线模式）";
+        QTest::newRow("trimmed") << "  https://sync.example.org  "
+                                 << "https://sync.example.org"
+                                 << "已保存：https://sync.example.org";
+        QTest::newRow("tabs and newlines") << "\thttp://10.0.0.2:8080\n"
+                                           << "http://10.0.0.2:8080"
+                                           << "已保存：http://10.0.0.2:8080";
+        QTest::newRow("inner spaces kept") << " a b "
+                                           << "a b"
+                                           << "已保存：a b";
+        QTest::newRow("empty: offline") << ""
+                                        << ""
+                                        << "已清除服务器地址（离线模式）";
+        QTest::newRow("only spaces: offline") << "   "
+                                              << ""
+                                              << "已清除服务器地址（离线模式）";
     }
     void saveAddress()
     {
@@ -192,8 +204,8 @@ private Q_SLOTS:
         QCOMPARE(spy[0][0].toString(), QStringLiteral("已退出登录"));
         QCOMPARE(prefs().keys(), QStringList());
         QCOMPARE(m.serverAddressForEditor(), AccessService::defaultApiBase());
-        QVERIFY(!prefs().contains("update_frequency")); // "daily"
-        QVERIFY(!prefs().contains("update_only_wifi")); // on
+        QVERIFY(!prefs().contains("update_frequency"));    // "daily"
+        QVERIFY(!prefs().contains("update_only_wifi"));    // on
         QVERIFY(!prefs().contains("update_auto_install")); // off
         QCOMPARE(QCoro::waitFor(AccessService::readEverSections("stage_01")), QSet<QString>());
         QCOMPARE(QCoro::waitFor(AccessService::_weeklyReadCount()), 0);
@@ -258,12 +270,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("label");
-        QTest::newRow("immediate") << "immediate" << "即时检查";
-        QTest::newRow("daily") << "daily" << "每日检查";
-        QTest::newRow("weekly") << "weekly" << "每周检查";
-        QTest::newRow("manual") << "manual" << "仅手动检查";
-        QTest::newRow("capitals") << "Weekly" << "每日检查";
-        QTest::newRow("empty") << "" << "每日检查";
+        QTest::newRow("immediate") << "immediate"
+                                   << "即时检查";
+        QTest::newRow("daily") << "daily"
+                               << "每日检查";
+        QTest::newRow("weekly") << "weekly"
+                                << "每周检查";
+        QTest::newRow("manual") << "manual"
+                                << "仅手动检查";
+        QTest::newRow("capitals") << "Weekly"
+                                  << "每日检查";
+        QTest::newRow("empty") << ""
+                               << "每日检查";
     }
     void frequencyRowLabel()
     {
@@ -283,16 +301,21 @@ private Q_SLOTS:
         const QByteArray offer = R"({"update_available":true,"latest":{"version_name":"1.2.0","version_code":30,)"
                                  R"("download_url":"/dl/Pathwend-1.2.0.zip","release_notes":"修复若干问题"}})";
         const QByteArray noNotes = R"({"update_available":true,"latest":{"version_name":"1.2.0","version_code":30}})";
-        const QByteArray emptyNotes = R"({"update_available":true,"latest":{"version_name":"1.2.0","version_code":30,"release_notes":""}})";
-        QTest::newRow("update available") << false << Answer::json(offer) << QString() << "发现新版本 v1.2.0" << "修复若干问题";
+        const QByteArray emptyNotes =
+            R"({"update_available":true,"latest":{"version_name":"1.2.0","version_code":30,"release_notes":""}})";
+        QTest::newRow("update available") << false << Answer::json(offer) << QString() << "发现新版本 v1.2.0"
+                                          << "修复若干问题";
         QTest::newRow("no notes: fallback") << false << Answer::json(noNotes) << QString() << "发现新版本 v1.2.0"
                                             << "有新版本可用，建议尽快更新。";
-        QTest::newRow("empty notes stay empty") << false << Answer::json(emptyNotes) << QString() << "发现新版本 v1.2.0" << "";
+        QTest::newRow("empty notes stay empty") << false << Answer::json(emptyNotes) << QString() << "发现新版本 v1.2.0"
+                                                << "";
         QTest::newRow("none available") << false << Answer::json(R"({"update_available":false})") << "当前已是最新版本"
                                         << QString() << QString();
         QTest::newRow("500") << false << Answer::code(500) << "检查更新失败，请稍后再试" << QString() << QString();
-        QTest::newRow("not JSON") << false << Answer::json("<html>") << "检查更新失败，请稍后再试" << QString() << QString();
-        QTest::newRow("no answer") << false << Answer::noAnswer() << "检查更新失败，请稍后再试" << QString() << QString();
+        QTest::newRow("not JSON") << false << Answer::json("<html>") << "检查更新失败，请稍后再试" << QString()
+                                  << QString();
+        QTest::newRow("no answer") << false << Answer::noAnswer() << "检查更新失败，请稍后再试" << QString()
+                                   << QString();
         QTest::newRow("offline") << true << Answer::code(500) << "离线模式，未检查更新" << QString() << QString();
     }
     void manualCheck()
@@ -362,8 +385,9 @@ private Q_SLOTS:
         FakeServer server(FakeServer::Mode::Https);
         QVERIFY(server.start());
         m_ctx->http->setSslConfiguration(FakeServer::clientSslConfiguration());
-        server.setAnswer("/api/v1/update/check",
-                         Answer::json(R"({"update_available":true,"latest":{"version_name":"1.2.0","download_url":"/dl/p.zip"}})"));
+        server.setAnswer(
+            "/api/v1/update/check",
+            Answer::json(R"({"update_available":true,"latest":{"version_name":"1.2.0","download_url":"/dl/p.zip"}})"));
         pw::test::must(prefs().setString("api_base_url", server.baseUrl()));
         auto *opener = static_cast<RecordingUrlOpener *>(m_ctx->urlOpener.get());
         SettingsScreenModel m;

@@ -10,10 +10,11 @@ Q_DECLARE_METATYPE(pw::SceneGraph::Facts)
 
 // What the software scene graph needs: when the app picks it, and the meshes
 // drawn on the CPU the way the GPU draws them.
-class TestSoftwareScene : public QObject {
+class TestSoftwareScene : public QObject
+{
     Q_OBJECT
 
-private slots:
+  private slots:
     void choice_data()
     {
         QTest::addColumn<SceneGraph::Facts>("facts");
@@ -140,9 +141,9 @@ private slots:
                 QVERIFY2(diagonal > axis + 0.05, qPrintable(at));
         }
         const QPointF p(-3, 40);
-        QVERIFY(std::abs(pw::ShadowBox::strength(p, box, 0, sigma)
-                         - pw::ShadowBox::coverage(p.x(), 0, 56, sigma) * pw::ShadowBox::coverage(p.y(), 0, 56, sigma))
-                < 1e-12);
+        QVERIFY(std::abs(pw::ShadowBox::strength(p, box, 0, sigma) -
+                         pw::ShadowBox::coverage(p.x(), 0, 56, sigma) * pw::ShadowBox::coverage(p.y(), 0, 56, sigma)) <
+                1e-12);
     }
 };
 

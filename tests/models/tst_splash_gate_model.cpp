@@ -12,15 +12,16 @@ using namespace pw;
 using pw::test::FakeServer;
 using Answer = FakeServer::Answer;
 
-class TestSplashGateModel : public QObject {
+class TestSplashGateModel : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::unique_ptr<FakeServer> m_server;
     std::shared_ptr<AppContext> m_ctx;
 
     MemorySecureStore &secure() { return static_cast<MemorySecureStore &>(*m_ctx->secure); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_server = std::make_unique<FakeServer>();

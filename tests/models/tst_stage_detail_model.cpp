@@ -51,10 +51,11 @@ QStringList ids(const QList<QVariantMap> &records)
 
 } // namespace
 
-class TestStageDetailModel : public QObject {
+class TestStageDetailModel : public QObject
+{
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         AppContext::install(AppContext::makeLocal());
@@ -76,25 +77,27 @@ private Q_SLOTS:
         const QString text = "第1程 · 第1里\n核心视角：持守本分\n\n这是引言的一行。\n\n📍 老城\n正文";
         QTest::newRow("from the text, ending before 📍 block")
             << QVariantMap{} << "1.1" << text << QVariant("持守本分") << QVariant("这是引言的一行。");
-        QTest::newRow("entry wins")
-            << QVariantMap{{"stage_persp", "甲"}, {"intro", "乙"}} << "1.1" << text << QVariant("甲") << QVariant("乙");
+        QTest::newRow("entry wins") << QVariantMap{{"stage_persp", "甲"}, {"intro", "乙"}} << "1.1" << text
+                                    << QVariant("甲") << QVariant("乙");
         QTest::newRow("empty entry texts fall back to the text")
             << QVariantMap{{"stage_persp", ""}, {"intro", ""}} << "1.1" << text << QVariant("持守本分")
             << QVariant("这是引言的一行。");
         QTest::newRow("entry values that are not text fall back")
             << QVariantMap{{"stage_persp", 7}, {"intro", QVariantList{}}} << "1.1" << text << QVariant("持守本分")
             << QVariant("这是引言的一行。");
-        QTest::newRow("ascii colon, intro ends before 📍路上的灯")
-            << QVariantMap{} << "1.1" << "核心视角: 看见\n\n一行引言📍路上的灯\n" << QVariant("看见")
-            << QVariant("一行引言");
-        QTest::newRow("white space after the colon runs across the line break")
-            << QVariantMap{} << "1.1" << "核心视角：\n  下一行\n" << QVariant("下一行") << QVariant();
-        QTest::newRow("perspective at the very end") << QVariantMap{} << "1.1" << "核心视角：末尾" << QVariant("末尾")
-                                                     << QVariant();
+        QTest::newRow("ascii colon, intro ends before 📍路上的灯") << QVariantMap{} << "1.1"
+                                                                  << "核心视角: 看见\n\n一行引言📍路上的灯\n"
+                                                                  << QVariant("看见") << QVariant("一行引言");
+        QTest::newRow("white space after the colon runs across the line break") << QVariantMap{} << "1.1"
+                                                                                << "核心视角：\n  下一行\n"
+                                                                                << QVariant("下一行") << QVariant();
+        QTest::newRow("perspective at the very end") << QVariantMap{} << "1.1"
+                                                     << "核心视角：末尾" << QVariant("末尾") << QVariant();
         QTest::newRow("a two-line introduction does not match")
-            << QVariantMap{} << "1.1" << "核心视角：甲\n\n第一行\n第二行\n\n📍 地点" << QVariant("甲") << QVariant();
-        QTest::newRow("no perspective line") << QVariantMap{} << "1.1" << "只是正文\n\n📍 地点" << QVariant()
-                                             << QVariant();
+            << QVariantMap{} << "1.1"
+            << "核心视角：甲\n\n第一行\n第二行\n\n📍 地点" << QVariant("甲") << QVariant();
+        QTest::newRow("no perspective line") << QVariantMap{} << "1.1"
+                                             << "只是正文\n\n📍 地点" << QVariant() << QVariant();
         QTest::newRow("first record is the stopover: neither, even from the entry")
             << QVariantMap{{"stage_persp", "甲"}, {"intro", "乙"}} << "zhu" << text << QVariant() << QVariant();
     }
@@ -143,8 +146,7 @@ private Q_SLOTS:
         QTest::newRow("any letter case, two notes keep their order")
             << QStringList{"3.XingZhe", "3.1", "a_xingzhe", "3.2"}
             << QStringList{"3.1", "3.2", "3.XingZhe", "a_xingzhe"};
-        QTest::newRow("stopover is not in the grid")
-            << QStringList{"3.1", "zhu", "3.2"} << QStringList{"3.1", "3.2"};
+        QTest::newRow("stopover is not in the grid") << QStringList{"3.1", "zhu", "3.2"} << QStringList{"3.1", "3.2"};
     }
     void walkersNotesGoLastInStableOrder()
     {
@@ -187,7 +189,8 @@ private Q_SLOTS:
         QCOMPARE(stay->value("id").toString(), QStringLiteral("驻足"));
         QCOMPARE(stay->value("title").toString(), title.toString());
         QCOMPARE(stay->value("subtitle").toString(), QString());
-        QVERIFY2(stay->value("content").toString().startsWith(textStart), qPrintable(stay->value("content").toString()));
+        QVERIFY2(stay->value("content").toString().startsWith(textStart),
+                 qPrintable(stay->value("content").toString()));
     }
 
     void stopoverIsDerivedFromTheLastCardOnlyWithoutOne()
@@ -290,9 +293,12 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "zhu")));
         QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_13", "3.1"))); // another stage
 
-        useIndex({QVariantMap{{"id", "stage_02"}, {"title", "别的"}},
-                  QVariantMap{{"id", "stage_03"}, {"number", "3"}, {"title", "受托的人"}, {"stage_persp", "一切都属于神"},
-                              {"guide", "指引"}, {"privacy_notes", "隐私"}}});
+        useIndex({QVariantMap{{"id", "stage_02"}, {"title", "别的"}}, QVariantMap{{"id", "stage_03"},
+                                                                                  {"number", "3"},
+                                                                                  {"title", "受托的人"},
+                                                                                  {"stage_persp", "一切都属于神"},
+                                                                                  {"guide", "指引"},
+                                                                                  {"privacy_notes", "隐私"}}});
         StageDetailModel m;
         m.setStageId("stage_03");
         QVERIFY(m.loading());
@@ -360,7 +366,8 @@ private Q_SLOTS:
         QCOMPARE(m.stopover().value("id").toString(), QStringLiteral("驻足"));
         QCOMPARE(m.stopover().value("title").toString(), QStringLiteral("转弯处的静默"));
         QCOMPARE(m.stopover().value("displayTitle").toString(), QStringLiteral("驻足 转弯处的静默"));
-        QVERIFY(m.stopover().value("record").toMap().value("content").toString().startsWith("第22程驻足｜转弯处的静默\n"));
+        QVERIFY(
+            m.stopover().value("record").toMap().value("content").toString().startsWith("第22程驻足｜转弯处的静默\n"));
     }
 };
 

@@ -29,9 +29,10 @@ UpdateInfo offer(bool force, const QString &notes, const QString &url = {}, cons
 
 } // namespace
 
-class TestUpdateDialogModels : public QObject {
+class TestUpdateDialogModels : public QObject
+{
     Q_OBJECT
-private:
+  private:
     std::shared_ptr<AppContext> m_ctx;
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -51,7 +52,7 @@ private:
         return *seen;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         m_ctx = AppContext::makeLocal();
@@ -75,11 +76,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
-        QTest::newRow("normal with notes") << false << "修正了若干问题\n更快的启动" << "发现新版本 v1.0.30"
+        QTest::newRow("normal with notes") << false << "修正了若干问题\n更快的启动"
+                                           << "发现新版本 v1.0.30"
                                            << "修正了若干问题\n更快的启动";
-        QTest::newRow("normal without notes") << false << "" << "发现新版本 v1.0.30" << "有新版本可用，建议尽快更新。";
-        QTest::newRow("forced with notes") << true << "安全更新" << "⚠️ 必须更新到 v1.0.30" << "安全更新";
-        QTest::newRow("forced without notes") << true << "" << "⚠️ 必须更新到 v1.0.30" << "有新版本可用，建议尽快更新。";
+        QTest::newRow("normal without notes") << false << ""
+                                              << "发现新版本 v1.0.30"
+                                              << "有新版本可用，建议尽快更新。";
+        QTest::newRow("forced with notes") << true << "安全更新"
+                                           << "⚠️ 必须更新到 v1.0.30"
+                                           << "安全更新";
+        QTest::newRow("forced without notes") << true << ""
+                                              << "⚠️ 必须更新到 v1.0.30"
+                                              << "有新版本可用，建议尽快更新。";
     }
     void offerTexts()
     {

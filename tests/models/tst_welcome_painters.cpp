@@ -15,7 +15,8 @@ using namespace pw;
 namespace {
 
 // A source that hands out 0.000, 0.001, 0.002, … and counts its draws.
-struct Sequence {
+struct Sequence
+{
     int draws = 0;
     RandomSource source()
     {
@@ -34,8 +35,8 @@ QImage render(const QSize &size, const std::function<void(QPainter &)> &paint)
 
 bool near(QRgb a, QRgb b, int tol = 3)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol
-        && std::abs(qBlue(a) - qBlue(b)) <= tol && std::abs(qAlpha(a) - qAlpha(b)) <= tol;
+    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol &&
+           std::abs(qBlue(a) - qBlue(b)) <= tol && std::abs(qAlpha(a) - qAlpha(b)) <= tol;
 }
 
 QString hex(QRgb c) { return QString::number(c, 16); }
@@ -50,17 +51,18 @@ void paintMesh(QPainter &p, const pw::VertexMesh &mesh)
     for (size_t i = 0; i + 2 < idx.size(); i += 3) {
         const QSGGeometry::ColoredPoint2D &c = v[idx[i]];
         p.setBrush(QColor::fromRgba(qUnpremultiply(qRgba(c.r, c.g, c.b, c.a))));
-        const QPointF tri[3] = {{v[idx[i]].x, v[idx[i]].y}, {v[idx[i + 1]].x, v[idx[i + 1]].y},
-                                {v[idx[i + 2]].x, v[idx[i + 2]].y}};
+        const QPointF tri[3] = {
+            {v[idx[i]].x, v[idx[i]].y}, {v[idx[i + 1]].x, v[idx[i + 1]].y}, {v[idx[i + 2]].x, v[idx[i + 2]].y}};
         p.drawPolygon(tri, 3);
     }
 }
 
 } // namespace
 
-class TstWelcomePainters : public QObject {
+class TstWelcomePainters : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     // --- particle field -------------------------------------------------
 
     // Draw k (from 0) of a field is k / 1000: motes take seven draws each in
@@ -105,12 +107,14 @@ private slots:
         const Dust &d41 = system.dust()[41];
         const Ember &e0 = system.embers()[0];
         const Ember &e25 = system.embers()[25];
-        const QHash<QString, double> values{
-            {"dust0.x", d0.x}, {"dust0.y", d0.y}, {"dust0.vx", d0.vx}, {"dust0.vy", d0.vy},
-            {"dust0.radius", d0.radius}, {"dust0.alpha", d0.alpha}, {"dust0.phase", d0.phase},
-            {"dust1.x", d1.x}, {"dust41.phase", d41.phase}, {"ember0.x", e0.x}, {"ember0.y", e0.y},
-            {"ember0.rise", e0.rise}, {"ember0.drift", e0.drift}, {"ember0.radius", e0.radius},
-            {"ember0.phase", e0.phase}, {"ember25.phase", e25.phase}};
+        const QHash<QString, double> values{{"dust0.x", d0.x},           {"dust0.y", d0.y},
+                                            {"dust0.vx", d0.vx},         {"dust0.vy", d0.vy},
+                                            {"dust0.radius", d0.radius}, {"dust0.alpha", d0.alpha},
+                                            {"dust0.phase", d0.phase},   {"dust1.x", d1.x},
+                                            {"dust41.phase", d41.phase}, {"ember0.x", e0.x},
+                                            {"ember0.y", e0.y},          {"ember0.rise", e0.rise},
+                                            {"ember0.drift", e0.drift},  {"ember0.radius", e0.radius},
+                                            {"ember0.phase", e0.phase},  {"ember25.phase", e25.phase}};
         QVERIFY(values.contains(field));
         QCOMPARE(values.value(field), expected);
     }
@@ -203,9 +207,9 @@ private slots:
         system.resize(QSizeF(300, 400));
         QVERIFY(system._onTick(1));
         auto &dust = system.dustForTest();
-        dust[0] = Dust{307.9, 100, 0.5, 0.2, 1, 0.1, 0};  // passes x = W + 8
-        dust[1] = Dust{50, 407.9, 0.3, 0.5, 1, 0.1, 0};   // passes y = H + 8
-        dust[2] = Dust{307.5, 100, 0.4, 0.2, 1, 0.1, 0};  // reaches x = W + 7.9 only
+        dust[0] = Dust{307.9, 100, 0.5, 0.2, 1, 0.1, 0}; // passes x = W + 8
+        dust[1] = Dust{50, 407.9, 0.3, 0.5, 1, 0.1, 0};  // passes y = H + 8
+        dust[2] = Dust{307.5, 100, 0.4, 0.2, 1, 0.1, 0}; // reaches x = W + 7.9 only
         const int drawsBefore = seq.draws;
         const double expectedY = (drawsBefore % 1000) / 1000.0 * 400;
         QVERIFY(system._onTick(1 + 16.6667));
@@ -224,8 +228,8 @@ private slots:
         system.resize(QSizeF(300, 400));
         QVERIFY(system._onTick(1));
         auto &embers = system.embersForTest();
-        embers[0] = Ember{20, -9.5, 1.0, 0, 1, 0};     // rises above y = −10
-        embers[1] = Ember{-40, 100, 0.5, -0.1, 1, 0};   // far past the left edge: never wrapped sideways
+        embers[0] = Ember{20, -9.5, 1.0, 0, 1, 0};    // rises above y = −10
+        embers[1] = Ember{-40, 100, 0.5, -0.1, 1, 0}; // far past the left edge: never wrapped sideways
         // Keep every other ember from respawning so the draw count is known.
         for (size_t i = 2; i < embers.size(); ++i)
             embers[i].y = 200;
@@ -320,16 +324,16 @@ private slots:
         QCOMPARE(g.yT, 42.0);
         const QImage img = render(size, [&](QPainter &p) { RoadPainter::paintSurface(p, size); });
         // Just inside and just outside each corner.
-        QVERIFY(qAlpha(img.pixel(33, 340)) > 200);       // base left, near 0xF2
+        QVERIFY(qAlpha(img.pixel(33, 340)) > 200); // base left, near 0xF2
         QCOMPARE(qAlpha(img.pixel(26, 340)), 0);
-        QVERIFY(qAlpha(img.pixel(366, 340)) > 200);      // base right
+        QVERIFY(qAlpha(img.pixel(366, 340)) > 200); // base right
         QCOMPARE(qAlpha(img.pixel(373, 340)), 0);
-        QVERIFY(qAlpha(img.pixel(162, 44)) > 0);         // far left (x = 159.2)
+        QVERIFY(qAlpha(img.pixel(162, 44)) > 0); // far left (x = 159.2)
         QCOMPARE(qAlpha(img.pixel(156, 44)), 0);
-        QVERIFY(qAlpha(img.pixel(237, 44)) > 0);         // far right (x = 240.8)
+        QVERIFY(qAlpha(img.pixel(237, 44)) > 0); // far right (x = 240.8)
         QCOMPARE(qAlpha(img.pixel(243, 44)), 0);
-        QCOMPARE(qAlpha(img.pixel(200, 39)), 0);         // nothing above yT
-        QCOMPARE(qAlpha(img.pixel(200, 345)), 0);        // nor below yB
+        QCOMPARE(qAlpha(img.pixel(200, 39)), 0);  // nothing above yT
+        QCOMPARE(qAlpha(img.pixel(200, 345)), 0); // nor below yB
         // The gradient: faint at the far end, dense at the base; at 55 % it
         // reaches 0xD9 (the edge line is far from the centre there).
         QVERIFY(std::abs(qAlpha(img.pixel(200, 207)) - 0xD9) <= 3);
@@ -356,7 +360,8 @@ private slots:
         const QSize size(400, 400);
         const auto g = RoadPainter::geometry(size);
         QCOMPARE(RoadPainter::dashStart(g, 0), g.yT - 26);
-        const QImage img = render(size, [&](QPainter &p) { RoadPainter::paintDashes(p, size, RoadPainter::seconds(v)); });
+        const QImage img =
+            render(size, [&](QPainter &p) { RoadPainter::paintDashes(p, size, RoadPainter::seconds(v)); });
         QVERIFY2(qAlpha(img.pixel(200, dashRow)) >= 0xBF - 2, qPrintable(hex(img.pixel(200, dashRow))));
         QCOMPARE(qAlpha(img.pixel(200, gapRow)), 0);
         QCOMPARE(qAlpha(img.pixel(203, dashRow)), 0); // 2 wide
@@ -371,16 +376,19 @@ private slots:
         QTest::newRow("T = 0, phase 0: dimmest") << 0.0 << 0.0 << 0.65;
         QTest::newRow("half a period: brightest") << 1.2 << 0.0 << 1.0;
         QTest::newRow("a quarter") << 0.6 << 0.0 << 0.825;
-        QTest::newRow("phase 0.5 at T = 0") << 0.0 << 0.5 << 0.65 + 0.35 * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * (1 - 0.5 / 2.4)));
+        QTest::newRow("phase 0.5 at T = 0")
+            << 0.0 << 0.5 << 0.65 + 0.35 * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * (1 - 0.5 / 2.4)));
         QTest::newRow("one full period") << 2.4 << 0.0 << 0.65;
-        QTest::newRow("end of the cycle") << 26.4 << 1.5 << 0.65 + 0.35 * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * (1 - 1.5 / 2.4)));
+        QTest::newRow("end of the cycle")
+            << 26.4 << 1.5 << 0.65 + 0.35 * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * (1 - 1.5 / 2.4)));
     }
     void lampPulse()
     {
         QFETCH(double, t);
         QFETCH(double, phase);
         QFETCH(double, expected);
-        QVERIFY2(std::abs(RoadPainter::pulse(t, phase) - expected) < 1e-9, qPrintable(QString::number(RoadPainter::pulse(t, phase))));
+        QVERIFY2(std::abs(RoadPainter::pulse(t, phase) - expected) < 1e-9,
+                 qPrintable(QString::number(RoadPainter::pulse(t, phase))));
     }
 
     // Lamp 0 at T = 0 shines at 0.65: its core (alpha 0.65) over its halo
@@ -482,9 +490,9 @@ private slots:
         QTest::newRow("star centre") << QPoint(52, 27) << gold;
         QTest::newRow("star lower ray") << QPoint(52, 31) << gold;
         QTest::newRow("beside the star") << QPoint(58, 33) << navy;
-        QTest::newRow("hump crest at x = 98") << QPoint(98, 156) << gold;   // wave at 157, edge from 154.75
+        QTest::newRow("hump crest at x = 98") << QPoint(98, 156) << gold; // wave at 157, edge from 154.75
         QTest::newRow("above the crest") << QPoint(98, 152) << navy;
-        QTest::newRow("trough at x = 118") << QPoint(118, 158) << navy;     // wave at 163, edge from 160.75
+        QTest::newRow("trough at x = 118") << QPoint(118, 158) << navy; // wave at 163, edge from 160.75
         QTest::newRow("ground below the trough") << QPoint(118, 164) << gold;
         QTest::newRow("ground fills to the ring") << QPoint(100, 188) << gold;
         QTest::newRow("outside the ring") << QPoint(2, 2) << 0u;

@@ -13,9 +13,10 @@ pw::TestClock *testClock() { return static_cast<pw::TestClock *>(AppContext::cur
 } // namespace
 
 // The welcome screen's hand-over and its countdown, without a window.
-class TstWelcomeScreenModel : public QObject {
+class TstWelcomeScreenModel : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void init() { AppContext::install(AppContext::makeLocal()); }
 
     // Whichever comes first, the tap or the timer, hands over; nothing after it does.

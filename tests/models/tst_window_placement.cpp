@@ -10,9 +10,10 @@ using namespace pw;
 
 // The window comes back where the reader left it, and its place is kept as
 // it moves.
-class TestWindowPlacement : public QObject {
+class TestWindowPlacement : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void restoresAndKeepsThePlace()
     {
         PreferencesStore prefs;

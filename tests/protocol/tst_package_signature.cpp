@@ -20,9 +20,8 @@ namespace {
 const QByteArray kSeed = QByteArray::fromHex("833fe62409237b9d62ec77587520911e9a759cec1d19755b7da901b96dca3d42");
 const QByteArray kPublic = QByteArray::fromHex("ec172b93ad5e563bf4932c70e1245034c35467ef2efd4d64ebf819683467e2bf");
 const QByteArray kMessage = QByteArray::fromHex("616263");
-const QByteArray kSignature = QByteArray::fromHex(
-    "98a70222f0b8121aa9d30f813d683f809e462b469c7ff87639499bb94e6dae41"
-    "31f85042463c2a355a2003d062adf5aaa10b8c61e636062aaad11c2a26083406");
+const QByteArray kSignature = QByteArray::fromHex("98a70222f0b8121aa9d30f813d683f809e462b469c7ff87639499bb94e6dae41"
+                                                  "31f85042463c2a355a2003d062adf5aaa10b8c61e636062aaad11c2a26083406");
 
 QByteArray signInBlocks(const QByteArray &message, const QByteArray &secretKey, qsizetype block)
 {
@@ -54,7 +53,8 @@ QByteArray plainEd25519(const QByteArray &message, const QByteArray &secretKey)
 
 } // namespace
 
-class TestPackageSignature : public QObject {
+class TestPackageSignature : public QObject
+{
     Q_OBJECT
     QTemporaryDir m_tmp;
 
@@ -78,7 +78,7 @@ class TestPackageSignature : public QObject {
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void rfc8032Vector()
     {
         const PackageSignature::KeyPair kp = PackageSignature::keyPairFromSeed(kSeed);
@@ -173,7 +173,8 @@ private Q_SLOTS:
         const QString sha = QString::fromLatin1(out.mid(out.indexOf("\"sha256\": \"") + 11, 64));
         const QString other = writeFile(QStringLiteral("other.zip"), QByteArray(70000, 'Q'));
 
-        const struct {
+        const struct
+        {
             QStringList args;
             int exit;
         } cases[] = {

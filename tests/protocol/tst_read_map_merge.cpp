@@ -25,17 +25,17 @@ QByteArray quoted(QByteArray text)
 }
 } // namespace
 
-class TestReadMapMerge : public QObject {
+class TestReadMapMerge : public QObject
+{
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void merge_data()
     {
         QTest::addColumn<ReadMap>("mine");
         QTest::addColumn<ReadMap>("theirs");
         QTest::addColumn<ReadMap>("expected");
-        QTest::newRow("disjoint: all of both, mine first")
-            << map({{"stage_01.1.1", 10}}) << map({{"stage_02.2.1", 20}})
-            << map({{"stage_01.1.1", 10}, {"stage_02.2.1", 20}});
+        QTest::newRow("disjoint: all of both, mine first") << map({{"stage_01.1.1", 10}}) << map({{"stage_02.2.1", 20}})
+                                                           << map({{"stage_01.1.1", 10}, {"stage_02.2.1", 20}});
         QTest::newRow("theirs later") << map({{"stage_01.1.1", 10}}) << map({{"stage_01.1.1", 30}})
                                       << map({{"stage_01.1.1", 30}});
         QTest::newRow("mine later") << map({{"stage_01.1.1", 30}}) << map({{"stage_01.1.1", 10}})
@@ -95,8 +95,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("incoming");
         QTest::addColumn<QByteArray>("merged"); // empty: refused
         QTest::newRow("both readable") << quoted("{'a':1}") << quoted("{'a':2,'b':1}") << quoted("{'a':2,'b':1}");
-        QTest::newRow("unreadable existing counts as empty") << QByteArray("42") << quoted("{'a':1}")
-                                                             << quoted("{'a':1}");
+        QTest::newRow("unreadable existing counts as empty")
+            << QByteArray("42") << quoted("{'a':1}") << quoted("{'a':1}");
         QTest::newRow("fraction cut") << QByteArray() << quoted("{'a':1.9}") << quoted("{'a':1}");
         QTest::newRow("escaped key kept") << QByteArray() << quoted("{'q\\\\':1}") << quoted("{'q\\\\':1}");
         QTest::newRow("incoming not a string") << QByteArray() << QByteArray("{}") << QByteArray();

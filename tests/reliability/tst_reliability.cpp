@@ -50,21 +50,25 @@ void fillUp(const QString &dir)
     QFile f(QDir(dir).filePath(QStringLiteral("filler")));
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(1024, 'x');
-    while (f.write(block) == block.size()) { }
+    while (f.write(block) == block.size()) {
+    }
     // A few bytes may still fit in a partly used page: take those too.
-    while (f.write("x", 1) == 1) { }
+    while (f.write("x", 1) == 1) {
+    }
 }
 
 qint64 residentKb()
 {
     const QByteArray status = readAll(QStringLiteral("/proc/self/status"));
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status));
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
 // A tmpfs of `size` mounted at a fresh folder, removed again at the end.
-class TinyDisk {
-public:
+class TinyDisk
+{
+  public:
     explicit TinyDisk(const QString &at, const char *options = "size=64k") : m_at(at)
     {
         QDir().mkpath(at);
@@ -84,7 +88,7 @@ public:
     bool ok() const { return m_ok; }
     const QString &error() const { return m_error; }
 
-private:
+  private:
     QString m_at;
     bool m_ok = false;
     QString m_error;
@@ -92,19 +96,21 @@ private:
 
 } // namespace
 
-class TestReliability : public QObject {
+class TestReliability : public QObject
+{
     Q_OBJECT
-private:
+  private:
     bool m_namespace = false;
     QString m_whyNot;
     QTemporaryDir m_tmp;
 
     // The data folder on a 64 KB tmpfs; skips the test when mounts are not allowed.
-#define REQUIRE_MOUNTS()                                                                                        \
-    do {                                                                                                        \
-        if (!m_namespace)                                                                                       \
-            QSKIP(qPrintable(QStringLiteral("needs a private mount namespace to mount a tmpfs (unshare -m, as " \
-                                            "root or with CAP_SYS_ADMIN): %1").arg(m_whyNot)));                 \
+#define REQUIRE_MOUNTS()                                                                                               \
+    do {                                                                                                               \
+        if (!m_namespace)                                                                                              \
+            QSKIP(qPrintable(QStringLiteral("needs a private mount namespace to mount a tmpfs (unshare -m, as "        \
+                                            "root or with CAP_SYS_ADMIN): %1")                                         \
+                                 .arg(m_whyNot)));                                                                     \
     } while (false)
 
     std::shared_ptr<AppContext> install(const QString &dataDir)
@@ -114,7 +120,7 @@ private:
         return ctx;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
@@ -230,7 +236,8 @@ private Q_SLOTS:
         QVERIFY2(folder.error().contains(QStringLiteral("is not a folder")), qPrintable(folder.error()));
         auto ctx = install(data);
         ctx->storageProblem = folder.error();
-        QCOMPARE(MainScreenModel::storageNotice(), QStringLiteral("数据文件夹无法写入，本次的阅读记录和设置不会被保存"));
+        QCOMPARE(MainScreenModel::storageNotice(),
+                 QStringLiteral("数据文件夹无法写入，本次的阅读记录和设置不会被保存"));
         const Status marked = QCoro::waitFor(AccessService::markRead("stage_01", "1.1"));
         QVERIFY(!marked);
         QCOMPARE(readAll(data), QByteArray("not a folder"));
@@ -261,7 +268,8 @@ private Q_SLOTS:
         FakeServer server;
         QVERIFY(server.start());
         const QByteArray mb(1 << 20, 'a'); // shared by every piece: the server holds 1 MB
-        server.setAnswer("/api/v1/auth/device-login", FakeServer::Answer::streamed(QList<QByteArray>(50, mb), 1, announced));
+        server.setAnswer("/api/v1/auth/device-login",
+                         FakeServer::Answer::streamed(QList<QByteArray>(50, mb), 1, announced));
         HttpClient http;
         const qint64 before = residentKb();
         const HttpResponse r = QCoro::waitFor(http.postJson(server.url("/api/v1/auth/device-login"), "{}", {}, 30000));
@@ -271,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(r.body.isEmpty());
         QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(grown)));
         // A body at the cap is still read whole.
-        server.setAnswer("/ok", FakeServer::Answer::json(QByteArray(HttpClient::kDefaultMaxBody, ' ') ));
+        server.setAnswer("/ok", FakeServer::Answer::json(QByteArray(HttpClient::kDefaultMaxBody, ' ')));
         const HttpResponse ok = QCoro::waitFor(http.get(server.url("/ok"), {}, 30000));
         QVERIFY2(ok.isOk200(), qPrintable(ok.error));
         QCOMPARE(ok.body.size(), HttpClient::kDefaultMaxBody);
@@ -328,7 +336,8 @@ private Q_SLOTS:
 
         // The next start: the file reads whole, every confirmed mark is in it,
         // and the copies of interrupted saves are gone.
-        const qsizetype copiesLeft = QDir(data).entryList({"preferences.json.??????"}, QDir::Files | QDir::Hidden).size();
+        const qsizetype copiesLeft =
+            QDir(data).entryList({"preferences.json.??????"}, QDir::Files | QDir::Hidden).size();
         auto ctx = install(data);
         QVERIFY(QDir(data).entryList({"*.corrupt-*"}).isEmpty());
         QVERIFY(ctx->prefs->unavailableReason().isEmpty());

@@ -8,7 +8,8 @@
 
 // Starts the real binary with its own data folder, lets it pass the welcome
 // screen, grabs the window and checks the picture.
-class TestSmoke : public QObject {
+class TestSmoke : public QObject
+{
     Q_OBJECT
 
     QImage runApp(const QString &dataDir, const QString &shot)
@@ -20,8 +21,8 @@ class TestSmoke : public QObject {
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/pathwend-smoke"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(PATHWEND_APP), {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--screenshot"), shot,
-                                                 QStringLiteral("--screenshot-delay"), QStringLiteral("6000")});
+        app.start(QStringLiteral(PATHWEND_APP), {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--screenshot"),
+                                                 shot, QStringLiteral("--screenshot-delay"), QStringLiteral("6000")});
         if (!app.waitForFinished(60000)) {
             app.kill();
             return {};
@@ -40,7 +41,7 @@ class TestSmoke : public QObject {
         return int(seen.size());
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -76,7 +77,8 @@ private Q_SLOTS:
         QVERIFY(app.waitForFinished(30000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), exitCode);
-        const QString text = QString::fromLocal8Bit(exitCode == 0 ? app.readAllStandardOutput() : app.readAllStandardError());
+        const QString text =
+            QString::fromLocal8Bit(exitCode == 0 ? app.readAllStandardOutput() : app.readAllStandardError());
         QVERIFY2(text.contains(says), qPrintable(text));
     }
 
@@ -97,8 +99,9 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(storedTheme);
         }
-        const QString shot = QDir(QStringLiteral(PATHWEND_SHOTS_DIR))
-                                 .filePath(QStringLiteral("smoke_%1.png").arg(storedTheme.isEmpty() ? "light" : "dark"));
+        const QString shot =
+            QDir(QStringLiteral(PATHWEND_SHOTS_DIR))
+                .filePath(QStringLiteral("smoke_%1.png").arg(storedTheme.isEmpty() ? "light" : "dark"));
         QFile::remove(shot);
         const QImage img = runApp(dir.path(), shot);
         QVERIFY2(!img.isNull(), "the app did not save a screenshot");

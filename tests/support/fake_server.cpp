@@ -14,7 +14,8 @@
 
 namespace pw::test {
 
-struct FakeServer::Held {
+struct FakeServer::Held
+{
     QHttpServerResponder responder;
     QPointer<QTcpSocket> socket;
     Answer answer;
@@ -25,16 +26,26 @@ namespace {
 QByteArray methodName(QHttpServerRequest::Method m)
 {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -201,10 +212,10 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     rec.body = request.body();
     m_requests.append(rec);
 
-    Answer answer = m_syncStore && rec.pathOnly().startsWith(QLatin1String("/api/v1/sync/"))
-            && !m_scripts.contains(rec.path) && !m_scripts.contains(rec.pathOnly())
-        ? syncStoreAnswer(rec)
-        : nextAnswer(rec.path, rec.pathOnly());
+    Answer answer = m_syncStore && rec.pathOnly().startsWith(QLatin1String("/api/v1/sync/")) &&
+                            !m_scripts.contains(rec.path) && !m_scripts.contains(rec.pathOnly())
+                        ? syncStoreAnswer(rec)
+                        : nextAnswer(rec.path, rec.pathOnly());
     if (answer.drop) {
         QTimer::singleShot(0, socket, [s = QPointer<QTcpSocket>(socket)] {
             if (s)
@@ -212,8 +223,8 @@ bool FakeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         });
         return true;
     }
-    auto held = std::make_shared<Held>(Held{makeResponder(request, socket), QPointer<QTcpSocket>(socket),
-                                            std::move(answer)});
+    auto held =
+        std::make_shared<Held>(Held{makeResponder(request, socket), QPointer<QTcpSocket>(socket), std::move(answer)});
     m_held.push_back(held);
     if (held->answer.never)
         return true;

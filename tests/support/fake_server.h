@@ -31,26 +31,31 @@ namespace pw::test {
 //
 // In HTTPS mode the server presents certs/server.pem (CN and SAN 127.0.0.1,
 // SAN localhost); clientSslConfiguration() trusts its authority.
-class FakeServer : public QAbstractHttpServer {
+class FakeServer : public QAbstractHttpServer
+{
     Q_OBJECT
-public:
-    enum class Mode { Http, Https };
+  public:
+    enum class Mode
+    {
+        Http,
+        Https
+    };
 
-    struct Answer {
+    struct Answer
+    {
         int status = 200;
         QByteArray body;
-        HttpHeaders headers;        // sent as given, after the status line
-        int delayMs = 0;            // wait this long before answering
-        bool never = false;         // take the request and never answer
+        HttpHeaders headers; // sent as given, after the status line
+        int delayMs = 0;     // wait this long before answering
+        bool never = false;  // take the request and never answer
         // A streamed body: when `chunks` is not empty the body is sent in these
         // pieces, `chunkDelayMs` apart, instead of `body`.
         QList<QByteArray> chunks;
         int chunkDelayMs = 0;
-        bool announceLength = true; // Content-Length; otherwise chunked transfer coding
+        bool announceLength = true;    // Content-Length; otherwise chunked transfer coding
         bool stallAfterChunks = false; // send the pieces, then never finish the body
                                        // (an announced length is one byte more than sent)
-        bool drop = false;          // close the connection without any answer
-
+        bool drop = false;             // close the connection without any answer
 
         static Answer json(const QByteArray &body, int status = 200);
         static Answer code(int status, const QByteArray &body = {});
@@ -60,9 +65,10 @@ public:
         static Answer dropped();
     };
 
-    struct Request {
-        QByteArray method;   // "GET", "POST", ...
-        QString path;        // path with its query, as sent ("/a/b?x=1")
+    struct Request
+    {
+        QByteArray method; // "GET", "POST", ...
+        QString path;      // path with its query, as sent ("/a/b?x=1")
         HttpHeaders headers;
         QByteArray body;
         QByteArray header(const QByteArray &name) const;
@@ -109,11 +115,11 @@ public:
     static QSslConfiguration clientSslConfiguration();
     static QString certDir();
 
-protected:
+  protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
-private:
+  private:
     struct Held;
     Answer nextAnswer(const QString &pathWithQuery, const QString &pathOnly);
     Answer syncStoreAnswer(const Request &rec);
@@ -129,7 +135,8 @@ private:
     QList<Request> m_requests;
     std::vector<std::shared_ptr<Held>> m_held;
 
-    struct SyncItem {
+    struct SyncItem
+    {
         nlohmann::ordered_json value;
         qint64 seq = 0;
     };

@@ -8,8 +8,7 @@ namespace pw::test {
 
 // Runs `task` to its end on a nested event loop and returns its value. Unlike
 // QCoro::waitFor it takes results without a default constructor (pw::Result).
-template <typename T>
-T waitFor(QCoro::Task<T> &&task)
+template <typename T> T waitFor(QCoro::Task<T> &&task)
 {
     std::optional<T> result;
     QEventLoop loop;

@@ -20,8 +20,9 @@ namespace {
 
 // A data folder given on its own: "assets/data/x" is read from DIR/x and the
 // images from the folder "images" next to it.
-class DataFolderBundle : public pw::AssetBundle {
-public:
+class DataFolderBundle : public pw::AssetBundle
+{
+  public:
     explicit DataFolderBundle(const QString &dataDir)
         : pw::AssetBundle(QFileInfo(dataDir).absolutePath()), m_data(dataDir)
     {
@@ -38,7 +39,7 @@ public:
         return pw::Result<QByteArray>::success(f.readAll());
     }
 
-private:
+  private:
     QString m_data;
 };
 

@@ -44,15 +44,18 @@ QImage drawFootprint()
 
     QPainterPath sole;
     sole.moveTo(15.5, 9.5);
-    sole.cubicTo(20.5, 9.5, 21.5, 14.0, 20.0, 17.5);   // ball of the foot, outer side
-    sole.cubicTo(19.0, 20.0, 19.5, 23.0, 19.0, 25.5);  // waist, outer edge
-    sole.cubicTo(18.5, 28.5, 12.5, 29.0, 12.0, 26.0);  // heel
-    sole.cubicTo(11.6, 23.5, 13.0, 21.0, 11.8, 18.0);  // arch, inner edge
+    sole.cubicTo(20.5, 9.5, 21.5, 14.0, 20.0, 17.5);  // ball of the foot, outer side
+    sole.cubicTo(19.0, 20.0, 19.5, 23.0, 19.0, 25.5); // waist, outer edge
+    sole.cubicTo(18.5, 28.5, 12.5, 29.0, 12.0, 26.0); // heel
+    sole.cubicTo(11.6, 23.5, 13.0, 21.0, 11.8, 18.0); // arch, inner edge
     sole.cubicTo(10.5, 14.5, 11.0, 9.5, 15.5, 9.5);
     p.drawPath(sole);
 
     // Toes, big toe on the inner (left) side, each a little smaller.
-    const struct { qreal x, y, r; } toes[] = {
+    const struct
+    {
+        qreal x, y, r;
+    } toes[] = {
         {12.3, 6.6, 2.25}, {15.6, 5.4, 1.75}, {18.2, 6.0, 1.5}, {20.2, 7.6, 1.3}, {21.6, 9.9, 1.1},
     };
     for (const auto &t : toes)
@@ -182,7 +185,7 @@ int main(int argc, char **argv)
     }
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("assets/images");
     QDir().mkpath(out);
-    const bool ok = drawFootprint().save(QDir(out).filePath(QStringLiteral("footprint_icon.png")))
-        && drawWalker().save(QDir(out).filePath(QStringLiteral("logo_walker.png")));
+    const bool ok = drawFootprint().save(QDir(out).filePath(QStringLiteral("footprint_icon.png"))) &&
+                    drawWalker().save(QDir(out).filePath(QStringLiteral("logo_walker.png")));
     return ok ? 0 : 1;
 }

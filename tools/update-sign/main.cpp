@@ -120,8 +120,7 @@ int verify(QStringList args)
     QHash<QString, QString> opts;
     const QString publicKey = QStringLiteral("--public-key"), signature = QStringLiteral("--signature"),
                   sha256 = QStringLiteral("--sha256");
-    if (!options(args, {publicKey, signature, sha256}, &opts) || !opts.contains(publicKey)
-        || !opts.contains(signature))
+    if (!options(args, {publicKey, signature, sha256}, &opts) || !opts.contains(publicKey) || !opts.contains(signature))
         return usage();
     const pw::Status checked = pw::verifyPackageFile(package, opts.value(sha256), opts.value(signature).toLatin1(),
                                                      opts.value(publicKey).toLatin1());

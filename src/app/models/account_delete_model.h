@@ -10,7 +10,8 @@ namespace pw {
 // once deletion has started the button never comes back. The server is asked
 // first (when there is one and a session), then the preferences store is
 // cleared and the dialog "账号已注销" is shown.
-class AccountDeleteModel : public QObject {
+class AccountDeleteModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool confirmed READ confirmed WRITE setConfirmed NOTIFY stateChanged)
@@ -20,7 +21,7 @@ class AccountDeleteModel : public QObject {
     Q_PROPERTY(bool serverUnconfirmed READ serverUnconfirmed NOTIFY stateChanged)
     Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT)
     Q_PROPERTY(QString dialogText READ dialogText NOTIFY stateChanged)
-public:
+  public:
     using QObject::QObject;
 
     bool confirmed() const { return m_confirmed; }
@@ -37,11 +38,11 @@ public:
     // "好的": closes the dialog; the screen then returns to the first screen.
     Q_INVOKABLE void acknowledge();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void stateChanged();
     void leaveToFirstScreen();
 
-private:
+  private:
     bool m_confirmed = false;
     bool m_deleting = false;
     bool m_dialog = false;

@@ -10,7 +10,7 @@
 
 namespace pw {
 
-AppRootModel::AppRootModel(QObject *parent) : QObject(parent) { }
+AppRootModel::AppRootModel(QObject *parent) : QObject(parent) {}
 
 void AppRootModel::setInitialDarkMode(bool dark)
 {

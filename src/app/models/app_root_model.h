@@ -15,7 +15,8 @@ namespace pw {
 // re-themes the app at once and then stores the choice. The theme follows
 // the reader's switch also when the secure store refuses the write: the
 // choice then lasts for this run, and the caller says so.
-class AppRootModel : public QObject {
+class AppRootModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool initialDarkMode READ isDarkMode WRITE setInitialDarkMode NOTIFY darkModeChanged)
@@ -24,7 +25,7 @@ class AppRootModel : public QObject {
     Q_PROPERTY(pw::ThemeTable _lightTheme READ lightTheme CONSTANT)
     Q_PROPERTY(pw::ThemeTable _darkTheme READ darkTheme CONSTANT)
     Q_PROPERTY(int themeAnimationMs READ themeAnimationMs CONSTANT)
-public:
+  public:
     explicit AppRootModel(QObject *parent = nullptr);
 
     bool isDarkMode() const { return m_isDarkMode; }
@@ -43,23 +44,24 @@ public:
     // toggleDarkMode with the write's result.
     QCoro::Task<Status> switchDarkMode(bool value);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void darkModeChanged();
     // Emitted when a toggle's write has finished (stored or refused).
     void toggleFinished(bool stored);
 
-private:
+  private:
     bool m_isDarkMode = false;
     bool m_initialised = false;
 };
 
 // `PathwendApp.of(item)`: the root state of the window that holds `item`, or
 // null when there is none.
-class PathwendAppLookup : public QObject {
+class PathwendAppLookup : public QObject
+{
     Q_OBJECT
     QML_NAMED_ELEMENT(PathwendApp)
     QML_SINGLETON
-public:
+  public:
     using QObject::QObject;
     Q_INVOKABLE QObject *of(QObject *item) const;
 };

@@ -4,7 +4,7 @@
 
 namespace pw {
 
-BookEndModel::BookEndModel(BookEndRules rules, QObject *parent) : QObject(parent), m_rules(std::move(rules)) { }
+BookEndModel::BookEndModel(BookEndRules rules, QObject *parent) : QObject(parent), m_rules(std::move(rules)) {}
 
 void BookEndModel::start()
 {

@@ -11,7 +11,8 @@
 namespace pw {
 
 // What tells the preface and the conclusion apart, as data.
-struct BookEndRules {
+struct BookEndRules
+{
     // The bar's title when the file has none.
     QString fallbackTitle;
     // Reads the screen's file: nullopt when the screen is to show that it
@@ -23,7 +24,8 @@ struct BookEndRules {
 // The state both book-end screens share: one file of the handbook, loaded
 // once when the screen opens, its title, subtitle and opening text. The
 // preface and conclusion models add what only they show.
-class BookEndModel : public QObject {
+class BookEndModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the preface or the conclusion model")
@@ -33,7 +35,7 @@ class BookEndModel : public QObject {
     Q_PROPERTY(bool hasSubtitle READ hasSubtitle NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString content READ content NOTIFY changed)
-public:
+  public:
     // Start-up hook: loads the file. Runs once.
     Q_INVOKABLE void start();
 
@@ -44,17 +46,17 @@ public:
     QString subtitle() const;
     QString content() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
 
-protected:
+  protected:
     BookEndModel(BookEndRules rules, QObject *parent);
     const std::optional<QVariantMap> &record() const { return m_record; }
     // The record's "sections" in file order; one that is not an object reads
     // as an empty one.
     QList<QVariantMap> sectionRecords() const;
 
-private:
+  private:
     BookEndRules m_rules;
     bool m_started = false;
     bool m_loading = true;

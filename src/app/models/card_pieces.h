@@ -16,7 +16,8 @@ namespace pw {
 
 // A text style: colour, size, weight (400 normal, 700 bold), italic and the
 // line height as a multiple of the size (0 for the font's own).
-struct TextStyleData {
+struct TextStyleData
+{
     Q_GADGET
     QML_VALUE_TYPE(textStyleData)
     Q_PROPERTY(QColor color MEMBER color)
@@ -24,7 +25,7 @@ struct TextStyleData {
     Q_PROPERTY(int weight MEMBER weight)
     Q_PROPERTY(bool italic MEMBER italic)
     Q_PROPERTY(double lineHeight MEMBER lineHeight)
-public:
+  public:
     // The ordinary card text's style until another is given.
     TextStyleData() : TextStyleData(textStyle(TextStyleId::CardText)) {}
     explicit TextStyleData(const TextStyle &s)
@@ -44,7 +45,8 @@ public:
 // Selectable text in one style: the text as written, its escaped rich text
 // ("html") and, for a text that is one Hebrew or Greek run, its font family
 // ("" for the theme's font).
-struct StyledTextData {
+struct StyledTextData
+{
     Q_GADGET
     QML_VALUE_TYPE(styledTextData)
     Q_PROPERTY(QString text MEMBER text)
@@ -52,7 +54,7 @@ struct StyledTextData {
     Q_PROPERTY(QString fontFamily MEMBER fontFamily)
     Q_PROPERTY(bool rich MEMBER rich)
     Q_PROPERTY(pw::TextStyleData style MEMBER style)
-public:
+  public:
     static StyledTextData from(const StyledText &t);
 
     QString text, html, fontFamily;
@@ -64,7 +66,8 @@ public:
 // One item of a 💡 card's lamp layout. `kind` is "plain", "fallback" or
 // "verse". A verse has its reference line, verse and, when `hasInterpretation`,
 // its interpretation; the other kinds have `text`.
-struct LampData {
+struct LampData
+{
     Q_GADGET
     QML_VALUE_TYPE(lampData)
     Q_PROPERTY(QString kind MEMBER kind)
@@ -75,7 +78,7 @@ struct LampData {
     Q_PROPERTY(bool hasInterpretation MEMBER hasInterpretation)
     Q_PROPERTY(pw::StyledTextData interpretation MEMBER interpretation)
     Q_PROPERTY(pw::StyledTextData text MEMBER text)
-public:
+  public:
     static LampData from(const LampItem &item);
 
     QString kind;
@@ -92,7 +95,8 @@ public:
 // One piece of a card or of the stopover body. `kind` is "text", "table" or
 // "lamps". A table's cells are row by row, `columns` to a row (`rows` holds
 // the same cells as rows).
-struct CardPieceData {
+struct CardPieceData
+{
     Q_GADGET
     QML_VALUE_TYPE(cardPieceData)
     Q_PROPERTY(QString kind MEMBER kind)
@@ -104,7 +108,7 @@ struct CardPieceData {
     Q_PROPERTY(pw::TextStyleData headerStyle MEMBER headerStyle)
     Q_PROPERTY(pw::TextStyleData bodyStyle MEMBER bodyStyle)
     Q_PROPERTY(QList<pw::LampData> lamps MEMBER lamps)
-public:
+  public:
     static CardPieceData from(const CardPiece &piece);
     static QList<CardPieceData> fromList(const QList<CardPiece> &pieces);
 
@@ -121,7 +125,8 @@ public:
 
 // One collapsible card of a section's blocks. A placeholder stands for a card
 // that could not be built.
-struct BlockCardData {
+struct BlockCardData
+{
     Q_GADGET
     QML_VALUE_TYPE(blockCardData)
     Q_PROPERTY(QString icon MEMBER icon)
@@ -130,7 +135,7 @@ struct BlockCardData {
     Q_PROPERTY(QColor color MEMBER color)
     Q_PROPERTY(bool placeholder MEMBER placeholder)
     Q_PROPERTY(QList<pw::CardPieceData> pieces MEMBER pieces)
-public:
+  public:
     static BlockCardData from(const SectionCard &card);
     static QList<BlockCardData> fromList(const QList<SectionCard> &cards);
 

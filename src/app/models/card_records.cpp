@@ -11,8 +11,8 @@ QColor colour(const QVariantMap &m, const char *key) { return m.value(QLatin1Str
 
 StageCardData StageCardData::fromMap(const QVariantMap &c)
 {
-    return {text(c, "id"), text(c, "label"), text(c, "title"), text(c, "subtitle"), text(c, "meta"),
-            colour(c, "color1"), colour(c, "color2"), colour(c, "shadow")};
+    return {text(c, "id"),   text(c, "label"),    text(c, "title"),    text(c, "subtitle"),
+            text(c, "meta"), colour(c, "color1"), colour(c, "color2"), colour(c, "shadow")};
 }
 
 BannerTexts BannerTexts::fromMap(const QVariantMap &t)
@@ -52,9 +52,6 @@ QVariant CardGridModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QHash<int, QByteArray> CardGridModel::roleNames() const
-{
-    return {{CardRole, "card"}, {IdRole, m_idRoleName}};
-}
+QHash<int, QByteArray> CardGridModel::roleNames() const { return {{CardRole, "card"}, {IdRole, m_idRoleName}}; }
 
 } // namespace pw

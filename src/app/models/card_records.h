@@ -14,7 +14,8 @@
 namespace pw {
 
 // One stage on the home page's grid.
-struct StageCardData {
+struct StageCardData
+{
     Q_GADGET
     QML_VALUE_TYPE(stageCardData)
     Q_PROPERTY(QString id MEMBER id)
@@ -25,7 +26,7 @@ struct StageCardData {
     Q_PROPERTY(QColor color1 MEMBER color1)
     Q_PROPERTY(QColor color2 MEMBER color2)
     Q_PROPERTY(QColor shadow MEMBER shadow)
-public:
+  public:
     QString id, label, title, subtitle, meta;
     QColor color1, color2, shadow;
     static StageCardData fromMap(const QVariantMap &card);
@@ -33,7 +34,8 @@ public:
 };
 
 // The progress banner's texts.
-struct BannerTexts {
+struct BannerTexts
+{
     Q_GADGET
     QML_VALUE_TYPE(bannerTexts)
     Q_PROPERTY(QString stageLine MEMBER stageLine)
@@ -41,14 +43,15 @@ struct BannerTexts {
     Q_PROPERTY(QString streak MEMBER streak)
     Q_PROPERTY(QString weekly MEMBER weekly)
     Q_PROPERTY(QString verse MEMBER verse)
-public:
+  public:
     QString stageLine, stageHint, streak, weekly, verse;
     static BannerTexts fromMap(const QVariantMap &texts);
     bool operator==(const BannerTexts &) const = default;
 };
 
 // One numbered section on the stage screen's grid.
-struct SectionCardData {
+struct SectionCardData
+{
     Q_GADGET
     QML_VALUE_TYPE(sectionCardData)
     Q_PROPERTY(QString id MEMBER id)
@@ -59,7 +62,7 @@ struct SectionCardData {
     Q_PROPERTY(QColor gradientFrom MEMBER gradientFrom)
     Q_PROPERTY(QColor gradientTo MEMBER gradientTo)
     Q_PROPERTY(QString displayTitle MEMBER displayTitle)
-public:
+  public:
     QString id, title, subtitle, location;
     bool read = false;
     QColor gradientFrom, gradientTo;
@@ -69,14 +72,15 @@ public:
 };
 
 // The stage's stopover card.
-struct StayCardData {
+struct StayCardData
+{
     Q_GADGET
     QML_VALUE_TYPE(stayCardData)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString subtitle MEMBER subtitle)
     Q_PROPERTY(QString displayTitle MEMBER displayTitle)
-public:
+  public:
     QString id, title, subtitle, displayTitle;
     static StayCardData fromMap(const QVariantMap &card);
     bool operator==(const StayCardData &) const = default;
@@ -87,28 +91,34 @@ public:
 // delegates stay (a reload of read marks repaints, it does not rebuild).
 // The base holds what both grids share; each grid names its id role and
 // keeps its own row type.
-class CardGridModel : public QAbstractListModel {
+class CardGridModel : public QAbstractListModel
+{
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
-    enum Role { CardRole = Qt::UserRole + 1, IdRole };
+  public:
+    enum Role
+    {
+        CardRole = Qt::UserRole + 1,
+        IdRole
+    };
     Q_ENUM(Role)
     virtual int count() const = 0;
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : count(); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-Q_SIGNALS:
+  Q_SIGNALS:
     void countChanged();
 
-protected:
+  protected:
     CardGridModel(QByteArray idRoleName, QObject *parent)
-        : QAbstractListModel(parent), m_idRoleName(std::move(idRoleName)) {}
+        : QAbstractListModel(parent), m_idRoleName(std::move(idRoleName))
+    {
+    }
     virtual QVariant cardAt(int row) const = 0;
     virtual QString idAt(int row) const = 0;
 
-    template <typename Row>
-    void replaceRows(QList<Row> &mine, QList<Row> rows)
+    template <typename Row> void replaceRows(QList<Row> &mine, QList<Row> rows)
     {
         if (mine.size() == rows.size()) {
             mine = std::move(rows);
@@ -122,43 +132,45 @@ protected:
         Q_EMIT countChanged();
     }
 
-private:
+  private:
     QByteArray m_idRoleName;
 };
 
-class StageCardListModel : public CardGridModel {
+class StageCardListModel : public CardGridModel
+{
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by HomePageModel")
-public:
+  public:
     explicit StageCardListModel(QObject *parent = nullptr) : CardGridModel("stageId", parent) {}
     int count() const override { return int(m_rows.size()); }
     void setRows(QList<StageCardData> rows) { replaceRows(m_rows, std::move(rows)); }
     const QList<StageCardData> &rows() const { return m_rows; }
 
-protected:
+  protected:
     QVariant cardAt(int row) const override { return QVariant::fromValue(m_rows.at(row)); }
     QString idAt(int row) const override { return m_rows.at(row).id; }
 
-private:
+  private:
     QList<StageCardData> m_rows;
 };
 
-class SectionCardListModel : public CardGridModel {
+class SectionCardListModel : public CardGridModel
+{
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by StageDetailModel")
-public:
+  public:
     explicit SectionCardListModel(QObject *parent = nullptr) : CardGridModel("sectionId", parent) {}
     int count() const override { return int(m_rows.size()); }
     void setRows(QList<SectionCardData> rows) { replaceRows(m_rows, std::move(rows)); }
     const QList<SectionCardData> &rows() const { return m_rows; }
 
-protected:
+  protected:
     QVariant cardAt(int row) const override { return QVariant::fromValue(m_rows.at(row)); }
     QString idAt(int row) const override { return m_rows.at(row).id; }
 
-private:
+  private:
     QList<SectionCardData> m_rows;
 };
 

@@ -9,11 +9,12 @@ namespace pw {
 
 // `CardStyles` in QML: styled text for the cards that hold one text (heading
 // card, raw card).
-class CardStyles : public QObject {
+class CardStyles : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-public:
+  public:
     using QObject::QObject;
 
     // Styled text of `text` in the named style: "card", "lampText", "lampVerse",

@@ -53,7 +53,8 @@ QString ConclusionScreenModel::blessing()
         QStringLiteral("更是恩典的痕迹。"),
         QString(),
         QStringLiteral("Pathwend，我们慢慢建城，慢慢长成。"),
-    }.join(u'\n');
+    }
+        .join(u'\n');
 }
 
 QList<BookPartData> ConclusionScreenModel::mapRows()

@@ -14,14 +14,15 @@
 namespace pw {
 
 // One part of the handbook on the conclusion's map.
-struct BookPartData {
+struct BookPartData
+{
     Q_GADGET
     QML_VALUE_TYPE(bookPartData)
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString stages MEMBER stages)
     Q_PROPERTY(QColor color MEMBER color)
-public:
+  public:
     QString label, name, stages;
     QColor color;
     bool operator==(const BookPartData &) const = default;
@@ -30,7 +31,8 @@ public:
 // The conclusion screen: the conclusion file (a missing or damaged one reads
 // as empty), its closing cards, and the screen's fixed verse, blessing and
 // map of the handbook.
-class ConclusionScreenModel : public pw::BookEndModel {
+class ConclusionScreenModel : public pw::BookEndModel
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QStringList closings READ closings NOTIFY changed)
@@ -38,7 +40,7 @@ class ConclusionScreenModel : public pw::BookEndModel {
     Q_PROPERTY(QString verseReference READ verseReference CONSTANT)
     Q_PROPERTY(QString blessing READ blessing CONSTANT)
     Q_PROPERTY(QList<pw::BookPartData> mapRows READ mapRows CONSTANT)
-public:
+  public:
     explicit ConclusionScreenModel(QObject *parent = nullptr);
 
     // The texts of the closing cards: sections whose id is "结语" and whose
@@ -54,7 +56,6 @@ public:
 
     // Through the content loader, which yields an empty record on failure.
     static QCoro::Task<QVariantMap> _loadConclusionData();
-
 };
 
 } // namespace pw

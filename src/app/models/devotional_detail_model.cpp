@@ -59,10 +59,7 @@ QString DevotionalDetailModel::quotedText() const
     return QStringLiteral("“") + text + QStringLiteral("”");
 }
 
-QString DevotionalDetailModel::reference() const
-{
-    return m_entry.entry() ? m_entry.entry()->verseRef() : QString();
-}
+QString DevotionalDetailModel::reference() const { return m_entry.entry() ? m_entry.entry()->verseRef() : QString(); }
 
 QString DevotionalDetailModel::noteHeading() const
 {

@@ -11,7 +11,8 @@ namespace pw {
 // The detail screen of today's devotional: the verse in full, its note, and
 // the completion that adds one to "devotional_days". Completed belongs to
 // this screen only; opening the screen again offers the button again.
-class DevotionalDetailModel : public QObject {
+class DevotionalDetailModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     // The entry to show. Left unset, start() loads the entry `entryId` names
@@ -31,11 +32,21 @@ class DevotionalDetailModel : public QObject {
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString buttonText READ buttonText NOTIFY stateChanged)
     Q_PROPERTY(bool canComplete READ canComplete NOTIFY stateChanged)
-public:
+  public:
     // Completing: the counter is being written; a second tap meanwhile is ignored.
-    enum class State { Open, Completing, Completed };
+    enum class State
+    {
+        Open,
+        Completing,
+        Completed
+    };
     Q_ENUM(State)
-    enum class Load { Loading, Shown, Failed };
+    enum class Load
+    {
+        Loading,
+        Shown,
+        Failed
+    };
     Q_ENUM(Load)
 
     using QObject::QObject;
@@ -66,12 +77,12 @@ public:
     // then shows the screen completed if it is still open.
     Q_INVOKABLE void complete();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void entryChanged();
     void entryIdChanged();
     void stateChanged();
 
-private:
+  private:
     DevotionalEntryView m_entry;
     QString m_entryId;
     Load m_load = Load::Loading;

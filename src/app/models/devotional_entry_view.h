@@ -12,7 +12,8 @@ namespace pw {
 // Today's devotional as a value QML can hold and hand from the page to the
 // detail screen. It carries the entry as it was chosen, so the detail screen
 // shows exactly what the card showed, even across midnight.
-class DevotionalEntryView {
+class DevotionalEntryView
+{
     Q_GADGET
     QML_VALUE_TYPE(devotionalEntry)
     Q_PROPERTY(bool valid READ valid CONSTANT)
@@ -22,9 +23,9 @@ class DevotionalEntryView {
     // What the detail screen is opened with to show this entry (see
     // DevotionalService::entryId); "" for none.
     Q_PROPERTY(QString id READ id CONSTANT)
-public:
+  public:
     DevotionalEntryView() = default;
-    explicit DevotionalEntryView(DevotionalEntry entry) : m_entry(std::move(entry)) { }
+    explicit DevotionalEntryView(DevotionalEntry entry) : m_entry(std::move(entry)) {}
 
     bool valid() const { return m_entry.has_value(); }
     bool isSunday() const { return m_entry && m_entry->isSunday(); }
@@ -35,7 +36,7 @@ public:
 
     bool operator==(const DevotionalEntryView &) const = default;
 
-private:
+  private:
     std::optional<DevotionalEntry> m_entry;
 };
 

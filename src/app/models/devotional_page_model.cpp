@@ -21,8 +21,8 @@ TodayCard TodayCard::from(const DevotionalEntry &entry)
 
 QString DevotionalPageModel::noteText()
 {
-    return QStringLiteral("每日亮光依次取自本手册各程中的「路上的灯」，每天一盏；")
-        + QStringLiteral("周日不读光文，去线下与肢体见面。");
+    return QStringLiteral("每日亮光依次取自本手册各程中的「路上的灯」，每天一盏；") +
+           QStringLiteral("周日不读光文，去线下与肢体见面。");
 }
 
 QString DevotionalPageModel::excerpt(const QString &text)

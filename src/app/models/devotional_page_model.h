@@ -9,7 +9,8 @@
 namespace pw {
 
 // What today's card shows.
-class TodayCard {
+class TodayCard
+{
     Q_GADGET
     QML_VALUE_TYPE(todayCard)
     Q_PROPERTY(bool sunday MEMBER sunday CONSTANT)
@@ -19,7 +20,7 @@ class TodayCard {
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString excerpt MEMBER excerpt CONSTANT)
     Q_PROPERTY(QString label MEMBER label CONSTANT)
-public:
+  public:
     bool sunday = false;
     QString icon;
     QString header;
@@ -33,7 +34,8 @@ public:
 
 // The "路灯" tab: asks for today's devotional once and shows it, or the
 // failure card when it could not be had.
-class DevotionalPageModel : public QObject {
+class DevotionalPageModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
@@ -42,8 +44,13 @@ class DevotionalPageModel : public QObject {
     Q_PROPERTY(QString failureText READ failureText CONSTANT)
     Q_PROPERTY(QString noteTitle READ noteTitle CONSTANT)
     Q_PROPERTY(QString noteText READ noteText CONSTANT)
-public:
-    enum class State { Loading, Shown, Failed };
+  public:
+    enum class State
+    {
+        Loading,
+        Shown,
+        Failed
+    };
     Q_ENUM(State)
 
     using QObject::QObject;
@@ -61,10 +68,10 @@ public:
     // The card's verse: more than 80 UTF-16 code units become the first 80 and "…".
     static QString excerpt(const QString &text);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void stateChanged();
 
-private:
+  private:
     bool m_started = false;
     State m_state = State::Loading;
     TodayCard m_card;

@@ -24,26 +24,24 @@ HomePageModel::IndexLoader &indexLoader()
     return loader;
 }
 
-
-struct ColorPair {
+struct ColorPair
+{
     quint32 first;
     quint32 second;
 };
 
 constexpr std::array<ColorPair, 24> kStageColors{{
-    {0xFFF3E3CE, 0xFFE2C3A3}, {0xFFD9E8D9, 0xFFB5D3B5}, {0xFFE8E0D1, 0xFFDED3BE},
-    {0xFFD7E0E9, 0xFFB8C8DC}, {0xFFE9D7D7, 0xFFDDC0C0}, {0xFFE0D7E9, 0xFFCAC0DD},
-    {0xFFF0E6D1, 0xFFE9E0C4}, {0xFFD7E9E9, 0xFFC0DDDD}, {0xFFE9E0D7, 0xFFDDD4C0},
-    {0xFFE0E9D7, 0xFFCADDC0}, {0xFFD7D7E9, 0xFFC0C0DD}, {0xFFE9D7E0, 0xFFDDC0CA},
-    {0xFFE7E9D7, 0xFFDBDDC0}, {0xFFD7E7E9, 0xFFC0DBDD}, {0xFFE9E7D7, 0xFFDDDBC0},
-    {0xFFE1D9E8, 0xFFC9BFDA}, {0xFFE8E1D9, 0xFFDAD3BF}, {0xFFDAE3E3, 0xFFB9C4C4},
-    {0xFFE6DBDB, 0xFFE0CDCD}, {0xFFDDE4DD, 0xFFCCDDCC}, {0xFFE5E0DC, 0xFFD8CAC5},
-    {0xFFDCE5E0, 0xFFC5D8CA}, {0xFFE8E3D9, 0xFFDEDAC7}, {0xFFA8B38F, 0xFF8AAC66},
+    {0xFFF3E3CE, 0xFFE2C3A3}, {0xFFD9E8D9, 0xFFB5D3B5}, {0xFFE8E0D1, 0xFFDED3BE}, {0xFFD7E0E9, 0xFFB8C8DC},
+    {0xFFE9D7D7, 0xFFDDC0C0}, {0xFFE0D7E9, 0xFFCAC0DD}, {0xFFF0E6D1, 0xFFE9E0C4}, {0xFFD7E9E9, 0xFFC0DDDD},
+    {0xFFE9E0D7, 0xFFDDD4C0}, {0xFFE0E9D7, 0xFFCADDC0}, {0xFFD7D7E9, 0xFFC0C0DD}, {0xFFE9D7E0, 0xFFDDC0CA},
+    {0xFFE7E9D7, 0xFFDBDDC0}, {0xFFD7E7E9, 0xFFC0DBDD}, {0xFFE9E7D7, 0xFFDDDBC0}, {0xFFE1D9E8, 0xFFC9BFDA},
+    {0xFFE8E1D9, 0xFFDAD3BF}, {0xFFDAE3E3, 0xFFB9C4C4}, {0xFFE6DBDB, 0xFFE0CDCD}, {0xFFDDE4DD, 0xFFCCDDCC},
+    {0xFFE5E0DC, 0xFFD8CAC5}, {0xFFDCE5E0, 0xFFC5D8CA}, {0xFFE8E3D9, 0xFFDEDAC7}, {0xFFA8B38F, 0xFF8AAC66},
 }};
 
 } // namespace
 
-HomePageModel::HomePageModel(QObject *parent) : QObject(parent) { }
+HomePageModel::HomePageModel(QObject *parent) : QObject(parent) {}
 
 void HomePageModel::setIndexLoader(IndexLoader loader) { indexLoader() = std::move(loader); }
 
@@ -135,12 +133,13 @@ void HomePageModel::applyIndex(const QVariantMap &index)
 void HomePageModel::_loadProgress()
 {
     QCoro::connect(AccessService::localSnapshot(), this, [this](const LocalSnapshot &snapshot) {
-        QCoro::connect(AccessService::getWeeklyProgress(), this, [this, map = snapshot.readMap](const QVariantMap &weekly) {
-            m_progress = progressRecord(map, weekly.value(QStringLiteral("readCount")).toInt(),
-                                        *AppContext::current().clock);
-            m_progressReady = true;
-            Q_EMIT progressChanged();
-        });
+        QCoro::connect(AccessService::getWeeklyProgress(), this,
+                       [this, map = snapshot.readMap](const QVariantMap &weekly) {
+                           m_progress = progressRecord(map, weekly.value(QStringLiteral("readCount")).toInt(),
+                                                       *AppContext::current().clock);
+                           m_progressReady = true;
+                           Q_EMIT progressChanged();
+                       });
     });
 }
 
@@ -228,12 +227,12 @@ QVariantMap HomePageModel::bannerTexts(const QVariantMap &progress)
         {QStringLiteral("stageLine"),
          setOut ? QStringLiteral("启程") : QStringLiteral("第 ") + QString::number(stage) + QStringLiteral(" 程")},
         {QStringLiteral("stageHint"), setOut ? QStringLiteral("今日启程，走向旷野") : QStringLiteral("你读到这里")},
-        {QStringLiteral("streak"),
-         QStringLiteral("连续 ") + QString::number(progress.value(QStringLiteral("streak")).toInt())
-             + QStringLiteral(" 天")},
-        {QStringLiteral("weekly"),
-         QStringLiteral("本周已读 ") + QString::number(progress.value(QStringLiteral("weeklyRead")).toInt())
-             + QStringLiteral(" 里")},
+        {QStringLiteral("streak"), QStringLiteral("连续 ") +
+                                       QString::number(progress.value(QStringLiteral("streak")).toInt()) +
+                                       QStringLiteral(" 天")},
+        {QStringLiteral("weekly"), QStringLiteral("本周已读 ") +
+                                       QString::number(progress.value(QStringLiteral("weeklyRead")).toInt()) +
+                                       QStringLiteral(" 里")},
         {QStringLiteral("verse"), progress.value(QStringLiteral("verse")).toString()},
     };
 }

@@ -17,9 +17,10 @@
 namespace pw {
 
 // The stage grid's geometry for the space the page body has.
-struct HomeGrid {
+struct HomeGrid
+{
     int columns = 2;
-    double sideMargin = 12;  // left and right of the scrolling column
+    double sideMargin = 12; // left and right of the scrolling column
     int rows = 0;
     double cellWidth = 0;    // the width the aspect is computed from
     double cellHeight = 130; // the height the cards should fit into
@@ -29,7 +30,8 @@ struct HomeGrid {
 // State of the home page: the table of contents and the reader's progress,
 // both loaded once per page instance, and every rule the page shows (grid,
 // banner texts, stage labels and colours, motto of the day).
-class HomePageModel : public QObject {
+class HomePageModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY indexChanged)
@@ -50,7 +52,7 @@ class HomePageModel : public QObject {
     Q_PROPERTY(qreal sideMargin READ sideMargin NOTIFY gridChanged)
     Q_PROPERTY(qreal cellAspect READ cellAspect NOTIFY gridChanged)
     Q_PROPERTY(qreal cellSpacing READ cellSpacing CONSTANT)
-public:
+  public:
     explicit HomePageModel(QObject *parent = nullptr);
 
     // Start-up hook: starts the index and progress loads. Runs once.
@@ -120,12 +122,12 @@ public:
     // The entry that opens as `stageId`; empty when there is none.
     static QVariantMap stageEntry(const QVariantMap &index, const QString &stageId);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void indexChanged();
     void progressChanged();
     void gridChanged();
 
-private:
+  private:
     void _loadIndexData();
     void _loadProgress();
     void applyIndex(const QVariantMap &index);

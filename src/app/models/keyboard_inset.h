@@ -10,12 +10,13 @@ namespace pw {
 
 // How much of the window the on-screen keyboard covers, for sheets that must
 // keep their fields above it. 0 on desktops without one.
-class KeyboardInset : public QObject {
+class KeyboardInset : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(qreal height READ height NOTIFY heightChanged)
-public:
+  public:
     explicit KeyboardInset(QObject *parent = nullptr) : QObject(parent)
     {
         if (QInputMethod *im = QGuiApplication::inputMethod())
@@ -27,7 +28,7 @@ public:
         return im && im->isVisible() ? im->keyboardRectangle().height() : 0;
     }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void heightChanged();
 };
 

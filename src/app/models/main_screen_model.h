@@ -10,25 +10,27 @@ namespace pw {
 
 // One item of the bottom navigation: its label and the ligature name of its
 // icon in the bundled Material Icons font.
-struct NavTab {
+struct NavTab
+{
     Q_GADGET
     QML_VALUE_TYPE(navTab)
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(QString icon MEMBER icon)
-public:
+  public:
     QString label, icon;
     bool operator==(const NavTab &) const = default;
 };
 
 // The tabbed main screen: selected tab and the two start-up tasks.
-class MainScreenModel : public QObject {
+class MainScreenModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(QList<pw::NavTab> tabs READ tabs CONSTANT)
     // A quiet notice when the reader's data cannot be saved this run; empty otherwise.
     Q_PROPERTY(QString storageNotice READ storageNotice CONSTANT)
-public:
+  public:
     using QObject::QObject;
 
     int currentIndex() const { return m_index; }
@@ -44,12 +46,12 @@ public:
 
     static int startCount();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void currentIndexChanged();
     // An update is available and the screen is still here.
     void showUpdateDialog(const pw::UpdateInfo &info);
 
-private:
+  private:
     void _checkForUpdate();
     void _syncIdentity();
 

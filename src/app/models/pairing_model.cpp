@@ -60,7 +60,7 @@ void PairingModel::fail(int outcome, int status)
     case O::Refused:
     case O::Done:
         setMessage(status > 0 && status != 200 ? QStringLiteral("服务器拒绝了请求（%1），请稍后重试").arg(status)
-                              : QStringLiteral("服务器的回答无法识别，请稍后重试"),
+                                               : QStringLiteral("服务器的回答无法识别，请稍后重试"),
                    true);
         break;
     }
@@ -77,8 +77,8 @@ void PairingModel::requestCode()
         if (r.outcome == PairingService::Outcome::Done) {
             m_code = r.code;
             const qint64 minutes = (r.validSeconds + 59) / 60;
-            const QDateTime until = AppContext::current().clock->toLocal(AppContext::current().clock->nowMs()
-                                                                          + r.validSeconds * 1000);
+            const QDateTime until =
+                AppContext::current().clock->toLocal(AppContext::current().clock->nowMs() + r.validSeconds * 1000);
             m_codeValidity = QStringLiteral("%1 分钟内有效（%2 前），只能使用一次")
                                  .arg(minutes)
                                  .arg(until.toString(QStringLiteral("HH:mm")));

@@ -11,7 +11,8 @@ namespace pw {
 // how long it stays valid; the other types it in. After a link the start-up
 // sync runs, which carries the merged record back. The screen also shows this
 // installation's device id, for an operator who links by hand.
-class PairingModel : public QObject {
+class PairingModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     // Whether a server address is set (the empty address is offline).
@@ -26,7 +27,7 @@ class PairingModel : public QObject {
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
     Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY stateChanged)
     Q_PROPERTY(bool linked READ linked NOTIFY stateChanged)
-public:
+  public:
     using QObject::QObject;
 
     bool available() const { return m_available; }
@@ -51,12 +52,12 @@ public:
     static QString linkedText() { return QStringLiteral("关联成功，阅读记录将在下次同步时合并"); }
     static QString offlineText() { return QStringLiteral("离线模式下无法关联：请先在“服务器地址”中填写服务器"); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void stateChanged();
     // The sync started after a link has finished.
     void syncFinished();
 
-private:
+  private:
     void fail(int outcome, int status);
     void setMessage(const QString &text, bool error);
 

@@ -7,10 +7,7 @@
 
 namespace pw {
 
-int PrayerListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_prayers.size());
-}
+int PrayerListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_prayers.size()); }
 
 QVariant PrayerListModel::data(const QModelIndex &index, int role) const
 {
@@ -18,21 +15,29 @@ QVariant PrayerListModel::data(const QModelIndex &index, int role) const
         return {};
     const Prayer &p = m_prayers.at(index.row());
     switch (role) {
-    case PrayerIdRole: return p.id();
-    case TitleRole: return p.title();
-    case ContentRole: return p.content();
-    case CategoryRole: return p.category();
+    case PrayerIdRole:
+        return p.id();
+    case TitleRole:
+        return p.title();
+    case ContentRole:
+        return p.content();
+    case CategoryRole:
+        return p.category();
     // A prayer the reader added has no topic: its card shows no chip.
-    case HasCategoryRole: return !p.category().isEmpty();
-    case DateRole: return p.date();
-    default: return {};
+    case HasCategoryRole:
+        return !p.category().isEmpty();
+    case DateRole:
+        return p.date();
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> PrayerListModel::roleNames() const
 {
-    return {{PrayerIdRole, "prayerId"}, {TitleRole, "title"},           {ContentRole, "description"},
-            {CategoryRole, "category"}, {HasCategoryRole, "hasCategory"}, {DateRole, "date"}};
+    return {{PrayerIdRole, "prayerId"},       {TitleRole, "title"},
+            {ContentRole, "description"},     {CategoryRole, "category"},
+            {HasCategoryRole, "hasCategory"}, {DateRole, "date"}};
 }
 
 void PrayerListModel::reset(const QList<Prayer> &all)
@@ -63,18 +68,18 @@ QVariant PrayerPillModel::data(const QModelIndex &index, int role) const
         return {};
     const bool first = index.row() == 0;
     switch (role) {
-    case LabelRole: return first ? QStringLiteral("进行中") : QStringLiteral("已应允");
-    case SelectedRole: return first;
-    default: return {};
+    case LabelRole:
+        return first ? QStringLiteral("进行中") : QStringLiteral("已应允");
+    case SelectedRole:
+        return first;
+    default:
+        return {};
     }
 }
 
-QHash<int, QByteArray> PrayerPillModel::roleNames() const
-{
-    return {{LabelRole, "label"}, {SelectedRole, "selected"}};
-}
+QHash<int, QByteArray> PrayerPillModel::roleNames() const { return {{LabelRole, "label"}, {SelectedRole, "selected"}}; }
 
-PrayerScreenModel::PrayerScreenModel(QObject *parent) : QObject(parent) { }
+PrayerScreenModel::PrayerScreenModel(QObject *parent) : QObject(parent) {}
 
 void PrayerScreenModel::start()
 {

@@ -11,12 +11,21 @@
 namespace pw {
 
 // The prayers still prayed for, one card each, in list order.
-class PrayerListModel : public QAbstractListModel {
+class PrayerListModel : public QAbstractListModel
+{
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by PrayerScreenModel")
-public:
-    enum Role { PrayerIdRole = Qt::UserRole + 1, TitleRole, ContentRole, CategoryRole, HasCategoryRole, DateRole };
+  public:
+    enum Role
+    {
+        PrayerIdRole = Qt::UserRole + 1,
+        TitleRole,
+        ContentRole,
+        CategoryRole,
+        HasCategoryRole,
+        DateRole
+    };
     Q_ENUM(Role)
     using QAbstractListModel::QAbstractListModel;
 
@@ -30,18 +39,23 @@ public:
     void append(const Prayer &p);
     const QList<Prayer> &prayers() const { return m_prayers; }
 
-private:
+  private:
     QList<Prayer> m_prayers;
 };
 
 // The status pills above the cards. They are labels: "进行中" is drawn
 // selected and "已应允" not, and nothing changes that.
-class PrayerPillModel : public QAbstractListModel {
+class PrayerPillModel : public QAbstractListModel
+{
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by PrayerScreenModel")
-public:
-    enum Role { LabelRole = Qt::UserRole + 1, SelectedRole };
+  public:
+    enum Role
+    {
+        LabelRole = Qt::UserRole + 1,
+        SelectedRole
+    };
     Q_ENUM(Role)
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -50,15 +64,20 @@ public:
 };
 
 // The prayer list screen: the list as stored, and the sheet's submission.
-class PrayerScreenModel : public QObject {
+class PrayerScreenModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(pw::PrayerListModel *prayers READ prayers CONSTANT)
     Q_PROPERTY(pw::PrayerPillModel *pills READ pills CONSTANT)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
-public:
-    enum class State { Loading, Ready };
+  public:
+    enum class State
+    {
+        Loading,
+        Ready
+    };
     Q_ENUM(State)
 
     explicit PrayerScreenModel(QObject *parent = nullptr);
@@ -80,12 +99,12 @@ public:
 
     static QString saveFailedText() { return QStringLiteral("保存失败，请稍后再试"); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void stateChanged();
     void errorTextChanged();
     void closeSheet();
 
-private:
+  private:
     void setError(const QString &text);
 
     bool m_started = false;

@@ -2,7 +2,6 @@
 
 #include "content/content_record.h"
 
-
 namespace pw {
 
 namespace {
@@ -15,8 +14,7 @@ QCoro::Task<std::optional<QVariantMap>> loadPreface()
 }
 } // namespace
 
-PrefaceScreenModel::PrefaceScreenModel(QObject *parent)
-    : BookEndModel({QStringLiteral("前言"), &loadPreface}, parent)
+PrefaceScreenModel::PrefaceScreenModel(QObject *parent) : BookEndModel({QStringLiteral("前言"), &loadPreface}, parent)
 {
 }
 
@@ -34,15 +32,16 @@ QList<PrefaceSectionData> PrefaceScreenModel::sections() const
             continue;
         const QString id = recordText(section, QStringLiteral("id"));
         const PrefaceSectionStyle style = sectionStyle(id);
-        out.append({id, recordText(section, QStringLiteral("title")), content, style.icon, style.accent,
-                    style.background});
+        out.append(
+            {id, recordText(section, QStringLiteral("title")), content, style.icon, style.accent, style.background});
     }
     return out;
 }
 
 PrefaceSectionStyle PrefaceScreenModel::sectionStyle(const QString &id)
 {
-    struct Row {
+    struct Row
+    {
         const char16_t *id;
         const char *icon;
         quint32 accent;

@@ -23,13 +23,15 @@ QCoro::Task<QVariantMap> loadWeekly()
     co_return co_await AccessService::getWeeklyProgress();
 }
 
-struct Stat {
+struct Stat
+{
     const char16_t *label;
 };
 // The figures are fixed: the page reads no counter for them.
 constexpr Stat kStats[] = {{u"光照天数"}, {u"发表帖子"}};
 
-struct MenuRow {
+struct MenuRow
+{
     const char *icon;
     const char16_t *title;
     const char16_t *subtitle;
@@ -49,21 +51,18 @@ QVariant ProfileStatsModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     switch (role) {
-    case FigureRole: return QStringLiteral("0");
-    case LabelRole: return QString::fromUtf16(kStats[index.row()].label);
-    default: return {};
+    case FigureRole:
+        return QStringLiteral("0");
+    case LabelRole:
+        return QString::fromUtf16(kStats[index.row()].label);
+    default:
+        return {};
     }
 }
 
-QHash<int, QByteArray> ProfileStatsModel::roleNames() const
-{
-    return {{FigureRole, "figure"}, {LabelRole, "label"}};
-}
+QHash<int, QByteArray> ProfileStatsModel::roleNames() const { return {{FigureRole, "figure"}, {LabelRole, "label"}}; }
 
-int ProfileMenuModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(std::size(kMenu));
-}
+int ProfileMenuModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(std::size(kMenu)); }
 
 QVariant ProfileMenuModel::data(const QModelIndex &index, int role) const
 {
@@ -71,11 +70,16 @@ QVariant ProfileMenuModel::data(const QModelIndex &index, int role) const
         return {};
     const MenuRow &row = kMenu[index.row()];
     switch (role) {
-    case IconRole: return QString::fromLatin1(row.icon);
-    case TitleRole: return QString::fromUtf16(row.title);
-    case SubtitleRole: return QString::fromUtf16(row.subtitle);
-    case ScreenRole: return QString::fromLatin1(row.screen);
-    default: return {};
+    case IconRole:
+        return QString::fromLatin1(row.icon);
+    case TitleRole:
+        return QString::fromUtf16(row.title);
+    case SubtitleRole:
+        return QString::fromUtf16(row.subtitle);
+    case ScreenRole:
+        return QString::fromLatin1(row.screen);
+    default:
+        return {};
     }
 }
 
@@ -84,7 +88,7 @@ QHash<int, QByteArray> ProfileMenuModel::roleNames() const
     return {{IconRole, "iconName"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {ScreenRole, "screen"}};
 }
 
-ProfilePageModel::ProfilePageModel(QObject *parent) : QObject(parent) { }
+ProfilePageModel::ProfilePageModel(QObject *parent) : QObject(parent) {}
 
 void ProfilePageModel::setWeeklyLoader(WeeklyLoader loader) { weeklyLoader() = std::move(loader); }
 

@@ -11,12 +11,17 @@
 namespace pw {
 
 // The profile card's headline figures: a figure above its label.
-class ProfileStatsModel : public QAbstractListModel {
+class ProfileStatsModel : public QAbstractListModel
+{
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by ProfilePageModel")
-public:
-    enum Role { FigureRole = Qt::UserRole + 1, LabelRole };
+  public:
+    enum Role
+    {
+        FigureRole = Qt::UserRole + 1,
+        LabelRole
+    };
     Q_ENUM(Role)
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -25,12 +30,19 @@ public:
 };
 
 // The rows of the profile's menu card. `screen` names what a tap opens.
-class ProfileMenuModel : public QAbstractListModel {
+class ProfileMenuModel : public QAbstractListModel
+{
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by ProfilePageModel")
-public:
-    enum Role { IconRole = Qt::UserRole + 1, TitleRole, SubtitleRole, ScreenRole };
+  public:
+    enum Role
+    {
+        IconRole = Qt::UserRole + 1,
+        TitleRole,
+        SubtitleRole,
+        ScreenRole
+    };
     Q_ENUM(Role)
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -39,7 +51,8 @@ public:
 };
 
 // The "我的" tab: the reader's card, and this week's count once it has loaded.
-class ProfilePageModel : public QObject {
+class ProfilePageModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
@@ -48,8 +61,12 @@ class ProfilePageModel : public QObject {
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(pw::ProfileStatsModel *stats READ stats CONSTANT)
     Q_PROPERTY(pw::ProfileMenuModel *menu READ menu CONSTANT)
-public:
-    enum class State { Loading, Loaded };
+  public:
+    enum class State
+    {
+        Loading,
+        Loaded
+    };
     Q_ENUM(State)
 
     explicit ProfilePageModel(QObject *parent = nullptr);
@@ -73,10 +90,10 @@ public:
     using WeeklyLoader = std::function<QCoro::Task<QVariantMap>()>;
     static void setWeeklyLoader(WeeklyLoader loader);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void stateChanged();
 
-private:
+  private:
     void _loadProfile();
 
     bool m_started = false;

@@ -12,8 +12,8 @@ namespace pw {
 QString ProgressFileModel::suggestedName() const
 {
     const QDate today = AppContext::hasCurrent()
-        ? AppContext::current().clock->toLocal(AppContext::current().clock->nowMs()).date()
-        : QDate::currentDate();
+                            ? AppContext::current().clock->toLocal(AppContext::current().clock->nowMs()).date()
+                            : QDate::currentDate();
     return QStringLiteral("pathwend-阅读记录-%1.json").arg(today.toString(Qt::ISODate));
 }
 
@@ -34,10 +34,7 @@ QString ProgressFileModel::importedMessage(int sectionsAdded)
 {
     return QStringLiteral("阅读记录已导入，新增 %1 里").arg(sectionsAdded);
 }
-QString ProgressFileModel::notOursMessage()
-{
-    return QStringLiteral("这不是本应用导出的阅读记录文件，什么也没有改动");
-}
+QString ProgressFileModel::notOursMessage() { return QStringLiteral("这不是本应用导出的阅读记录文件，什么也没有改动"); }
 QString ProgressFileModel::importFailedMessage() { return QStringLiteral("阅读记录未能导入，什么也没有改动"); }
 
 void ProgressFileModel::exportTo(const QUrl &file)

@@ -9,14 +9,15 @@ namespace pw {
 // The two settings rows that copy the reader's progress to a file and bring
 // it back ("导出阅读记录", "导入阅读记录"). Each says how it went in one
 // message for the snack bar.
-class ProgressFileModel : public QObject {
+class ProgressFileModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     // The name offered in the save dialog: "pathwend-阅读记录-2026-12-15.json".
     Q_PROPERTY(QString suggestedName READ suggestedName CONSTANT)
     // That name in the reader's documents folder (home when there is none).
     Q_PROPERTY(QUrl suggestedFile READ suggestedFile CONSTANT)
-public:
+  public:
     using QObject::QObject;
 
     QString suggestedName() const;
@@ -32,7 +33,7 @@ public:
     static QString notOursMessage();
     static QString importFailedMessage();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void message(const QString &text);
     // After an import that changed something: screens showing progress reload.
     void imported(int sectionsAdded);

@@ -12,12 +12,13 @@ namespace pw {
 // what screen readers say of a stage card. `revision` moves whenever the read
 // map changes (a mark, a sync, an import, a log-out), so bindings that read
 // it follow.
-class ReadCounts : public QObject {
+class ReadCounts : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
-public:
+  public:
     static ReadCounts *instance();
     static ReadCounts *create(QQmlEngine *, QJSEngine *);
 
@@ -25,10 +26,10 @@ public:
     // Marked numbered sections of `stageId` ("stage_03.3.1", not the stopover).
     Q_INVOKABLE int readSections(const QString &stageId);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void revisionChanged();
 
-private:
+  private:
     ReadCounts() = default;
     void follow();
     int m_revision = 0;

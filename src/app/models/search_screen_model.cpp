@@ -35,10 +35,7 @@ void SearchScreenModel::searchNow()
     Q_EMIT resultsChanged();
 }
 
-int SearchScreenModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_hits.size());
-}
+int SearchScreenModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_hits.size()); }
 
 QString SearchScreenModel::placeLabel(const SearchHit &hit)
 {
@@ -83,9 +80,9 @@ QString SearchScreenModel::pathFor(const SearchHit &hit)
 QString SearchScreenModel::snippetHtml(const SearchHit &hit) const
 {
     const QString &s = hit.snippet;
-    return s.left(hit.snippetStart).toHtmlEscaped() + QStringLiteral("<span style=\"background-color:")
-        + m_highlight.name() + QStringLiteral("\"><b>") + s.mid(hit.snippetStart, hit.snippetLength).toHtmlEscaped()
-        + QStringLiteral("</b></span>") + s.mid(hit.snippetStart + hit.snippetLength).toHtmlEscaped();
+    return s.left(hit.snippetStart).toHtmlEscaped() + QStringLiteral("<span style=\"background-color:") +
+           m_highlight.name() + QStringLiteral("\"><b>") + s.mid(hit.snippetStart, hit.snippetLength).toHtmlEscaped() +
+           QStringLiteral("</b></span>") + s.mid(hit.snippetStart + hit.snippetLength).toHtmlEscaped();
 }
 
 QVariant SearchScreenModel::data(const QModelIndex &index, int role) const
@@ -120,9 +117,15 @@ QVariant SearchScreenModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> SearchScreenModel::roleNames() const
 {
     return {
-        {PlaceRole, "place"},         {TitleRole, "title"},         {CardTitleRole, "cardTitle"},
-        {SnippetRole, "snippet"},     {SnippetHtmlRole, "snippetHtml"}, {HitStartRole, "hitStart"},
-        {HitLengthRole, "hitLength"}, {InTitleRole, "inTitle"},     {PathRole, "path"},
+        {PlaceRole, "place"},
+        {TitleRole, "title"},
+        {CardTitleRole, "cardTitle"},
+        {SnippetRole, "snippet"},
+        {SnippetHtmlRole, "snippetHtml"},
+        {HitStartRole, "hitStart"},
+        {HitLengthRole, "hitLength"},
+        {InTitleRole, "inTitle"},
+        {PathRole, "path"},
     };
 }
 

@@ -13,7 +13,8 @@ namespace pw {
 // key, and its hits as a list (titles first, then in reading order). A row
 // opens where its hit is: the section with the hit's card open and the hit
 // marked, a stopover, the preface or the conclusion.
-class SearchScreenModel : public QAbstractListModel {
+class SearchScreenModel : public QAbstractListModel
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -21,8 +22,9 @@ class SearchScreenModel : public QAbstractListModel {
     Q_PROPERTY(QString searchedQuery READ searchedQuery NOTIFY resultsChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY resultsChanged)
     Q_PROPERTY(QColor highlightColor MEMBER m_highlight NOTIFY highlightColorChanged)
-public:
-    enum Role {
+  public:
+    enum Role
+    {
         PlaceRole = Qt::UserRole + 1, // "第3程 · 3.2" / "前言" …
         TitleRole,                    // the section's (or book end's) title
         CardTitleRole,                // the card's title, "" outside the cards
@@ -31,7 +33,7 @@ public:
         HitStartRole,                 // the hit in the snippet
         HitLengthRole,
         InTitleRole,
-        PathRole,                     // what Navigation opens
+        PathRole, // what Navigation opens
     };
     Q_ENUM(Role)
 
@@ -58,12 +60,12 @@ public:
     static QString pathFor(const SearchHit &hit);
     static QString placeLabel(const SearchHit &hit);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void queryChanged();
     void resultsChanged();
     void highlightColorChanged();
 
-private:
+  private:
     QString snippetHtml(const SearchHit &hit) const;
 
     QString m_query;

@@ -191,8 +191,8 @@ void SectionDetailModel::_buildContent()
         m_stopoverPieces = CardPieceData::fromList(CardLayout::_buildStopoverContent(m_contentText));
     } else {
         try {
-            const ParsedSection parsed = parserOverride() ? parserOverride()(m_contentText)
-                                                          : SectionParser::_parseAll(m_contentText);
+            const ParsedSection parsed =
+                parserOverride() ? parserOverride()(m_contentText) : SectionParser::_parseAll(m_contentText);
             m_heading = headingFor(title, sub, location);
             m_cards = BlockCardData::fromList(CardLayout::_buildAllSectionCards(parsed.sections, m_stageId));
             m_hasBlocks = !parsed.sections.isEmpty();
@@ -219,7 +219,8 @@ void SectionDetailModel::_buildContent()
 }
 
 namespace {
-struct ReadState {
+struct ReadState
+{
     bool read = false;
     bool last = false;
 };

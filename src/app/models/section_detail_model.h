@@ -14,7 +14,8 @@ namespace pw {
 
 // The section screen: one numbered section parsed into cards with its read
 // mark, or a stopover's quiet page.
-class SectionDetailModel : public QObject {
+class SectionDetailModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString stageId READ stageId WRITE setStageId NOTIFY inputChanged)
@@ -47,8 +48,9 @@ class SectionDetailModel : public QObject {
     Q_PROPERTY(QString readMarkText READ readMarkText NOTIFY readStateChanged)
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
 
-public:
-    enum Page {
+  public:
+    enum Page
+    {
         LoadingPage,  // the record is being looked up
         MissingPage,  // no record
         EmptyPage,    // a record without content
@@ -110,7 +112,7 @@ public:
     using Parser = std::function<ParsedSection(const QString &)>;
     static void setParserForTests(Parser parser);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void inputChanged();
     void contentChanged();
     void readStateChanged();
@@ -118,7 +120,7 @@ Q_SIGNALS:
     // A short message for the bottom of the screen.
     void message(const QString &text);
 
-private:
+  private:
     void inputsChanged();
     void _loadSectionData();
     void _loadReadState();

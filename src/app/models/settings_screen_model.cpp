@@ -57,7 +57,8 @@ void SettingsScreenModel::say(const QString &text)
 // ---- update settings ----
 
 namespace {
-struct FrequencyLabels {
+struct FrequencyLabels
+{
     const char *value;
     const char *row;
     const char *dialog;
@@ -93,8 +94,8 @@ QString SettingsScreenModel::updateRowSubtitle() const
 {
     if (updatedByPackageManager())
         return QStringLiteral("此版本由系统软件包管理器更新");
-    return QStringLiteral("频率: ") + frequencyRowLabel(m_frequency) + QStringLiteral(" · 仅WiFi: ")
-        + (m_onlyWifi ? QStringLiteral("开") : QStringLiteral("关"));
+    return QStringLiteral("频率: ") + frequencyRowLabel(m_frequency) + QStringLiteral(" · 仅WiFi: ") +
+           (m_onlyWifi ? QStringLiteral("开") : QStringLiteral("关"));
 }
 
 void SettingsScreenModel::_loadUpdateSettings()
@@ -193,7 +194,8 @@ void SettingsScreenModel::_manualCheckUpdate()
             const UpdateInfo &info = check.info();
             m_offerTitle = QStringLiteral("发现新版本 v") + info.versionName();
             // Absent notes get the fallback; notes sent empty stay empty.
-            m_offerText = info.releaseNotes().isNull() ? QStringLiteral("有新版本可用，建议尽快更新。") : info.releaseNotes();
+            m_offerText =
+                info.releaseNotes().isNull() ? QStringLiteral("有新版本可用，建议尽快更新。") : info.releaseNotes();
             m_offerUrl = info.downloadUrl();
             m_offerVisible = true;
             Q_EMIT offerChanged();

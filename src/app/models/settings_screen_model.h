@@ -10,12 +10,13 @@
 namespace pw {
 
 // One choice of the update frequency: the stored value and the dialog's label.
-struct FrequencyChoice {
+struct FrequencyChoice
+{
     Q_GADGET
     QML_VALUE_TYPE(frequencyChoice)
     Q_PROPERTY(QString value MEMBER value)
     Q_PROPERTY(QString label MEMBER label)
-public:
+  public:
     QString value, label;
     bool operator==(const FrequencyChoice &) const = default;
 };
@@ -26,7 +27,8 @@ public:
 // Messages go out through `message` as snack-bar texts, and only while the
 // screen is displayed: a model that is gone (screen closed) sends nothing,
 // and neither does one whose screen is covered (`displayed` false).
-class SettingsScreenModel : public QObject {
+class SettingsScreenModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
@@ -53,7 +55,7 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(bool offerVisible READ offerVisible NOTIFY offerChanged)
     Q_PROPERTY(QString offerTitle READ offerTitle NOTIFY offerChanged)
     Q_PROPERTY(QString offerText READ offerText NOTIFY offerChanged)
-public:
+  public:
     explicit SettingsScreenModel(QObject *parent = nullptr);
 
     bool darkMode() const { return m_darkMode; }
@@ -132,7 +134,7 @@ public:
     // Tests point the cache row at their own folders.
     void setCacheFolders(CacheFolders folders) { m_cache = std::move(folders); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void message(const QString &text);
     void darkModeChanged();
     void logOutConfirmVisibleChanged();
@@ -142,7 +144,7 @@ Q_SIGNALS:
     void checkingChanged();
     void offerChanged();
 
-private:
+  private:
     void setConfirmVisible(bool on);
     void setDarkMode(bool on);
     void say(const QString &text);

@@ -9,13 +9,14 @@ namespace pw {
 
 // The splash gate: shows the welcome screen until it hands over, then the main
 // screen in its place, for good. Starts the background sync sequence once.
-class SplashGateModel : public QObject {
+class SplashGateModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool welcome READ welcome NOTIFY welcomeChanged)
     Q_PROPERTY(int displayDurationMs READ displayDurationMs CONSTANT)
     Q_PROPERTY(int preloadAfterMs READ preloadAfterMs CONSTANT)
-public:
+  public:
     using QObject::QObject;
 
     bool welcome() const { return m_welcome; }
@@ -30,10 +31,10 @@ public:
     // Completion callback of the welcome screen; only the first call counts.
     Q_INVOKABLE void handOver();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void welcomeChanged();
 
-private:
+  private:
     bool m_welcome = true;
     bool m_started = false;
 };

@@ -21,7 +21,8 @@ namespace {
 // line terminator and "\s" is Unicode white space, "$" only the end of the
 // text. The classes below keep that meaning under PCRE.
 #define PW_DOT "[^\\n\\r\\x{2028}\\x{2029}]"
-#define PW_WS "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
+#define PW_WS                                                                                                          \
+    "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
 
 const QRegularExpression &perspectivePattern()
 {
@@ -74,8 +75,8 @@ bool StageDetailModel::isStopoverRecord(const QVariantMap &section)
 
 bool StageDetailModel::isWalkersNotes(const QVariantMap &section)
 {
-    return idText(section).toLower().contains(QLatin1String("xingzhe"))
-        || textOr(section, QStringLiteral("title")).contains(QStringLiteral("行者须知"));
+    return idText(section).toLower().contains(QLatin1String("xingzhe")) ||
+           textOr(section, QStringLiteral("title")).contains(QStringLiteral("行者须知"));
 }
 
 std::optional<QString> StageDetailModel::perspectiveFromContent(const QString &content)
@@ -119,8 +120,8 @@ StageContent StageDetailModel::_buildContent(const QVariantMap &stageEntry, cons
     const QVariantList sections = recordList(stageRecord, QStringLiteral("sections"));
     for (int i = 0; i < sections.size(); ++i) {
         // A record that is not an object reads as one with no keys.
-        const QVariantMap section = sections.at(i).typeId() == QMetaType::QVariantMap ? sections.at(i).toMap()
-                                                                                      : QVariantMap{};
+        const QVariantMap section =
+            sections.at(i).typeId() == QMetaType::QVariantMap ? sections.at(i).toMap() : QVariantMap{};
         if (isStopoverRecord(section)) {
             out.stopover = section; // a later stopover replaces an earlier one
             continue;
@@ -149,9 +150,8 @@ StageContent StageDetailModel::_buildContent(const QVariantMap &stageEntry, cons
 std::pair<quint32, quint32> StageDetailModel::_getSectionColors(int place)
 {
     static constexpr std::pair<quint32, quint32> table[8] = {
-        {0xFFF3E3CEu, 0xFFE2C3A3u}, {0xFFD9E8D9u, 0xFFB5D3B5u}, {0xFFE8E0D1u, 0xFFDED3BEu},
-        {0xFFD7E0E9u, 0xFFB8C8DCu}, {0xFFE9D7D7u, 0xFFDDC0C0u}, {0xFFE0D7E9u, 0xFFCAC0DDu},
-        {0xFFF0E6D1u, 0xFFE9E0C4u}, {0xFFD7E9E9u, 0xFFC0DDDDu},
+        {0xFFF3E3CEu, 0xFFE2C3A3u}, {0xFFD9E8D9u, 0xFFB5D3B5u}, {0xFFE8E0D1u, 0xFFDED3BEu}, {0xFFD7E0E9u, 0xFFB8C8DCu},
+        {0xFFE9D7D7u, 0xFFDDC0C0u}, {0xFFE0D7E9u, 0xFFCAC0DDu}, {0xFFF0E6D1u, 0xFFE9E0C4u}, {0xFFD7E9E9u, 0xFFC0DDDDu},
     };
     return table[((place % 8) + 8) % 8];
 }
@@ -199,7 +199,7 @@ QVariantMap StageDetailModel::_buildStayCard(const QVariantMap &stopover)
 }
 
 std::optional<StageDetailModel::FoundSection> StageDetailModel::findSection(const QVariantMap &stageRecord,
-                                                                           const QString &sectionId)
+                                                                            const QString &sectionId)
 {
     const StageContent content = _buildContent({}, stageRecord);
     for (int i = 0; i < content.numbered.size(); ++i) {
@@ -217,7 +217,8 @@ std::optional<StageDetailModel::FoundSection> StageDetailModel::findSection(cons
 
 QString StageDetailModel::noticeText()
 {
-    return QStringLiteral("本页内容取自《创业者沙龙》手册，仅供小组成员学习和讨论之用；请勿转发，也不要在小组之外传播。");
+    return QStringLiteral(
+        "本页内容取自《创业者沙龙》手册，仅供小组成员学习和讨论之用；请勿转发，也不要在小组之外传播。");
 }
 
 // ---- state ----
@@ -232,8 +233,8 @@ void StageDetailModel::setStageId(const QString &id)
 
 QString StageDetailModel::barTitleFor(const QVariantMap &stageEntry)
 {
-    return QStringLiteral("第") + textOr(stageEntry, QStringLiteral("number")) + QStringLiteral("程 ")
-         + textOr(stageEntry, QStringLiteral("title"));
+    return QStringLiteral("第") + textOr(stageEntry, QStringLiteral("number")) + QStringLiteral("程 ") +
+           textOr(stageEntry, QStringLiteral("title"));
 }
 
 QString StageDetailModel::barSubtitleFor(const QVariantMap &stageEntry)
@@ -303,7 +304,8 @@ void StageDetailModel::start()
 }
 
 namespace {
-struct StageLoad {
+struct StageLoad
+{
     QVariantMap entry;  // empty when the table of contents has none
     QVariantMap record; // empty when the file is missing or damaged
 };

@@ -15,15 +15,17 @@ namespace pw {
 
 // What the stage screen shows of a stage file and its table-of-contents entry,
 // worked out before anything is drawn.
-struct StageContent {
-    QList<QVariantMap> numbered;            // section records in display order (walker's notes last)
-    std::optional<QVariantMap> stopover;    // from the file, or derived from the last card
-    std::optional<QString> perspective;     // banner shown when set, even when empty
+struct StageContent
+{
+    QList<QVariantMap> numbered;         // section records in display order (walker's notes last)
+    std::optional<QVariantMap> stopover; // from the file, or derived from the last card
+    std::optional<QString> perspective;  // banner shown when set, even when empty
     std::optional<QString> introduction;
 };
 
 // The stage screen: one stage's sections, their read marks and its stopover.
-class StageDetailModel : public QObject {
+class StageDetailModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString stageId READ stageId WRITE setStageId NOTIFY inputChanged)
@@ -51,7 +53,7 @@ class StageDetailModel : public QObject {
     Q_PROPERTY(QStringList readIds READ readIdList NOTIFY sectionsChanged)
     Q_PROPERTY(int gridSpacing READ gridSpacingValue CONSTANT)
 
-public:
+  public:
     using QObject::QObject;
 
     QString stageId() const { return m_stageId; }
@@ -117,18 +119,19 @@ public:
 
     // A section of a stage file found by the id its card opens it with: the
     // record the section screen shows and the title its bar carries.
-    struct FoundSection {
+    struct FoundSection
+    {
         QVariantMap record;
         QString displayTitle;
     };
     static std::optional<FoundSection> findSection(const QVariantMap &stageRecord, const QString &sectionId);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void inputChanged();
     void contentChanged();
     void sectionsChanged();
 
-private:
+  private:
     void _loadStageData();
     void _loadReadIds();
     void refreshSectionCards();

@@ -11,7 +11,8 @@ namespace pw {
 // `TextScale` in QML: the factor on the reading text (0.85-1.6 in steps of
 // 0.1), kept under "settings_text_scale" and followed when the key changes
 // (a sync may bring the reader's choice from another installation).
-class TextScale : public QObject {
+class TextScale : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -20,7 +21,7 @@ class TextScale : public QObject {
     Q_PROPERTY(bool canShrink READ canShrink NOTIFY scaleChanged)
     // A message when the choice could not be saved (it still holds this run).
     Q_PROPERTY(QString problem READ problem NOTIFY scaleChanged)
-public:
+  public:
     static TextScale *instance();
     static TextScale *create(QQmlEngine *, QJSEngine *);
 
@@ -36,10 +37,10 @@ public:
     // Reads the stored factor again (a new context in tests).
     Q_INVOKABLE void reload();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void scaleChanged();
 
-private:
+  private:
     TextScale();
     void follow();
     double m_scale = 1.0;

@@ -10,7 +10,8 @@ namespace pw {
 // One theme's table of the shell's roles (title bars, cards, buttons, body
 // text), as a QML value type. The Theme singleton blends the light and the
 // dark table; the root state publishes the one in force.
-struct ThemeTable {
+struct ThemeTable
+{
     Q_GADGET
     QML_VALUE_TYPE(themeTable)
     Q_PROPERTY(bool dark MEMBER dark)
@@ -30,7 +31,7 @@ struct ThemeTable {
     Q_PROPERTY(QColor textMedium MEMBER textMedium)
     Q_PROPERTY(QColor textSmall MEMBER textSmall)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily)
-public:
+  public:
     bool dark = false;
     QColor primary, secondary, surface, background, appBar, appBarText, card;
     int cardElevation = 0;

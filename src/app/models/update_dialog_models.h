@@ -12,7 +12,8 @@ namespace pw {
 // The update check's answer as a QML value type, `updateInfo`: the main
 // screen hands it to the offer and on to the progress dialog; QML only reads
 // it.
-struct UpdateInfoForeign {
+struct UpdateInfoForeign
+{
     Q_GADGET
     QML_FOREIGN(pw::UpdateInfo)
     QML_VALUE_TYPE(updateInfo)
@@ -21,7 +22,8 @@ struct UpdateInfoForeign {
 // The offer of an update shown by the main screen after its scheduled check:
 // title, notes or the fallback line, the forced-update line, which buttons
 // there are and whether a tap outside or the back action may close it.
-class UpdateOfferModel : public QObject {
+class UpdateOfferModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pw::UpdateInfo info READ updateInfo WRITE setInfo NOTIFY infoChanged)
@@ -37,7 +39,7 @@ class UpdateOfferModel : public QObject {
     Q_PROPERTY(bool dismissable READ dismissable NOTIFY infoChanged)
     Q_PROPERTY(QString laterText READ laterText CONSTANT)
     Q_PROPERTY(QString updateText READ updateText CONSTANT)
-public:
+  public:
     using QObject::QObject;
 
     const UpdateInfo &updateInfo() const { return m_info; }
@@ -56,17 +58,18 @@ public:
     static QString laterText();
     static QString updateText();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void infoChanged();
 
-private:
+  private:
     UpdateInfo m_info;
 };
 
 // The progress dialog of an installation: runs performUpdate once, shows the
 // progress and the outcome, and after a started installer ends the program so
 // the installer can replace its files.
-class UpdateProgressModel : public QObject {
+class UpdateProgressModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double progress READ progress NOTIFY changed)
@@ -81,7 +84,7 @@ class UpdateProgressModel : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool quitOnSuccess MEMBER m_quitOnSuccess NOTIFY quitOnSuccessChanged)
     Q_PROPERTY(int quitDelayMs MEMBER m_quitDelayMs NOTIFY quitDelayMsChanged)
-public:
+  public:
     using QObject::QObject;
 
     double progress() const { return m_progress; }
@@ -100,14 +103,14 @@ public:
     // "下载中 42%" for 0.42.
     static QString progressMessage(double p);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
     // The installer is running; the program is about to end.
     void quitRequested();
     void quitOnSuccessChanged();
     void quitDelayMsChanged();
 
-private:
+  private:
     double m_progress = 0;
     QString m_message = QStringLiteral("准备下载...");
     bool m_started = false;

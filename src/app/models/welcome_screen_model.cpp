@@ -15,8 +15,7 @@ QList<WelcomeScreenModel *> &liveModels()
 }
 } // namespace
 
-WelcomeScreenModel::WelcomeScreenModel(QObject *parent)
-    : QObject(parent)
+WelcomeScreenModel::WelcomeScreenModel(QObject *parent) : QObject(parent)
 {
     m_hold.setSingleShot(true);
     // A coarse timer may fire up to 5 % early (210 ms of 4200): the hand-over
@@ -61,10 +60,7 @@ QString WelcomeScreenModel::chipText()
     return QStringLiteral("▸ ") + WelcomeTiming::_fmtNum(2148) + QStringLiteral(" 里");
 }
 
-qreal WelcomeScreenModel::bootDuration()
-{
-    return WelcomeTiming::bootMs;
-}
+qreal WelcomeScreenModel::bootDuration() { return WelcomeTiming::bootMs; }
 
 void WelcomeScreenModel::start()
 {
@@ -106,15 +102,9 @@ void WelcomeScreenModel::pinClock(double ms)
         Q_EMIT model->pinnedClockChanged();
 }
 
-bool WelcomeScreenModel::clockPinned()
-{
-    return g_pinnedMs >= 0;
-}
+bool WelcomeScreenModel::clockPinned() { return g_pinnedMs >= 0; }
 
-double WelcomeScreenModel::pinnedTime()
-{
-    return g_pinnedMs < 0 ? 0 : g_pinnedMs;
-}
+double WelcomeScreenModel::pinnedTime() { return g_pinnedMs < 0 ? 0 : g_pinnedMs; }
 
 void WelcomeScreenModel::updateCountdown()
 {

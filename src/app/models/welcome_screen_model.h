@@ -11,7 +11,8 @@ namespace pw {
 // State of the welcome screen: the one-way hand-over (by the hold timer or
 // the first tap), the entrance clock's curves, and the live countdown to the
 // next salon meeting read from the platform clock.
-class WelcomeScreenModel : public QObject {
+class WelcomeScreenModel : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int displayDuration READ displayDuration WRITE setDisplayDuration NOTIFY displayDurationChanged)
@@ -31,7 +32,7 @@ class WelcomeScreenModel : public QObject {
     // The road's value and the pulse at the pinned time (tests).
     Q_PROPERTY(qreal pinnedRoadValue READ pinnedRoadValue NOTIFY pinnedClockChanged)
     Q_PROPERTY(qreal pinnedPulseValue READ pinnedPulseValue NOTIFY pinnedClockChanged)
-public:
+  public:
     explicit WelcomeScreenModel(QObject *parent = nullptr);
     ~WelcomeScreenModel() override;
 
@@ -69,7 +70,7 @@ public:
     static double pinnedRoadValue() { return WelcomeTiming::roadValue(pinnedTime()); }
     static double pinnedPulseValue() { return WelcomeTiming::pulseValue(pinnedTime()); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void enter();
     void displayDurationChanged();
     void stayChanged();
@@ -77,7 +78,7 @@ Q_SIGNALS:
     void countdownChanged();
     void pinnedClockChanged();
 
-private:
+  private:
     void updateCountdown();
 
     int m_displayDuration = 4200;

@@ -28,10 +28,7 @@ QImage paintToImage(const QRectF &rect, qreal dpr, const std::function<void(QPai
     return image;
 }
 
-CachedTextureItem::CachedTextureItem(QQuickItem *parent)
-    : DrawnItem(parent)
-{
-}
+CachedTextureItem::CachedTextureItem(QQuickItem *parent) : DrawnItem(parent) {}
 
 QImage CachedTextureItem::renderImage(qreal dpr) const
 {

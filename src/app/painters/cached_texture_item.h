@@ -11,16 +11,17 @@ namespace pw {
 // An item whose picture is painted once into a texture and kept until its
 // size changes or a subclass says the picture changed. The picture may reach
 // past the item's box (shadows, glows), as given by contentRect().
-class CachedTextureItem : public pw::DrawnItem {
+class CachedTextureItem : public pw::DrawnItem
+{
     Q_OBJECT
     QML_ANONYMOUS
-public:
+  public:
     explicit CachedTextureItem(QQuickItem *parent = nullptr);
 
     // The picture as it is cached, for tests and snapshots.
     [[nodiscard]] QImage renderImage(qreal dpr = 1.0) const;
 
-protected:
+  protected:
     // The area painted, in item coordinates; the item's box by default.
     [[nodiscard]] virtual QRectF contentRect() const { return boundingRect(); }
     // Paints in item coordinates.
@@ -37,7 +38,7 @@ protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
 
-private:
+  private:
     // The product of the scales of the item and its ancestors.
     [[nodiscard]] qreal shownScale() const;
     // Follows the scale and the parent of every ancestor.

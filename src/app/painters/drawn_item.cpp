@@ -4,11 +4,7 @@
 
 namespace pw {
 
-DrawnItem::DrawnItem(QQuickItem *parent)
-    : QQuickItem(parent)
-{
-    setFlag(ItemHasContents, true);
-}
+DrawnItem::DrawnItem(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
 void DrawnItem::invalidate()
 {

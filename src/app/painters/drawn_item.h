@@ -12,15 +12,15 @@ namespace pw {
 // and emits the setting's own signal (one per property, so a binding of one
 // setting to another is no loop), and make the picture in updatePaintNode()
 // when `m_dirty` says so.
-class DrawnItem : public QQuickItem {
+class DrawnItem : public QQuickItem
+{
     Q_OBJECT
     QML_ANONYMOUS
-public:
+  public:
     explicit DrawnItem(QQuickItem *parent = nullptr);
 
-protected:
-    template <typename T, typename Owner>
-    void set(T &field, const T &value, void (Owner::*changed)())
+  protected:
+    template <typename T, typename Owner> void set(T &field, const T &value, void (Owner::*changed)())
     {
         if (field == value)
             return;
@@ -30,7 +30,7 @@ protected:
         Q_EMIT(static_cast<Owner *>(this)->*changed)();
     }
     // Called by set() after a setting changed, before the picture is redone.
-    virtual void settingChanged() { }
+    virtual void settingChanged() {}
     // Marks the picture stale and asks for a frame.
     void invalidate();
     // Shows `picture` over `rect` (item coordinates) in `old`, a texture

@@ -21,7 +21,8 @@ QFont emojiFont(int pixelSize)
     return f;
 }
 
-struct Cache {
+struct Cache
+{
     QMutex lock;
     QHash<QString, QSizeF> boxes;
     QHash<QString, QImage> pictures;
@@ -98,8 +99,8 @@ QUrl EmojiImages::sourceOf(const QString &text, int pixelSize)
 {
     if (text.isEmpty())
         return {};
-    return QUrl(QStringLiteral("image://") + kProvider + QLatin1Char('/') + QString::number(pixelSize) + QLatin1Char('/')
-                + QString::fromLatin1(QUrl::toPercentEncoding(text)));
+    return QUrl(QStringLiteral("image://") + kProvider + QLatin1Char('/') + QString::number(pixelSize) +
+                QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(text)));
 }
 
 QSize EmojiImages::pixelsOf(const QString &text, int pixelSize, qreal scale)

@@ -15,8 +15,9 @@ namespace pw {
 // every layout (the text engine keeps no metrics for a colour-bitmap face),
 // which made each card icon cost a few PNG decodes whenever a screen was
 // built. A picture is drawn once from the same face at the same size.
-class EmojiPainter {
-public:
+class EmojiPainter
+{
+  public:
     // The family the pictures are drawn from.
     static QString family();
     // The box a Text of this emoji at this pixel size would take: its
@@ -30,15 +31,22 @@ public:
 // Hands QML the pictures: EmojiImages.source(text, px) is an
 // "image://emoji/…" address; its image provider is added to the singleton's
 // engine the first time an address is asked for.
-class EmojiImages : public QObject {
+class EmojiImages : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-public:
-    Q_INVOKABLE QSizeF boxSize(const QString &text, int pixelSize) const { return EmojiPainter::boxSize(text, pixelSize); }
+  public:
+    Q_INVOKABLE QSizeF boxSize(const QString &text, int pixelSize) const
+    {
+        return EmojiPainter::boxSize(text, pixelSize);
+    }
     Q_INVOKABLE QUrl source(const QString &text, int pixelSize) const;
     // The picture's size in pixels at `scale` pixels per unit.
-    Q_INVOKABLE QSize pixels(const QString &text, int pixelSize, qreal scale) const { return pixelsOf(text, pixelSize, scale); }
+    Q_INVOKABLE QSize pixels(const QString &text, int pixelSize, qreal scale) const
+    {
+        return pixelsOf(text, pixelSize, scale);
+    }
 
     static QUrl sourceOf(const QString &text, int pixelSize);
     static QSize pixelsOf(const QString &text, int pixelSize, qreal scale);
@@ -46,13 +54,14 @@ public:
     // "image://emoji/<px>/<text, percent-encoded>" back to its parts.
     static bool parseId(const QString &id, QString *text, int *pixelSize);
 
-private:
+  private:
     mutable bool m_provided = false;
 };
 
-class EmojiImageProvider final : public QQuickImageProvider {
-public:
-    EmojiImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+class EmojiImageProvider final : public QQuickImageProvider
+{
+  public:
+    EmojiImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 };
 

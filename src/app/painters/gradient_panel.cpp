@@ -19,8 +19,8 @@ void GradientPanel::paintContent(QPainter &painter) const
 
     if (m_glow.alpha() > 0 && m_glowDiameter > 0) {
         // The glow's box starts `glowOverhang` beyond the top and right edges.
-        const QRectF glowBox(box.right() + m_glowOverhang - m_glowDiameter, box.top() - m_glowOverhang,
-                             m_glowDiameter, m_glowDiameter);
+        const QRectF glowBox(box.right() + m_glowOverhang - m_glowDiameter, box.top() - m_glowOverhang, m_glowDiameter,
+                             m_glowDiameter);
         QRadialGradient glow(glowBox.center(), m_glowDiameter / 2);
         glow.setColorAt(0, m_glow);
         QColor clear = m_glow;

@@ -10,7 +10,8 @@ namespace pw {
 // A rounded panel filled with a two-colour gradient (diagonal from the
 // top-left to the bottom-right corner, or left to right), an optional round
 // glow clipped to the panel near its top-right corner, and a thin border.
-class GradientPanel : public pw::CachedTextureItem {
+class GradientPanel : public pw::CachedTextureItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY radiusChanged)
@@ -22,7 +23,7 @@ class GradientPanel : public pw::CachedTextureItem {
     Q_PROPERTY(QColor glowColor MEMBER m_glow WRITE setGlowColor NOTIFY glowColorChanged)
     Q_PROPERTY(qreal glowDiameter MEMBER m_glowDiameter WRITE setGlowDiameter NOTIFY glowDiameterChanged)
     Q_PROPERTY(qreal glowOverhang MEMBER m_glowOverhang WRITE setGlowOverhang NOTIFY glowOverhangChanged)
-public:
+  public:
     using CachedTextureItem::CachedTextureItem;
 
     void setRadius(qreal v) { set(m_radius, v, &GradientPanel::radiusChanged); }
@@ -35,7 +36,7 @@ public:
     void setGlowDiameter(qreal v) { set(m_glowDiameter, v, &GradientPanel::glowDiameterChanged); }
     void setGlowOverhang(qreal v) { set(m_glowOverhang, v, &GradientPanel::glowOverhangChanged); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void radiusChanged();
     void startColorChanged();
     void endColorChanged();
@@ -46,10 +47,10 @@ Q_SIGNALS:
     void glowDiameterChanged();
     void glowOverhangChanged();
 
-protected:
+  protected:
     void paintContent(QPainter &painter) const override;
 
-private:
+  private:
     qreal m_radius = 0;
     QColor m_start = Qt::transparent;
     QColor m_end = Qt::transparent;

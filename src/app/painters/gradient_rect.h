@@ -10,7 +10,8 @@ namespace pw {
 // to the bottom-right one (`diagonal`) or from left to right, with an
 // optional border drawn inside its edge. Smooth edges without multisampling
 // or an offscreen layer.
-class GradientRect : public pw::MeshItem {
+class GradientRect : public pw::MeshItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY radiusChanged)
@@ -19,7 +20,7 @@ class GradientRect : public pw::MeshItem {
     Q_PROPERTY(bool diagonal MEMBER m_diagonal WRITE setDiagonal NOTIFY diagonalChanged)
     Q_PROPERTY(QColor borderColor MEMBER m_borderColor WRITE setBorderColor NOTIFY borderColorChanged)
     Q_PROPERTY(qreal borderWidth MEMBER m_borderWidth WRITE setBorderWidth NOTIFY borderWidthChanged)
-public:
+  public:
     using MeshItem::MeshItem;
 
     void setRadius(qreal v) { set(m_radius, v, &GradientRect::radiusChanged); }
@@ -34,7 +35,7 @@ public:
     [[nodiscard]] static QColor colourAt(QPointF p, const QSizeF &size, const QColor &from, const QColor &to,
                                          bool diagonal);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void radiusChanged();
     void fromChanged();
     void toChanged();
@@ -42,10 +43,10 @@ Q_SIGNALS:
     void borderColorChanged();
     void borderWidthChanged();
 
-protected:
+  protected:
     void buildMesh(VertexMesh &mesh) const override;
 
-private:
+  private:
     qreal m_radius = 0;
     QColor m_from = Qt::white;
     QColor m_to = Qt::white;

@@ -11,7 +11,8 @@ namespace pw {
 // Centred lines of text filled with a diagonal gradient (two or three stops) from the top-left to
 // the bottom-right corner of the text box (the gradient replaces the colour).
 // Lays out at its text's size; each line is `lineHeight` × the font size tall.
-class GradientText : public pw::CachedTextureItem {
+class GradientText : public pw::CachedTextureItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text MEMBER m_text WRITE setText NOTIFY textChanged)
@@ -23,7 +24,7 @@ class GradientText : public pw::CachedTextureItem {
     Q_PROPERTY(QColor middleColor MEMBER m_middle WRITE setMiddleColor NOTIFY middleColorChanged)
     Q_PROPERTY(qreal middleAt MEMBER m_middleAt WRITE setMiddleAt NOTIFY middleAtChanged)
     Q_PROPERTY(QColor endColor MEMBER m_end WRITE setEndColor NOTIFY endColorChanged)
-public:
+  public:
     using CachedTextureItem::CachedTextureItem;
 
     void setText(const QString &v) { set(m_text, v, &GradientText::textChanged); }
@@ -38,7 +39,7 @@ public:
 
     [[nodiscard]] QFont font() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void textChanged();
     void fontFamilyChanged();
     void pixelSizeChanged();
@@ -49,7 +50,7 @@ Q_SIGNALS:
     void middleAtChanged();
     void endColorChanged();
 
-protected:
+  protected:
     void paintContent(QPainter &painter) const override;
     bool paintsAtShownSize() const override { return true; }
 
@@ -61,7 +62,7 @@ protected:
         relayout();
     }
 
-private:
+  private:
     void relayout();
 
     QString m_text;

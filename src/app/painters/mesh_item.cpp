@@ -7,11 +7,7 @@
 
 namespace pw {
 
-MeshItem::MeshItem(QQuickItem *parent)
-    : DrawnItem(parent)
-{
-    setAntialiasing(true);
-}
+MeshItem::MeshItem(QQuickItem *parent) : DrawnItem(parent) { setAntialiasing(true); }
 
 bool MeshItem::drawsOnCpu(const QQuickWindow *window)
 {

@@ -6,7 +6,8 @@
 namespace pw {
 
 namespace {
-struct Rgb {
+struct Rgb
+{
     double r, g, b;
 };
 Rgb rgb(QRgb c) { return {double(qRed(c)), double(qGreen(c)), double(qBlue(c))}; }

@@ -11,10 +11,11 @@ namespace pw {
 // with a faint gold glow rising from just below the bottom edge. Drawn as
 // a mesh of coloured cells (no window-sized texture), made again only when
 // the size changes.
-class NightBackground : public pw::MeshItem {
+class NightBackground : public pw::MeshItem
+{
     Q_OBJECT
     QML_ELEMENT
-public:
+  public:
     static constexpr QRgb top = 0xFF120D08;
     static constexpr QRgb middle = 0xFF171008; // at 40 %
     static constexpr QRgb bottom = 0xFF1A110A;
@@ -27,7 +28,7 @@ public:
     // radius 0.9 × the shorter side, fading linearly to its rim) over it.
     [[nodiscard]] static QColor colourAt(QPointF p, const QSizeF &size);
 
-protected:
+  protected:
     void buildMesh(VertexMesh &mesh) const override;
     // Colours linear within cells some 40 px wide: a quarter of the pixels
     // draw the same window-sized field.

@@ -11,10 +11,7 @@ double ParticlePainter::dustOpacity(const Dust &d)
     return std::clamp(d.alpha * (0.6 + 0.4 * std::sin(d.phase)), 0.0, 1.0);
 }
 
-double ParticlePainter::emberGlow(const Ember &e)
-{
-    return 0.55 + 0.45 * std::sin(e.phase);
-}
+double ParticlePainter::emberGlow(const Ember &e) { return 0.55 + 0.45 * std::sin(e.phase); }
 
 void ParticlePainter::build(VertexMesh &mesh, const ParticleSystem &system, QPointF offset)
 {
@@ -35,9 +32,7 @@ void ParticlePainter::build(VertexMesh &mesh, const ParticleSystem &system, QPoi
 
 // The item itself is the canvas, laid out over its parent's box with a
 // margin; the parent's box is the field.
-ParticleField::ParticleField(QQuickItem *parent)
-    : MeshItem(parent)
-    , m_ticker([this](int ms) { onTick(ms); })
+ParticleField::ParticleField(QQuickItem *parent) : MeshItem(parent), m_ticker([this](int ms) { onTick(ms); })
 {
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptTouchEvents(false);

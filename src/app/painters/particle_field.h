@@ -15,8 +15,9 @@ namespace pw {
 // every mote first, then every ember's core and its halo. The mesh's
 // storage is kept between frames, and every frame has as many vertices as
 // the last, so a frame allocates nothing.
-class ParticlePainter {
-public:
+class ParticlePainter
+{
+  public:
     static constexpr QRgb dustRgb = WelcomePalette::tanRgb;
     static constexpr QRgb emberRgb = WelcomePalette::goldRgb;
 
@@ -29,16 +30,19 @@ public:
 
 // Calls back once per frame of the animation driver with the milliseconds
 // since it started (the frame ticker of the particle field).
-class FrameTicker : public QAbstractAnimation {
-public:
+class FrameTicker : public QAbstractAnimation
+{
+  public:
     explicit FrameTicker(std::function<void(int)> onTick, QObject *parent = nullptr)
-        : QAbstractAnimation(parent), m_onTick(std::move(onTick)) { }
+        : QAbstractAnimation(parent), m_onTick(std::move(onTick))
+    {
+    }
     int duration() const override { return -1; }
 
-protected:
+  protected:
     void updateCurrentTime(int currentTime) override { m_onTick(currentTime); }
 
-private:
+  private:
     std::function<void(int)> m_onTick;
 };
 
@@ -47,7 +51,8 @@ private:
 // one mesh of small discs, no canvas texture to fill and upload. The drawn
 // area reaches a little past the box so embers that sway out of it and
 // motes at the wrap edges stay visible. Ignores pointer input.
-class ParticleField : public pw::MeshItem {
+class ParticleField : public pw::MeshItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int repaintCounter READ repaintCounter NOTIFY repaintCounterChanged)
@@ -57,7 +62,7 @@ class ParticleField : public pw::MeshItem {
     // negative (the default): from an unseeded one. A new seed makes the
     // particles again.
     Q_PROPERTY(int seed READ seed WRITE setSeed NOTIFY seedChanged)
-public:
+  public:
     static constexpr double sideMargin = 60;
     static constexpr double endMargin = 12;
 
@@ -70,16 +75,16 @@ public:
     void setSeed(int seed);
     const ParticleSystem &system() const { return m_system; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void repaintCounterChanged();
     void runningChanged();
     void seedChanged();
 
-protected:
+  protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
     void buildMesh(VertexMesh &mesh) const override;
 
-private:
+  private:
     void layoutCanvas();
     void onTick(int elapsedMs);
 

@@ -12,8 +12,7 @@ constexpr double twoPi = 2.0 * std::numbers::pi;
 constexpr double frameMs = 16.6667;
 } // namespace
 
-ParticleSystem::ParticleSystem(RandomSource random)
-    : m_random(std::move(random))
+ParticleSystem::ParticleSystem(RandomSource random) : m_random(std::move(random))
 {
     if (!m_random) {
         m_random = [gen = QRandomGenerator::securelySeeded()]() mutable { return gen.generateDouble(); };

@@ -10,12 +10,14 @@ namespace pw {
 using RandomSource = std::function<double()>;
 
 // A dust mote: drifts right and down and wraps around the field's edges.
-struct Dust {
+struct Dust
+{
     double x = 0, y = 0, vx = 0, vy = 0, radius = 0, alpha = 0, phase = 0;
 };
 
 // An ember: rises from the lower middle, sways, and starts again from below.
-struct Ember {
+struct Ember
+{
     double x = 0, y = 0, rise = 0, drift = 0, radius = 0, phase = 0;
 };
 
@@ -23,8 +25,9 @@ struct Ember {
 // 42 motes and 26 embers, moved once per frame. Speeds are pixels per 60-Hz
 // frame; a longer frame moves particles as if up to three frames had passed.
 // After _init the particles are only changed in place, never reallocated.
-class ParticleSystem {
-public:
+class ParticleSystem
+{
+  public:
     static constexpr int dustCount = 42;
     static constexpr int emberCount = 26;
 
@@ -53,7 +56,7 @@ public:
     std::vector<Dust> &dustForTest() { return m_dust; }
     std::vector<Ember> &embersForTest() { return m_embers; }
 
-private:
+  private:
     double next() { return m_random(); }
 
     RandomSource m_random;

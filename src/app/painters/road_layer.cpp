@@ -24,11 +24,13 @@ namespace {
 // transform, clip, opacity and root nodes. Under a plain node a lamp's new
 // opacity would be drawn without the item's position, at the window's
 // top-left corner.
-class RoadNode : public QSGTransformNode {
-public:
+class RoadNode : public QSGTransformNode
+{
+  public:
     QSGSimpleTextureNode *surface = nullptr;
     QSGTransformNode *dashShift = nullptr;
-    struct LampNodes {
+    struct LampNodes
+    {
         QSGOpacityNode *opacity = nullptr;
         double phase = 0;
     };
@@ -50,8 +52,7 @@ QSGSimpleTextureNode *textureNode(QQuickWindow *window, const QRectF &rect,
 
 } // namespace
 
-RoadLayer::RoadLayer(QQuickItem *parent)
-    : QQuickItem(parent)
+RoadLayer::RoadLayer(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::NoButton);
@@ -122,13 +123,11 @@ QSGNode *RoadLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             const double r = 3 * lamp.scale;
             auto *opacity = new QSGOpacityNode;
             const QRectF haloRect(c.x() - 6 * r - 1, c.y() - 6 * r - 1, 12 * r + 2, 12 * r + 2);
-            opacity->appendChildNode(textureNode(win, haloRect, [c, lamp](QPainter &p) {
-                RoadPainter::paintLampHalo(p, c, lamp.scale, 1.0);
-            }));
+            opacity->appendChildNode(textureNode(
+                win, haloRect, [c, lamp](QPainter &p) { RoadPainter::paintLampHalo(p, c, lamp.scale, 1.0); }));
             const QRectF coreRect(c.x() - r - 1, c.y() - r - 1, 2 * r + 2, 2 * r + 2);
-            opacity->appendChildNode(textureNode(win, coreRect, [c, lamp](QPainter &p) {
-                RoadPainter::paintLampCore(p, c, lamp.scale, 1.0);
-            }));
+            opacity->appendChildNode(textureNode(
+                win, coreRect, [c, lamp](QPainter &p) { RoadPainter::paintLampCore(p, c, lamp.scale, 1.0); }));
             root->appendChildNode(opacity);
             root->lamps.push_back({opacity, lamp.phase});
         }

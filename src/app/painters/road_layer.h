@@ -11,24 +11,25 @@ namespace pw {
 // a halo and a core texture under an opacity set to its pulse. A new value
 // therefore changes one transform and six opacities, and repaints nothing.
 // The road reaches past the box (340 wide at its base) and is not clipped to it.
-class RoadLayer : public QQuickItem {
+class RoadLayer : public QQuickItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal value READ value WRITE setValue NOTIFY valueChanged)
-public:
+  public:
     explicit RoadLayer(QQuickItem *parent = nullptr);
 
     qreal value() const { return m_value; }
     void setValue(qreal value);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void valueChanged();
 
-protected:
+  protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
-private:
+  private:
     qreal m_value = 0;
     bool m_layoutDirty = true;
 };

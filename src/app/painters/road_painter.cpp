@@ -12,7 +12,8 @@ namespace pw {
 
 QPolygonF RoadPainter::Geometry::surface() const
 {
-    return QPolygonF{{QPointF(left + 129.2, yT), QPointF(left + 210.8, yT), QPointF(left + 340, yB), QPointF(left, yB)}};
+    return QPolygonF{
+        {QPointF(left + 129.2, yT), QPointF(left + 210.8, yT), QPointF(left + 340, yB), QPointF(left, yB)}};
 }
 
 QPolygonF RoadPainter::Geometry::edge() const

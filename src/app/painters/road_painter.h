@@ -15,9 +15,11 @@ namespace pw {
 // gradient, an edge line, centre dashes sliding towards the viewer, and six
 // lamps that breathe. Everything follows from the canvas size and the road
 // animation's value v in [0, 1), with T = 26.4 × v seconds into the cycle.
-class RoadPainter {
-public:
-    struct Lamp {
+class RoadPainter
+{
+  public:
+    struct Lamp
+    {
         double dx, rise, scale, phase;
     };
     static constexpr std::array<Lamp, 6> lamps{{
@@ -37,7 +39,8 @@ public:
     static constexpr QRgb gold = WelcomePalette::goldRgb;
     static constexpr QRgb dashRgb = 0xBFE6B87D; // gold at 75 %
 
-    struct Geometry {
+    struct Geometry
+    {
         double cx, left, yB, yT;
         [[nodiscard]] QPolygonF surface() const;
         [[nodiscard]] QPolygonF edge() const;

@@ -16,7 +16,8 @@ namespace pw {
 // narrowed where the corners round off, blurred across exactly, the rows
 // summed down the column with the Gaussian's weights, so the shadow keeps
 // the box's shape.
-class ShadowBox : public pw::MeshItem {
+class ShadowBox : public pw::MeshItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY colorChanged)
@@ -24,7 +25,7 @@ class ShadowBox : public pw::MeshItem {
     Q_PROPERTY(qreal offsetX MEMBER m_offsetX WRITE setOffsetX NOTIFY offsetXChanged)
     Q_PROPERTY(qreal offsetY MEMBER m_offsetY WRITE setOffsetY NOTIFY offsetYChanged)
     Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY radiusChanged)
-public:
+  public:
     using MeshItem::MeshItem;
 
     void setColor(const QColor &c) { set(m_color, c, &ShadowBox::colorChanged); }
@@ -40,19 +41,19 @@ public:
     // blurred by a Gaussian of `sigma`.
     [[nodiscard]] static double strength(QPointF p, const QRectF &box, double radius, double sigma);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void colorChanged();
     void blurChanged();
     void offsetXChanged();
     void offsetYChanged();
     void radiusChanged();
 
-protected:
+  protected:
     void buildMesh(VertexMesh &mesh) const override;
     // A wide blur has no edge inside: half the pixels draw the same shadow.
     qreal pictureScale() const override { return m_blur >= 3 ? 0.5 : 1; }
 
-private:
+  private:
     QColor m_color = Qt::black;
     qreal m_blur = 0;
     qreal m_offsetX = 0;

@@ -14,14 +14,15 @@ namespace pw {
 // L = (1 − spread)² × glowRadius + 2 × cornerRadius. The glow's corners are
 // rounded over the same length. cornerRadius is clamped to half the box's
 // shorter side plus glowRadius.
-class SoftGlow : public pw::MeshItem {
+class SoftGlow : public pw::MeshItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal glowRadius MEMBER m_glowRadius WRITE setGlowRadius NOTIFY glowRadiusChanged)
     Q_PROPERTY(qreal spread MEMBER m_spread WRITE setSpread NOTIFY spreadChanged)
     Q_PROPERTY(qreal cornerRadius MEMBER m_cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
-public:
+  public:
     using MeshItem::MeshItem;
 
     void setColor(const QColor &v) { set(m_color, v, &SoftGlow::colorChanged); }
@@ -33,18 +34,18 @@ public:
     // edge, for a falloff `length` L long.
     [[nodiscard]] static double strength(double s, double length, double spread);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void colorChanged();
     void glowRadiusChanged();
     void spreadChanged();
     void cornerRadiusChanged();
 
-protected:
+  protected:
     void buildMesh(VertexMesh &mesh) const override;
     // A wide falloff has no edge inside: half the pixels draw the same glow.
     qreal pictureScale() const override { return m_glowRadius >= 3 ? 0.5 : 1; }
 
-private:
+  private:
     QColor m_color = Qt::white;
     qreal m_glowRadius = 0;
     qreal m_spread = 0;

@@ -12,9 +12,13 @@ namespace pw {
 // A blurred shape of one colour, as a box shadow or a glow is drawn: the
 // shape moved by `offset` and blurred by a Gaussian whose sigma follows the
 // usual reading of a blur radius (sigma = 0.57735 × blur + 0.5).
-class SoftShadow {
-public:
-    [[nodiscard]] static double sigmaForBlur(double blurRadius) { return blurRadius > 0 ? 0.57735 * blurRadius + 0.5 : 0; }
+class SoftShadow
+{
+  public:
+    [[nodiscard]] static double sigmaForBlur(double blurRadius)
+    {
+        return blurRadius > 0 ? 0.57735 * blurRadius + 0.5 : 0;
+    }
     // How far the blur reaches past the shape.
     [[nodiscard]] static double extent(double blurRadius) { return 3.0 * sigmaForBlur(blurRadius) + 1.0; }
     // The area a shadow of `shape` covers.

@@ -46,9 +46,9 @@ void VertexMesh::roundedOutline(Outline &out, const QRectF &rect, double radius,
             const QPointF n(std::cos(a), std::sin(a));
             // Moved in past its radius, a corner is a sharp one on the diagonal.
             const double mid = startAngles[corner] + std::numbers::pi / 4;
-            const QPointF p = cornerRadius > 0
-                ? centres[corner] + n * cornerRadius
-                : centres[corner] + QPointF(std::cos(mid), std::sin(mid)) * std::sqrt(2.0) * (base + outset);
+            const QPointF p = cornerRadius > 0 ? centres[corner] + n * cornerRadius
+                                               : centres[corner] + QPointF(std::cos(mid), std::sin(mid)) *
+                                                                       std::sqrt(2.0) * (base + outset);
             out.points.push_back(p);
             // A sharp corner moves along its mitre, so a border keeps its
             // width on both sides of it.
@@ -149,7 +149,8 @@ bool VertexMesh::upload(QSGGeometryNode *node) const
 
 namespace {
 
-struct Corner {
+struct Corner
+{
     double x, y;
     float c[4]; // premultiplied red, green, blue, alpha, 0…255
 };
@@ -266,11 +267,9 @@ QImage VertexMesh::rasterise(qreal scaleX, qreal scaleY, QRectF *rect) const
                 for (int k = 0; k < 4; ++k)
                     colour[k] = float(la * a.c[k] + lb * b.c[k] + lc * c.c[k]);
             }
-            for (int x = from; x <= to;
-                 ++x, wa += stepA, wb += stepB, wc += stepC, colour[0] += colourStep[0], colour[1] += colourStep[1],
-                     colour[2] += colourStep[2], colour[3] += colourStep[3]) {
-                if (wa < 0 || wb < 0 || wc < 0 || (wa == 0 && !ownsBc) || (wb == 0 && !ownsCa)
-                    || (wc == 0 && !ownsAb))
+            for (int x = from; x <= to; ++x, wa += stepA, wb += stepB, wc += stepC, colour[0] += colourStep[0],
+                     colour[1] += colourStep[1], colour[2] += colourStep[2], colour[3] += colourStep[3]) {
+                if (wa < 0 || wb < 0 || wc < 0 || (wa == 0 && !ownsBc) || (wb == 0 && !ownsCa) || (wc == 0 && !ownsAb))
                     continue;
                 const float alpha = std::clamp(colour[3], 0.0f, 255.0f);
                 if (alpha <= 0)

@@ -17,12 +17,14 @@ namespace pw {
 //
 // Colours are given straight (not premultiplied); the mesh stores them
 // premultiplied as the material expects.
-class VertexMesh {
-public:
+class VertexMesh
+{
+  public:
     // A closed outline: points in order round the shape, each with the
     // normal pointing out of it (unit length on straight and round parts;
     // at a sharp corner the mitre, which moves the point 1 out from both sides).
-    struct Outline {
+    struct Outline
+    {
         std::vector<QPointF> points;
         std::vector<QPointF> normals;
     };
@@ -47,11 +49,11 @@ public:
     // Fills the outline, each point coloured by `colourAt(point)`; the colour
     // at the outline's centroid fills the middle. With `smooth`, the edge
     // fades out over one pixel centred on the outline.
-    template <typename ColourAt>
-    void fill(const Outline &outline, ColourAt colourAt, bool smooth = true);
+    template <typename ColourAt> void fill(const Outline &outline, ColourAt colourAt, bool smooth = true);
     void fill(const Outline &outline, const QColor &colour, bool smooth = true)
     {
-        fill(outline, [&colour](QPointF) { return colour; }, smooth);
+        fill(
+            outline, [&colour](QPointF) { return colour; }, smooth);
     }
     // The band between `outer` and `inner` (outlines with the same number of
     // points), coloured `outerColour` along the outer one and `innerColour`
@@ -87,7 +89,7 @@ public:
     // With its own scale across and down.
     [[nodiscard]] QImage rasterise(qreal scaleX, qreal scaleY, QRectF *rect) const;
 
-private:
+  private:
     quint16 addVertex(QPointF p, const QColor &c);
     void addTriangle(quint16 a, quint16 b, quint16 c)
     {
@@ -102,8 +104,7 @@ private:
     Outline m_scratch;
 };
 
-template <typename ColourAt>
-void VertexMesh::fill(const Outline &outline, ColourAt colourAt, bool smooth)
+template <typename ColourAt> void VertexMesh::fill(const Outline &outline, ColourAt colourAt, bool smooth)
 {
     const int n = int(outline.points.size());
     if (n < 3)

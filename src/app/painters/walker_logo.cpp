@@ -110,11 +110,7 @@ void WalkerLogoComposition::paint(QPainter &painter, double size, bool glow, con
     painter.restore();
 }
 
-WalkerLogo::WalkerLogo(QQuickItem *parent)
-    : CachedTextureItem(parent)
-{
-    setImplicitSize(m_size, m_size);
-}
+WalkerLogo::WalkerLogo(QQuickItem *parent) : CachedTextureItem(parent) { setImplicitSize(m_size, m_size); }
 
 void WalkerLogo::setSize(qreal size)
 {
@@ -135,10 +131,7 @@ void WalkerLogo::setGlow(bool glow)
     Q_EMIT glowChanged();
 }
 
-QRectF WalkerLogo::contentRect() const
-{
-    return WalkerLogoComposition::paintedArea(m_size, m_glow);
-}
+QRectF WalkerLogo::contentRect() const { return WalkerLogoComposition::paintedArea(m_size, m_glow); }
 
 void WalkerLogo::paintContent(QPainter &painter) const
 {

@@ -12,8 +12,9 @@ namespace pw {
 // The emblem: a gold-ringed navy disc with a wavy gold ground and a
 // four-pointed star, drawn in design units of a 200 × 200 square and
 // stretched to the canvas (separately in x and y).
-class WalkerLogoPainter {
-public:
+class WalkerLogoPainter
+{
+  public:
     static constexpr QRgb lightGold = WelcomePalette::lightGoldRgb;
     static constexpr QRgb navy = 0xFF14213D;
 
@@ -25,8 +26,9 @@ public:
 
 // The whole logo for a size × size box: the optional gold shadow, the
 // emblem, and the walker picture over it, tilted by −3°.
-class WalkerLogoComposition {
-public:
+class WalkerLogoComposition
+{
+  public:
     // The walker's rectangle in design units and the point it turns about.
     static constexpr QRectF walkerRect{105, 15, 74, 149};
     static constexpr QPointF walkerPivot{105 + 74 * 0.954750, 15 + 149 * 0.924150};
@@ -40,12 +42,13 @@ public:
 
 // `WalkerLogo { size: 56; glow: true }`: lays out as a size × size square;
 // painted once per size into a cached texture.
-class WalkerLogo : public pw::CachedTextureItem {
+class WalkerLogo : public pw::CachedTextureItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)
     Q_PROPERTY(bool glow READ glow WRITE setGlow NOTIFY glowChanged)
-public:
+  public:
     explicit WalkerLogo(QQuickItem *parent = nullptr);
 
     qreal size() const { return m_size; }
@@ -53,15 +56,15 @@ public:
     bool glow() const { return m_glow; }
     void setGlow(bool glow);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void sizeChanged();
     void glowChanged();
 
-protected:
+  protected:
     QRectF contentRect() const override;
     void paintContent(QPainter &painter) const override;
 
-private:
+  private:
     qreal m_size = 56;
     bool m_glow = false;
 };

@@ -12,7 +12,8 @@ namespace pw {
 // its QML (`WelcomePalette.gold`, `WelcomePalette.alpha(WelcomePalette.tan, 0x2E)`).
 // The rest of the app takes its colours from the theme; this scene keeps the
 // same look in the light and the dark theme.
-class WelcomePalette : public QObject {
+class WelcomePalette : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -28,7 +29,7 @@ class WelcomePalette : public QObject {
     Q_PROPERTY(QColor cardTo READ cardTo CONSTANT)
     Q_PROPERTY(QColor shadow READ shadow CONSTANT)
     Q_PROPERTY(QString serifFamily READ serifFamily CONSTANT)
-public:
+  public:
     static constexpr QRgb nightRgb = 0xFF0E0B07;
     static constexpr QRgb creamRgb = 0xFFFFF8E7;
     static constexpr QRgb lightGoldRgb = 0xFFF5D4A0;

@@ -34,8 +34,8 @@ int install(const QString &folder)
     const QString systemDefault = QGuiApplication::font().family();
     const QString systemDefaultFace = QFontInfo(QGuiApplication::font()).family();
     QFont::insertSubstitutions(systemDefault, {systemDefaultFace, bundledSans(), QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(body(), {bundledSans(), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
-                                        QStringLiteral("WenQuanYi Micro Hei")});
+    QFont::insertSubstitutions(body(), {bundledSans(), QStringLiteral("Noto Sans CJK SC"),
+                                        QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei")});
     QFont::insertSubstitutions(bundledSerif(), {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")});
 
     // Adding a face drops the fonts resolved so far (the default face looked
@@ -45,7 +45,8 @@ int install(const QString &folder)
     // copy of it being read into memory.
     int added = 0;
     const QDir dir(folder);
-    const QStringList faces = dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    const QStringList faces =
+        dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
     for (const QString &name : faces) {
         if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0)
             ++added;

@@ -30,13 +30,11 @@ const QStringList &Navigation::tabNames()
 
 const QStringList &Navigation::screenNames()
 {
-    static const QStringList names{QStringLiteral("preface"),    QStringLiteral("conclusion"),
-                                   QStringLiteral("stage"),      QStringLiteral("section"),
-                                   QStringLiteral("devotional"), QStringLiteral("prayer"),
-                                   QStringLiteral("settings"),   QStringLiteral("account-delete"),
-                                   QStringLiteral("privacy"),    QStringLiteral("contact"),
-                                   QStringLiteral("search"),
-                                   QStringLiteral("pair-device")};
+    static const QStringList names{
+        QStringLiteral("preface"),  QStringLiteral("conclusion"),     QStringLiteral("stage"),
+        QStringLiteral("section"),  QStringLiteral("devotional"),     QStringLiteral("prayer"),
+        QStringLiteral("settings"), QStringLiteral("account-delete"), QStringLiteral("privacy"),
+        QStringLiteral("contact"),  QStringLiteral("search"),         QStringLiteral("pair-device")};
     return names;
 }
 

@@ -25,7 +25,8 @@ namespace pw {
 // the settings screens "settings", "account-delete", "privacy", "contact",
 // "pair-device"; "search" (id: the query typed in; a section opened from a hit carries the
 // hit after "?": "stage_03/3.2?card=1&piece=0&at=12&len=4").
-class Navigation : public QObject {
+class Navigation : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -34,7 +35,7 @@ class Navigation : public QObject {
     // without naming the main screen's type, whose file (and every screen it
     // names) is then loaded only after the first frame.
     Q_PROPERTY(QQuickItem *stack READ stack WRITE setStack NOTIFY stackChanged)
-public:
+  public:
     static Navigation *instance();
     static Navigation *create(QQmlEngine *, QJSEngine *);
 
@@ -70,13 +71,13 @@ public:
     [[nodiscard]] QQuickItem *stack() const { return m_stack; }
     void setStack(QQuickItem *stack);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void openRequested(const QString &name, const QString &id);
     void backRequested();
     void backToFirstRequested();
     void stackChanged();
 
-private:
+  private:
     // One per process, made by instance(); QML gets it through create().
     Navigation() = default;
     QString m_startPath;

@@ -20,10 +20,7 @@ namespace pw::SceneGraph {
 
 namespace {
 
-bool truthy(const QByteArray &v)
-{
-    return !v.isEmpty() && v != "0" && v.compare("false", Qt::CaseInsensitive) != 0;
-}
+bool truthy(const QByteArray &v) { return !v.isEmpty() && v != "0" && v.compare("false", Qt::CaseInsensitive) != 0; }
 
 #ifdef PATHWEND_HAVE_XCB
 // Whether the X server offers direct rendering through a GPU: Mesa's DRI3 or
@@ -89,7 +86,8 @@ QString reason(const Facts &facts)
 Facts probe()
 {
     Facts f;
-    f.backendNamed = !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+    f.backendNamed =
+        !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
     f.softwareGlAsked = truthy(qgetenv("LIBGL_ALWAYS_SOFTWARE"));
     f.platform = QGuiApplication::platformName();
     if (f.backendNamed || f.softwareGlAsked)

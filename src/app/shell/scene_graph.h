@@ -17,14 +17,19 @@ namespace pw::SceneGraph {
 //
 // A backend named in QT_QUICK_BACKEND or QSG_RHI_BACKEND is left to Qt.
 
-struct Facts {
-    bool backendNamed = false;  // QT_QUICK_BACKEND or QSG_RHI_BACKEND is set
+struct Facts
+{
+    bool backendNamed = false;    // QT_QUICK_BACKEND or QSG_RHI_BACKEND is set
     bool softwareGlAsked = false; // LIBGL_ALWAYS_SOFTWARE is set to a true value
-    QString platform;           // the Qt platform plugin: "xcb", "wayland", …
-    bool directRendering = true; // the display offers OpenGL a GPU (see probe())
+    QString platform;             // the Qt platform plugin: "xcb", "wayland", …
+    bool directRendering = true;  // the display offers OpenGL a GPU (see probe())
 };
 
-enum class Choice { Default, Software };
+enum class Choice
+{
+    Default,
+    Software
+};
 
 [[nodiscard]] Choice choose(const Facts &facts);
 // Why, in a few words, for the log.

@@ -13,7 +13,8 @@ namespace pw {
 // `ThemeMode` in QML: the light/dark choice the Theme singleton shows, one per
 // process. Only the root state (AppRootModel) sets it: at start without an
 // animation, on the reader's switch with the 200 ms blend.
-class ThemeMode : public QObject {
+class ThemeMode : public QObject
+{
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -23,7 +24,7 @@ class ThemeMode : public QObject {
     // The two tables the Theme singleton blends between.
     Q_PROPERTY(pw::ThemeTable lightTable READ lightTable CONSTANT)
     Q_PROPERTY(pw::ThemeTable darkTable READ darkTable CONSTANT)
-public:
+  public:
     static ThemeMode *instance();
     static ThemeMode *create(QQmlEngine *, QJSEngine *);
 
@@ -33,11 +34,11 @@ public:
     static ThemeTable darkTable() { return ThemeTable::darkTheme(); }
     void set(bool dark, bool animated);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void darkChanged();
     void animatedChanged();
 
-private:
+  private:
     // One per process, made by instance(); QML gets it through create().
     ThemeMode() = default;
     bool m_dark = false;

@@ -51,8 +51,9 @@ QList<QStringList> splitRows(const QString &body, bool dropBlank)
 }
 
 // Pieces of a section card, added as `addText` and the table step describe.
-class CardBuilder {
-public:
+class CardBuilder
+{
+  public:
     explicit CardBuilder(bool lamps) : m_lamps(lamps) {}
 
     void addText(QStringView raw)
@@ -86,7 +87,7 @@ public:
 
     QList<CardPiece> take() { return std::move(m_pieces); }
 
-private:
+  private:
     bool m_lamps;
     QList<CardPiece> m_pieces;
 };
@@ -103,12 +104,24 @@ void appendEscaped(QString &out, QStringView text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         switch (text.at(i).unicode()) {
-        case u'&': put(i, QLatin1String("&amp;"), 1); break;
-        case u'<': put(i, QLatin1String("&lt;"), 1); break;
-        case u'>': put(i, QLatin1String("&gt;"), 1); break;
-        case u'"': put(i, QLatin1String("&quot;"), 1); break;
-        case u'\'': put(i, QLatin1String("&#39;"), 1); break;
-        case u'\n': put(i, QLatin1String("<br/>"), 1); break;
+        case u'&':
+            put(i, QLatin1String("&amp;"), 1);
+            break;
+        case u'<':
+            put(i, QLatin1String("&lt;"), 1);
+            break;
+        case u'>':
+            put(i, QLatin1String("&gt;"), 1);
+            break;
+        case u'"':
+            put(i, QLatin1String("&quot;"), 1);
+            break;
+        case u'\'':
+            put(i, QLatin1String("&#39;"), 1);
+            break;
+        case u'\n':
+            put(i, QLatin1String("<br/>"), 1);
+            break;
         case u'\r':
             if (i + 1 < text.size() && text.at(i + 1) == u'\n') {
                 put(i, QLatin1String("<br/>"), 2);
@@ -117,7 +130,8 @@ void appendEscaped(QString &out, QStringView text)
                 put(i, QLatin1String("<br/>"), 1);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     out += text.mid(plain);
@@ -181,10 +195,7 @@ const TextStyle &textStyle(TextStyleId id)
     return styles[int(id)];
 }
 
-QString argbName(quint32 argb)
-{
-    return u'#' + QString::number(argb, 16).rightJustified(8, u'0').toUpper();
-}
+QString argbName(quint32 argb) { return u'#' + QString::number(argb, 16).rightJustified(8, u'0').toUpper(); }
 
 // ---- stage perspective ----------------------------------------------------
 
@@ -442,7 +453,8 @@ LampItem::View LampItem::view() const
         if (!interpretation.isEmpty())
             v.interpretation = CardLayout::_buildStyledText(interpretation, TextStyleId::LampText);
     } else {
-        v.text = CardLayout::_buildStyledText(text, kind == Kind::Plain ? TextStyleId::LampText : TextStyleId::CardText);
+        v.text =
+            CardLayout::_buildStyledText(text, kind == Kind::Plain ? TextStyleId::LampText : TextStyleId::CardText);
     }
     return v;
 }

@@ -14,9 +14,10 @@ namespace pw {
 
 // The text styles of the cards. Colours are ARGB; lineHeight is a multiple of
 // the font size, 0 for the font's own.
-enum class TextStyleId {
-    CardText,      // ordinary block text, lamp fallback
-    LampText,      // lamp text without verse marks, lamp interpretation
+enum class TextStyleId
+{
+    CardText, // ordinary block text, lamp fallback
+    LampText, // lamp text without verse marks, lamp interpretation
     LampVerse,
     LampReference,
     HeadingCard,
@@ -26,7 +27,8 @@ enum class TextStyleId {
     TableBody,
 };
 
-struct TextStyle {
+struct TextStyle
+{
     quint32 color;
     double size;
     int weight; // 400 normal, 700 bold
@@ -39,11 +41,17 @@ const TextStyle &textStyle(TextStyleId id);
 QString argbName(quint32 argb);
 
 // Script classes of the styled-text runs.
-enum class Script { Other, Hebrew, Greek };
+enum class Script
+{
+    Other,
+    Hebrew,
+    Greek
+};
 
 // A run of one script class: `length` UTF-16 code units from `start` of the
 // text it was split from.
-struct TextRun {
+struct TextRun
+{
     Script script;
     qsizetype start;
     qsizetype length;
@@ -52,18 +60,21 @@ struct TextRun {
 
 // Selectable text: one or more runs in one style. Hebrew and Greek runs are
 // set in "Times New Roman", everything else in the theme's font.
-struct StyledText {
+struct StyledText
+{
     TextStyleId style = TextStyleId::CardText;
-    QString text;          // the whole text, as written
-    QList<TextRun> runs;   // empty for empty text
-    QString fontFamily;    // a single Hebrew or Greek run: "Times New Roman"; else ""
-    bool rich = false;     // several runs: shown as one rich text
-    QString html;          // the rich text of the runs, every character escaped
+    QString text;        // the whole text, as written
+    QList<TextRun> runs; // empty for empty text
+    QString fontFamily;  // a single Hebrew or Greek run: "Times New Roman"; else ""
+    bool rich = false;   // several runs: shown as one rich text
+    QString html;        // the rich text of the runs, every character escaped
 };
 
 // One item of a 💡 card's lamp layout.
-struct LampItem {
-    enum class Kind {
+struct LampItem
+{
+    enum class Kind
+    {
         Plain,    // no verse marks: the part as it is, lamp text style, 16 below
         Fallback, // an opening mark without a close: "📖 " + part, card text style, 12 below
         Verse,    // reference, quoted verse, optional interpretation, 16 below
@@ -82,7 +93,8 @@ struct LampItem {
     // style) and the interpretation when there is one (lamp text style).
     // Otherwise `text`: lamp text style for plain text, card text style for
     // the fallback.
-    struct View {
+    struct View
+    {
         QString reference;
         StyledText verse;
         std::optional<StyledText> interpretation;
@@ -92,17 +104,24 @@ struct LampItem {
 };
 
 // One piece of a card or of the stopover body.
-struct CardPiece {
-    enum class Kind { Text, Table, Lamps };
+struct CardPiece
+{
+    enum class Kind
+    {
+        Text,
+        Table,
+        Lamps
+    };
     Kind kind = Kind::Text;
-    int gapAbove = 0;         // space above the piece, the table's own margin included
-    StyledText text;          // Text
-    QList<QStringList> rows;  // Table: every row has the header row's cell count
-    QList<LampItem> lamps;    // Lamps
+    int gapAbove = 0;        // space above the piece, the table's own margin included
+    StyledText text;         // Text
+    QList<QStringList> rows; // Table: every row has the header row's cell count
+    QList<LampItem> lamps;   // Lamps
 };
 
 // A collapsible section card.
-struct SectionCard {
+struct SectionCard
+{
     QString icon;
     QString title;
     QString content;
@@ -113,14 +132,16 @@ struct SectionCard {
 
 // Where an inline table stands in a text: from its "📊TBLSTART" line to the
 // end of its "📊TBLEND" line; `body` is the lines in between.
-struct TableSpan {
+struct TableSpan
+{
     qsizetype start;
     qsizetype end;
     QString body;
 };
 
-class CardLayout {
-public:
+class CardLayout
+{
+  public:
     // Stage number -> the name that heads the core-perspective card.
     static QString perspectiveForStage(qint64 stageNumber);
     static QString _getStagePerspective(const QString &stageId);

@@ -36,7 +36,8 @@ std::optional<QList<QVariantMap>> &lampsCache()
 // decoded once, not once per screen that shows it (the stage screen, then
 // the section screen for its content and for its read state). An entry is
 // the bundle's own: a bundle installed later (tests) never sees another's.
-struct DecodedFile {
+struct DecodedFile
+{
     std::weak_ptr<AssetBundle> bundle;
     QString path;
     QVariantMap record;
@@ -83,9 +84,8 @@ Result<QVariantMap> ContentService::decodeObject(const QByteArray &bytes)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return Result<QVariantMap>::failure(QStringLiteral("invalid JSON: %1 at offset %2")
-                                                .arg(parseError.errorString())
-                                                .arg(parseError.offset));
+        return Result<QVariantMap>::failure(
+            QStringLiteral("invalid JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     if (!doc.isObject())
         return Result<QVariantMap>::failure(doc.isArray() ? QStringLiteral("top level is a list, not an object")
                                                           : QStringLiteral("top level is not an object"));
@@ -106,10 +106,7 @@ QCoro::Task<QVariantMap> ContentService::loadStageFile(QString stageId)
     co_return co_await loadJsonAsset(stageFilePath(stageId));
 }
 
-QCoro::Task<Result<QVariantMap>> ContentService::loadPreface()
-{
-    co_return readObject(kPreface);
-}
+QCoro::Task<Result<QVariantMap>> ContentService::loadPreface() { co_return readObject(kPreface); }
 
 QCoro::Task<Result<QMap<QString, QVariantMap>>> ContentService::loadStagesIndex()
 {

@@ -13,8 +13,9 @@ namespace pw {
 
 // Loads the handbook's JSON files from the asset bundle of the installed
 // AppContext. Content records are QVariantMaps so they can go to QML as they are.
-class ContentService {
-public:
+class ContentService
+{
+  public:
     // Reads, decodes and returns the JSON object at `path`. Never fails: a
     // missing asset, invalid JSON or a top level that is not an object logs
     // "Error loading JSON: " + the reason and yields an empty record.

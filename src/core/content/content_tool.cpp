@@ -28,8 +28,9 @@ bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 bool isText(const QVariant &v) { return v.typeId() == QMetaType::QString; }
 bool isInteger(const QVariant &v) { return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int; }
 
-class Checker {
-public:
+class Checker
+{
+  public:
     explicit Checker(const AssetBundle &assets) : m_assets(assets) {}
 
     QList<HandbookProblem> run()
@@ -44,8 +45,9 @@ public:
         return m_problems;
     }
 
-private:
-    struct Stage {
+  private:
+    struct Stage
+    {
         QString file;
         QMap<QString, QString> contents; // section id -> content
         bool loaded = false;
@@ -120,9 +122,8 @@ private:
             const QVariant count = entry.value(QStringLiteral("section_count"));
             if (!isNull(count) && !recordInt(entry, QStringLiteral("section_count"), true))
                 report(kIndex, {}, where + QStringLiteral("\"section_count\" is not an integer"));
-            const QString id = isText(entry.value(QStringLiteral("id")))
-                ? entry.value(QStringLiteral("id")).toString()
-                : positionalStageId(int(i + 1));
+            const QString id = isText(entry.value(QStringLiteral("id"))) ? entry.value(QStringLiteral("id")).toString()
+                                                                         : positionalStageId(int(i + 1));
             if (m_stageIds.contains(id))
                 report(kIndex, {}, where + QStringLiteral("stage id \"%1\" appears twice").arg(id));
             m_stageIds.append(id);
@@ -227,7 +228,8 @@ private:
             for (qsizetype r = 1; r < rows.size(); ++r) {
                 if (rows.at(r).size() > columns)
                     report(file, section,
-                           QStringLiteral("line %1: table row %2 has %3 cells, the header %4; the extra cells are not shown")
+                           QStringLiteral(
+                               "line %1: table row %2 has %3 cells, the header %4; the extra cells are not shown")
                                .arg(lineOf(t.start))
                                .arg(r + 1)
                                .arg(rows.at(r).size())
@@ -307,7 +309,8 @@ private:
             const QString verse = recordText(lamp, QStringLiteral("text"));
             const Stage &s = stage(stageId);
             if (!s.loaded) {
-                report(kLampsIndex, sectionId, where + QStringLiteral("stage \"%1\" has no readable stage file").arg(stageId));
+                report(kLampsIndex, sectionId,
+                       where + QStringLiteral("stage \"%1\" has no readable stage file").arg(stageId));
                 continue;
             }
             const auto it = s.contents.constFind(sectionId);

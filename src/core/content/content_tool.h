@@ -17,7 +17,8 @@ class AssetBundle;
 QByteArray parsedSectionJson(const ParsedSection &parsed);
 
 // One thing an editor must fix.
-struct HandbookProblem {
+struct HandbookProblem
+{
     QString file;      // asset path, "assets/data/stage_03.json"
     QString sectionId; // "" when the problem is not in one section
     QString message;

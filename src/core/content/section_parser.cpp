@@ -12,7 +12,8 @@ namespace {
 // The white space the markup trims and the testimony patterns skip: the
 // Unicode spaces and line breaks plus U+FEFF, which editors leave at the start
 // of pasted text.
-#define PW_WS u"[\\t-\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
+#define PW_WS                                                                                                          \
+    u"[\\t-\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
 
 const QString kCircledMarks = QStringLiteral(u"①②③④⑤⑥⑦⑧⑨⑩");
 
@@ -22,51 +23,68 @@ QList<BlockKind> makeKinds()
     const QString warn = QStringLiteral(u"\u26A0\uFE0F");
     const QString bareWarn = QStringLiteral(u"\u26A0");
     return {
-        {QStringLiteral(u"🔦"), QStringLiteral(u"核心视角"),
+        {QStringLiteral(u"🔦"),
+         QStringLiteral(u"核心视角"),
          {QStringLiteral(u"🔦核心视角"), QStringLiteral(u"🔦 核心视角"), QStringLiteral(u"🔦【核心视角】"),
           QStringLiteral(u"核心视角："), QStringLiteral(u"【核心视角】")},
-         0xFFD4A574u, 0},
-        {QStringLiteral(u"💡"), QStringLiteral(u"路上的灯"),
+         0xFFD4A574u,
+         0},
+        {QStringLiteral(u"💡"),
+         QStringLiteral(u"路上的灯"),
          {QStringLiteral(u"💡【路上的灯】"), QStringLiteral(u"💡 路上的灯"), QStringLiteral(u"💡路上的灯"),
           QStringLiteral(u"💡  【路上的灯】"), QStringLiteral(u"【路上的灯】"), QStringLiteral(u"季度复盘模板")},
-         0xFF7AAD6Au, 1},
-        {QStringLiteral(u"🚶"), QStringLiteral(u"同是路人"),
+         0xFF7AAD6Au,
+         1},
+        {QStringLiteral(u"🚶"),
+         QStringLiteral(u"同是路人"),
          {QStringLiteral(u"🚶 【同是路人】"), QStringLiteral(u"🚶🚶同是路人"), QStringLiteral(u"🚶【同是路人】"),
           QStringLiteral(u"🚶 同是路人"), QStringLiteral(u"🚶同是路人")},
-         0xFF6A8FC8u, 2},
-        {QStringLiteral(u"👣"), QStringLiteral(u"过来人的脚印"),
+         0xFF6A8FC8u,
+         2},
+        {QStringLiteral(u"👣"),
+         QStringLiteral(u"过来人的脚印"),
          {QStringLiteral(u"👣 【过来人的脚印】"), QStringLiteral(u"👣👣过来人"), QStringLiteral(u"👣👣"),
           QStringLiteral(u"👣 过来人的脚印"), QStringLiteral(u"👣【过来人的脚印】"), QStringLiteral(u"👣过来人的脚印"),
           QStringLiteral(u"👣过来人")},
-         0xFFC87070u, 3},
-        {QStringLiteral(u"🌊"), QStringLiteral(u"井边叩问"),
+         0xFFC87070u,
+         3},
+        {QStringLiteral(u"🌊"),
+         QStringLiteral(u"井边叩问"),
          {QStringLiteral(u"🌊 【井边叩问】"), QStringLiteral(u"🌊【井边叩问】"), QStringLiteral(u"🌊 井边叩问"),
           QStringLiteral(u"🌊  【井边叩问】"), QStringLiteral(u"🌊井边叩问")},
-         0xFF9A7DC8u, 4},
-        {QStringLiteral(u"🗺"), QStringLiteral(u"今日当行的路"),
-         {QStringLiteral(u"🗺 【今日当行的路】"), QStringLiteral(u"🗺【今日当行的路】"), QStringLiteral(u"🗺 今日当行的路"),
-          QStringLiteral(u"🗺  【今日当行的路】"), QStringLiteral(u"🗺今日当行的路")},
-         0xFF5AADADu, 5},
-        {warn, QStringLiteral(u"行者须知"),
-         {warn + QStringLiteral(u" 【行者须知"), warn + QStringLiteral(u"【行者须知"), warn + QStringLiteral(u" 行者须知"),
-          warn + QStringLiteral(u"  【行者须知"), warn + QStringLiteral(u"行者须知"),
-          bareWarn + QStringLiteral(u"【行者须知"), bareWarn + QStringLiteral(u" 行者须知"),
-          bareWarn + QStringLiteral(u"  【行者须知"), bareWarn + QStringLiteral(u"行者须知"),
-          QStringLiteral(u"行者须知】"), QStringLiteral(u"【行者须知】"),
+         0xFF9A7DC8u,
+         4},
+        {QStringLiteral(u"🗺"),
+         QStringLiteral(u"今日当行的路"),
+         {QStringLiteral(u"🗺 【今日当行的路】"), QStringLiteral(u"🗺【今日当行的路】"),
+          QStringLiteral(u"🗺 今日当行的路"), QStringLiteral(u"🗺  【今日当行的路】"),
+          QStringLiteral(u"🗺今日当行的路")},
+         0xFF5AADADu,
+         5},
+        {warn,
+         QStringLiteral(u"行者须知"),
+         {warn + QStringLiteral(u" 【行者须知"), warn + QStringLiteral(u"【行者须知"),
+          warn + QStringLiteral(u" 行者须知"), warn + QStringLiteral(u"  【行者须知"),
+          warn + QStringLiteral(u"行者须知"), bareWarn + QStringLiteral(u"【行者须知"),
+          bareWarn + QStringLiteral(u" 行者须知"), bareWarn + QStringLiteral(u"  【行者须知"),
+          bareWarn + QStringLiteral(u"行者须知"), QStringLiteral(u"行者须知】"), QStringLiteral(u"【行者须知】"),
           warn + QStringLiteral(u" 文化敏感提示"), warn + QStringLiteral(u" 领路人实用指引"),
           warn + QStringLiteral(u" 心理安全机制"), warn + QStringLiteral(u" 原则层面的讨论"),
           warn + QStringLiteral(u" 危机识别与处理"), warn + QStringLiteral(u" 注意事项")},
-         0xFFB8A060u, 6},
+         0xFFB8A060u,
+         6},
     };
 }
 
-struct Heading {
+struct Heading
+{
     qsizetype pos;
     const BlockKind *kind;
 };
 
 // The form in which one kind's testimonies are written and rewritten.
-struct TestimonyForm {
+struct TestimonyForm
+{
     QRegularExpression pattern;
     QString unmarkedPrefix; // + "：" + testimony
     QString markedPrefix;   // + mark + "：" + testimony
@@ -95,7 +113,8 @@ QString rewrite(const TestimonyForm &form, const QString &text)
     std::array<std::optional<QString>, 11> filed;
     bool any = false;
 
-    struct Match {
+    struct Match
+    {
         qsizetype start, end;
         int slot;
     };
@@ -171,9 +190,9 @@ const QList<BlockKind> &SectionParser::blockKinds()
 
 bool SectionParser::isWhiteSpace(char16_t c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-        || c == 0x3000 || c == 0xFEFF;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
+           c == 0xFEFF;
 }
 
 QString SectionParser::trimmed(QStringView text)

@@ -10,7 +10,8 @@ namespace pw {
 
 // One kind of block of the section markup: the emoji headings that divide a
 // numbered section's text.
-struct BlockKind {
+struct BlockKind
+{
     QString icon;
     QString title;
     QStringList markers; // matched literally, case-sensitively, code unit for code unit
@@ -19,7 +20,8 @@ struct BlockKind {
 };
 
 // One block of parsed text.
-struct SectionBlock {
+struct SectionBlock
+{
     QString icon;
     QString title;
     QString content; // never empty
@@ -30,7 +32,8 @@ struct SectionBlock {
     bool operator==(const SectionBlock &) const = default;
 };
 
-struct ParsedSection {
+struct ParsedSection
+{
     QString body; // the meta lines before the first heading, joined with "\n"
     QList<SectionBlock> sections;
 
@@ -39,8 +42,9 @@ struct ParsedSection {
 };
 
 // The parser of a numbered section's text. Pure: no state, no I/O.
-class SectionParser {
-public:
+class SectionParser
+{
+  public:
     // The seven kinds in rank order.
     static const QList<BlockKind> &blockKinds();
 

@@ -27,10 +27,7 @@ qint64 stageNumberFromDigits(const QString &stageId)
     return ok ? n : 1;
 }
 
-QString positionalStageId(int position)
-{
-    return QString::number(position).rightJustified(2, u'0');
-}
+QString positionalStageId(int position) { return QString::number(position).rightJustified(2, u'0'); }
 
 bool isNumberedSectionId(const QString &sectionId)
 {

@@ -8,7 +8,8 @@
 namespace pw {
 
 // One of the fixed Sunday verses.
-struct SundayVerse {
+struct SundayVerse
+{
     QString ref;
     QString text;
     QString note;
@@ -16,9 +17,15 @@ struct SundayVerse {
 
 // Today's devotional: a weekday lamp, a Sunday verse, or the fallback shown
 // when there are no lamps. Immutable; made only through the three factories.
-class DevotionalEntry {
-public:
-    enum class Kind { Weekday, Sunday, Fallback };
+class DevotionalEntry
+{
+  public:
+    enum class Kind
+    {
+        Weekday,
+        Sunday,
+        Fallback
+    };
 
     static DevotionalEntry weekday(LampEntry lamp, QString label);
     static DevotionalEntry sunday(const SundayVerse &verse);
@@ -42,7 +49,7 @@ public:
 
     bool operator==(const DevotionalEntry &) const = default;
 
-private:
+  private:
     DevotionalEntry() = default;
 
     Kind m_kind = Kind::Fallback;

@@ -34,17 +34,16 @@ const std::array<SundayVerse, 7> &DevotionalService::sundayVerses()
         {QStringLiteral("马太福音 18:20"),
          QStringLiteral("因为无论在哪里，有两三个人奉我的名聚会，那里就有我在他们中间。"),
          QStringLiteral("周日，找两三个人，奉主的名相聚——祂应许在那里等你。")},
-        {QStringLiteral("诗篇 133:1"),
-         QStringLiteral("看哪，弟兄和睦同居，是何等的善，何等的美！"),
+        {QStringLiteral("诗篇 133:1"), QStringLiteral("看哪，弟兄和睦同居，是何等的善，何等的美！"),
          QStringLiteral("今天别只对着屏幕亮光，去真实的团契里，尝尝弟兄和睦同居的善与美。")},
         {QStringLiteral("使徒行传 2:46"),
          QStringLiteral("他们天天同心合意恒切地在殿里，且在家中擘饼，存着欢喜、诚实的心用饭。"),
          QStringLiteral("初代教会没有线上聚会——他们面对面。今天，去见你的肢体。")},
-        {QStringLiteral("箴言 27:17"),
-         QStringLiteral("铁磨铁，磨出刃来；朋友相感，也是如此。"),
+        {QStringLiteral("箴言 27:17"), QStringLiteral("铁磨铁，磨出刃来；朋友相感，也是如此。"),
          QStringLiteral("一个人磨不出刃。今天去见一位能磨你的朋友，也让他被你磨。")},
         {QStringLiteral("教导书 4:9-10"),
-         QStringLiteral("两个人总比一个人好，因为二人劳碌同得美好的果效。若是跌倒，这人可以扶起他的同伴；若是孤身跌倒，没有别人扶起他来，这人就有祸了。"),
+         QStringLiteral("两个人总比一个人好，因为二人劳碌同得美好的果效。若是跌倒，这人可以扶起他的同伴；若是孤身跌倒，"
+                        "没有别人扶起他来，这人就有祸了。"),
          QStringLiteral("周日，去教会，去小组——有人跌倒时，你在场。")},
         {QStringLiteral("周日寄语"),
          QStringLiteral("安息日，是神设立的礼物。放下工作，走进会众，去见那位活的主，也见祂的百姓。"),
@@ -186,8 +185,8 @@ QCoro::Task<Result<QString>> DevotionalService::_sourceLabel(LampEntry lamp)
     const qint64 n = QString(lamp.stage()).remove(QStringLiteral("stage_")).toLongLong(&ok, 10);
     const QString number = ok ? QString::number(n) : QString();
 
-    co_return R::success(QStringLiteral("第") + number + QStringLiteral("程 · ") + shown + QStringLiteral(" · ")
-                         + lamp.section());
+    co_return R::success(QStringLiteral("第") + number + QStringLiteral("程 · ") + shown + QStringLiteral(" · ") +
+                         lamp.section());
 }
 
 QCoro::Task<Result<QList<LampEntry>>> DevotionalService::_loadLamps()

@@ -18,8 +18,9 @@ namespace pw {
 //
 // The lamp list and the stage index are loaded once per process and kept (an
 // empty list too); a failed load keeps nothing, so the next request tries again.
-class DevotionalService {
-public:
+class DevotionalService
+{
+  public:
     // Today's entry by the installed clock's local calendar. On a Sunday only
     // the Sunday pointer moves and no asset is read; on a weekday an empty
     // lamp list gives the fallback entry and moves nothing. Fails when the
@@ -58,8 +59,9 @@ public:
     static void clearCaches();
 };
 
-class UserService {
-public:
+class UserService
+{
+  public:
     // "devotional_days" + 1 (missing counts as 0). A failed save keeps the new
     // count in memory for this run and reports the failure.
     static QCoro::Task<Status> incrementDevotionalDays();

@@ -9,12 +9,15 @@ namespace pw {
 
 // One scripture lamp of the handbook ("lamps" of lamps_index.json). Immutable:
 // built once from its JSON record and then only read.
-class LampEntry {
-public:
+class LampEntry
+{
+  public:
     LampEntry() = default;
     LampEntry(QString stage, QString section, QString ref, QString text, QString interp)
-        : m_stage(std::move(stage)), m_section(std::move(section)), m_ref(std::move(ref)),
-          m_text(std::move(text)), m_interp(std::move(interp)) { }
+        : m_stage(std::move(stage)), m_section(std::move(section)), m_ref(std::move(ref)), m_text(std::move(text)),
+          m_interp(std::move(interp))
+    {
+    }
 
     // Each of "stage", "section", "ref", "text" and "interp" is read as text,
     // "" when missing or null. A value of another type is a damaged file: the
@@ -29,7 +32,7 @@ public:
 
     bool operator==(const LampEntry &) const = default;
 
-private:
+  private:
     QString m_stage;
     QString m_section;
     QString m_ref;

@@ -45,8 +45,7 @@ std::shared_ptr<AppContext> AppContext::makeLocal(const QString &dataDir, const 
 
 QString AppContext::storageNotice() const
 {
-    return storageProblem.isEmpty() ? QString()
-                                    : QStringLiteral("数据文件夹无法写入，本次的阅读记录和设置不会被保存");
+    return storageProblem.isEmpty() ? QString() : QStringLiteral("数据文件夹无法写入，本次的阅读记录和设置不会被保存");
 }
 
 Status prepareDataDir(const QString &dir)
@@ -62,15 +61,17 @@ Status prepareDataDir(const QString &dir)
     // named that already exists keeps the rights it has.
     if (!PrivateFile::makePrivateFolder(dir))
         return Status::failure(QStringLiteral("the data folder %1 cannot be created").arg(dir));
-    if (QDir(dir) == QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        && !QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    if (QDir(dir) == QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) &&
+        !QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         qCDebug(lcPlatform).noquote() << "The data folder" << dir << "could not be made private to its owner";
     // Permissions say little (root, read-only mounts, full disks): write one.
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".write-probe-XXXXXX")));
     if (!probe.open())
-        return Status::failure(QStringLiteral("the data folder %1 cannot be written (%2)").arg(dir, probe.errorString()));
+        return Status::failure(
+            QStringLiteral("the data folder %1 cannot be written (%2)").arg(dir, probe.errorString()));
     if (probe.write("1") != 1 || !probe.flush())
-        return Status::failure(QStringLiteral("the data folder %1 cannot be written (%2)").arg(dir, probe.errorString()));
+        return Status::failure(
+            QStringLiteral("the data folder %1 cannot be written (%2)").arg(dir, probe.errorString()));
     return Status::success();
 }
 

@@ -14,7 +14,8 @@ namespace pw {
 
 // Everything the services reach of the platform. `main` builds the real one;
 // each test installs its own with local stand-ins.
-struct AppContext {
+struct AppContext
+{
     QString dataDir;
     std::shared_ptr<PreferencesStore> prefs;
     std::shared_ptr<SecureStore> secure;

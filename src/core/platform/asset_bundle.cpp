@@ -24,7 +24,8 @@ Result<QByteArray> AssetBundle::read(const QString &assetPath) const
 {
     QFile f(resolve(assetPath));
     if (!f.open(QIODevice::ReadOnly))
-        return Result<QByteArray>::failure(QStringLiteral("Unable to load asset: %1 (%2)").arg(assetPath, f.errorString()));
+        return Result<QByteArray>::failure(
+            QStringLiteral("Unable to load asset: %1 (%2)").arg(assetPath, f.errorString()));
     return Result<QByteArray>::success(f.readAll());
 }
 

@@ -10,8 +10,9 @@ namespace pw {
 // written as the handbook names them ("assets/data/index.json"); the bundle
 // maps them under its root, which is the compiled-in ":/assets" in the app and
 // any folder in tests or for the content tool.
-class AssetBundle {
-public:
+class AssetBundle
+{
+  public:
     explicit AssetBundle(QString root = QStringLiteral(":/assets"));
     virtual ~AssetBundle() = default;
 
@@ -21,7 +22,7 @@ public:
     // The whole file, or the reason it cannot be read.
     virtual Result<QByteArray> read(const QString &assetPath) const;
 
-private:
+  private:
     QString m_root;
 };
 

@@ -17,8 +17,8 @@ bool plausible(const QString &path)
     if (path.isEmpty() || QDir::isRelativePath(path))
         return false;
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return clean != QDir::rootPath() && clean != QDir::cleanPath(QDir::rootPath()) && clean != QDir::homePath()
-        && !QDir(clean).isRoot();
+    return clean != QDir::rootPath() && clean != QDir::cleanPath(QDir::rootPath()) && clean != QDir::homePath() &&
+           !QDir(clean).isRoot();
 }
 
 bool removeEntry(const QFileInfo &fi)

@@ -9,7 +9,8 @@ namespace pw {
 // What "清除缓存" may remove: copies the program can make again, nothing a
 // reader keeps (preferences, secure store and the data folder are never
 // touched).
-struct CacheFolders {
+struct CacheFolders
+{
     // The program's own folder for downloaded update packages; removed whole.
     QString updateDownloads;
     // The program's cache folder (QStandardPaths::CacheLocation): only Qt

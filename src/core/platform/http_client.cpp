@@ -14,27 +14,34 @@ namespace {
 // Awaits the first of some signals of one object, the object's destruction or
 // a time-out. Unlike a plain signal await it also wakes when the object dies,
 // so a coroutine never hangs on a reply whose manager went away.
-class SignalWait {
-public:
-    enum class Outcome { Fired, TimedOut, Gone };
+class SignalWait
+{
+  public:
+    enum class Outcome
+    {
+        Fired,
+        TimedOut,
+        Gone
+    };
 
-    SignalWait(QObject *obj, int timeoutMs) : m_obj(obj), m_timeoutMs(timeoutMs) { }
+    SignalWait(QObject *obj, int timeoutMs) : m_obj(obj), m_timeoutMs(timeoutMs) {}
     SignalWait(const SignalWait &) = delete;
     SignalWait &operator=(const SignalWait &) = delete;
     ~SignalWait() { dropConnections(); }
 
-    template<typename Signal>
-    SignalWait &on(Signal signal)
+    template <typename Signal> SignalWait &on(Signal signal)
     {
         using Sender = typename QtPrivate::FunctionPointer<Signal>::Object;
         if (m_obj)
-            m_connections.append(QObject::connect(static_cast<Sender *>(m_obj.data()), signal, &m_ctx,
-                                                  [this] { finish(Outcome::Fired); }, Qt::QueuedConnection));
+            m_connections.append(QObject::connect(
+                static_cast<Sender *>(m_obj.data()), signal, &m_ctx, [this] { finish(Outcome::Fired); },
+                Qt::QueuedConnection));
         return *this;
     }
 
     // co_await wait.until();
-    struct Awaiter {
+    struct Awaiter
+    {
         SignalWait *w;
         bool await_ready() const noexcept { return !w->m_obj; }
         void await_suspend(std::coroutine_handle<> h) { w->suspend(h); }
@@ -42,12 +49,12 @@ public:
     };
     Awaiter until() { return Awaiter{this}; }
 
-private:
+  private:
     void suspend(std::coroutine_handle<> h)
     {
         m_handle = h;
-        m_connections.append(QObject::connect(m_obj.data(), &QObject::destroyed, &m_ctx,
-                                              [this] { finish(Outcome::Gone); }, Qt::QueuedConnection));
+        m_connections.append(QObject::connect(
+            m_obj.data(), &QObject::destroyed, &m_ctx, [this] { finish(Outcome::Gone); }, Qt::QueuedConnection));
         if (m_timeoutMs > 0) {
             m_timer.setSingleShot(true);
             QObject::connect(&m_timer, &QTimer::timeout, &m_ctx, [this] { finish(Outcome::TimedOut); });
@@ -85,10 +92,7 @@ private:
 
 // Network-layer failures (no connection, TLS, lost connection, time-out,
 // proxy) as opposed to the HTTP error statuses, which are answers.
-bool isTransportError(QNetworkReply::NetworkError e)
-{
-    return e != QNetworkReply::NoError && int(e) < 200;
-}
+bool isTransportError(QNetworkReply::NetworkError e) { return e != QNetworkReply::NoError && int(e) < 200; }
 
 int statusOf(QNetworkReply *reply)
 {
@@ -136,7 +140,7 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return {};
 }
 
-HttpClient::HttpClient(QObject *parent) : QObject(parent) { }
+HttpClient::HttpClient(QObject *parent) : QObject(parent) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -279,10 +283,7 @@ std::unique_ptr<HttpStream> HttpClient::openStream(const QUrl &url, const HttpHe
     return std::unique_ptr<HttpStream>(new HttpStream(reply, startTimeoutMs));
 }
 
-HttpStream::HttpStream(QNetworkReply *reply, int startTimeoutMs)
-    : m_reply(reply), m_startTimeoutMs(startTimeoutMs)
-{
-}
+HttpStream::HttpStream(QNetworkReply *reply, int startTimeoutMs) : m_reply(reply), m_startTimeoutMs(startTimeoutMs) {}
 
 HttpStream::~HttpStream()
 {

@@ -17,7 +17,8 @@ namespace pw {
 
 // Every time-out of the server calls, in one place so tests can shorten them.
 // 0 means no time-out.
-struct HttpSettings {
+struct HttpSettings
+{
     int deviceLoginMs = 6000;     // per login attempt
     int sectionReportMs = 30000;  // POST /api/v1/content/read
     int updateCheckMs = 10000;    // GET /api/v1/update/check
@@ -32,15 +33,16 @@ struct HttpSettings {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-struct HttpResponse {
-    int status = 0;          // 0 when no response arrived
+struct HttpResponse
+{
+    int status = 0; // 0 when no response arrived
     QByteArray body;
     HttpHeaders headers;
     // Transport error (time-out, refused, TLS, connection lost mid-body);
     // empty when a whole response arrived, whatever its status.
     QString error;
     bool timedOut = false;
-    bool tooLarge = false;   // the body passed the call's cap
+    bool tooLarge = false; // the body passed the call's cap
     bool transportOk() const { return error.isEmpty(); }
     bool isOk200() const { return error.isEmpty() && status == 200; }
     QByteArray header(const QByteArray &name) const;
@@ -53,9 +55,10 @@ class HttpStream;
 //
 // Nothing here throws: every failure comes back as HttpResponse::error.
 // Redirects are followed unless they go from https to http.
-class HttpClient : public QObject {
+class HttpClient : public QObject
+{
     Q_OBJECT
-public:
+  public:
     explicit HttpClient(QObject *parent = nullptr);
     ~HttpClient() override;
 
@@ -82,7 +85,7 @@ public:
     // A streamed GET; the time-out covers the wait until the response begins.
     std::unique_ptr<HttpStream> openStream(const QUrl &url, const HttpHeaders &headers, int startTimeoutMs);
 
-private:
+  private:
     QNetworkAccessManager *manager();
     QNetworkRequest makeRequest(const QUrl &url, const HttpHeaders &headers) const;
     static QCoro::Task<HttpResponse> run(QNetworkReply *reply, int timeoutMs, qint64 maxBodyBytes);
@@ -97,9 +100,10 @@ private:
 
 // One streamed download. Await start(), then read chunks until nullopt.
 // Destroying the stream aborts a transfer still running.
-class HttpStream : public QObject {
+class HttpStream : public QObject
+{
     Q_OBJECT
-public:
+  public:
     ~HttpStream() override;
     // True once status and headers have arrived (any status); false on
     // time-out or transport error (see error()).
@@ -115,7 +119,7 @@ public:
     bool timedOut() const { return m_timedOut; }
     void abort();
 
-private:
+  private:
     friend class HttpClient;
     HttpStream(QNetworkReply *reply, int startTimeoutMs);
     void takeMetaData();

@@ -14,8 +14,7 @@ bool SystemProcessLauncher::startDetached(const QString &program, const QStringL
 bool UrlOpener::isOpenable(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.isRelative() && (scheme == u"http" || scheme == u"https")
-        && !url.host().isEmpty();
+    return url.isValid() && !url.isRelative() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 bool UrlOpener::open(const QUrl &url)

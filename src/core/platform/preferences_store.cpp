@@ -40,20 +40,21 @@ void appendJsonString(std::string &out, const std::string &s)
 // handed over as a value the store holds, or as the JSON text of a value it
 // does not hold; only a file that breaks the JSON grammar (or nests deeper
 // than 64 levels) fails as a whole. Linear in the size of the file.
-class TolerantReader {
-public:
-    struct Member {
+class TolerantReader
+{
+  public:
+    struct Member
+    {
         std::string key;
         json value;
         std::string aside;  // non-empty when the value is set aside
         std::string rawKey; // the key as written, quotes included, when it is not valid Unicode
     };
 
-    TolerantReader(const char *begin, const char *end) : m_p(begin), m_end(end) { }
+    TolerantReader(const char *begin, const char *end) : m_p(begin), m_end(end) {}
 
     // False with error() on a grammar fault.
-    template <typename Sink>
-    bool readObject(Sink &&sink)
+    template <typename Sink> bool readObject(Sink &&sink)
     {
         ws();
         if (!eat('{'))
@@ -94,7 +95,7 @@ public:
 
     const QString &error() const { return m_error; }
 
-private:
+  private:
     bool fail(const char *what)
     {
         if (m_error.isEmpty())
@@ -279,10 +280,20 @@ private:
         int n;
         unsigned min;
         unsigned cp;
-        if (c >= 0xC2 && c <= 0xDF) { n = 2; min = 0x80; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { n = 3; min = 0x800; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { n = 4; min = 0x10000; cp = c & 0x07; }
-        else return 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+            min = 0x80;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            min = 0x800;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            min = 0x10000;
+            cp = c & 0x07;
+        } else
+            return 0;
         if (end - p < n)
             return 0;
         for (int i = 1; i < n; ++i) {
@@ -322,14 +333,38 @@ private:
                     return fail("unterminated text");
                 const char e = *m_p++;
                 switch (e) {
-                case '"': if (out) out->push_back('"'); break;
-                case '\\': if (out) out->push_back('\\'); break;
-                case '/': if (out) out->push_back('/'); break;
-                case 'b': if (out) out->push_back('\b'); break;
-                case 'f': if (out) out->push_back('\f'); break;
-                case 'n': if (out) out->push_back('\n'); break;
-                case 'r': if (out) out->push_back('\r'); break;
-                case 't': if (out) out->push_back('\t'); break;
+                case '"':
+                    if (out)
+                        out->push_back('"');
+                    break;
+                case '\\':
+                    if (out)
+                        out->push_back('\\');
+                    break;
+                case '/':
+                    if (out)
+                        out->push_back('/');
+                    break;
+                case 'b':
+                    if (out)
+                        out->push_back('\b');
+                    break;
+                case 'f':
+                    if (out)
+                        out->push_back('\f');
+                    break;
+                case 'n':
+                    if (out)
+                        out->push_back('\n');
+                    break;
+                case 'r':
+                    if (out)
+                        out->push_back('\r');
+                    break;
+                case 't':
+                    if (out)
+                        out->push_back('\t');
+                    break;
                 case 'u': {
                     unsigned cp = 0;
                     if (!u4(&cp)) {
@@ -417,9 +452,18 @@ private:
                 if (!string(nullptr, &ignored))
                     return false;
                 break;
-            case 't': if (!literal("true")) return false; break;
-            case 'f': if (!literal("false")) return false; break;
-            case 'n': if (!literal("null")) return false; break;
+            case 't':
+                if (!literal("true"))
+                    return false;
+                break;
+            case 'f':
+                if (!literal("false"))
+                    return false;
+                break;
+            case 'n':
+                if (!literal("null"))
+                    return false;
+                break;
             case '[':
             case '{':
                 if (!skipNested(depth + 1))
@@ -445,8 +489,7 @@ private:
 
 } // namespace
 
-PreferencesStore::PreferencesStore(QString filePath, QObject *parent)
-    : QObject(parent), m_path(std::move(filePath))
+PreferencesStore::PreferencesStore(QString filePath, QObject *parent) : QObject(parent), m_path(std::move(filePath))
 {
     if (m_path.isEmpty())
         return;
@@ -515,8 +558,7 @@ void PreferencesStore::load()
     m_index.clear();
     const QString problem = reader.error();
     // Keep the unreadable file for inspection and start empty.
-    const QString aside = m_path + QStringLiteral(".corrupt-")
-        + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString aside = m_path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch());
     const bool moved = QFile::rename(m_path, aside);
     qCDebug(lcPlatform).noquote() << "Preferences file" << m_path << "is unreadable (" + problem + "),"
                                   << (moved ? "moved aside to " + aside : QStringLiteral("could not be moved aside"))
@@ -704,23 +746,18 @@ Status PreferencesStore::set(const QString &key, json value)
     return saved;
 }
 
-Status PreferencesStore::setString(const QString &key, const QString &value)
-{
-    return set(key, value.toStdString());
-}
+Status PreferencesStore::setString(const QString &key, const QString &value) { return set(key, value.toStdString()); }
 
 Status PreferencesStore::setUtf8(const QString &key, const QByteArray &utf8)
 {
     // The JSON writer refuses invalid UTF-8; plain ASCII needs no check.
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    const bool ascii =
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
     const QByteArray valid = ascii ? utf8 : QString::fromUtf8(utf8).toUtf8();
     return set(key, std::string(valid.constData(), size_t(valid.size())));
 }
 
-Status PreferencesStore::setInt(const QString &key, qint64 value)
-{
-    return set(key, json(std::int64_t(value)));
-}
+Status PreferencesStore::setInt(const QString &key, qint64 value) { return set(key, json(std::int64_t(value))); }
 
 Status PreferencesStore::setBool(const QString &key, bool value) { return set(key, value); }
 

@@ -41,9 +41,10 @@ namespace pw {
 //
 // The file is private to the reader (0600; a file found wider is narrowed),
 // replaced whole on every save and never written through a link.
-class PreferencesStore : public QObject {
+class PreferencesStore : public QObject
+{
     Q_OBJECT
-public:
+  public:
     explicit PreferencesStore(QString filePath = {}, QObject *parent = nullptr);
 
     const QString &filePath() const { return m_path; }
@@ -90,16 +91,17 @@ public:
     // earlier run.
     static QDateTime processStart();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed(const QString &key);
 
-private:
-    struct Entry {
+  private:
+    struct Entry
+    {
         std::string key;
-        nlohmann::json value;  // text, integer, boolean or real
-        std::string aside;     // non-empty: a value set aside, as JSON text
-        std::string rawKey;    // non-empty: the key as the file wrote it (not valid Unicode)
-        bool hidden = false;   // an earlier value of a key the file holds twice
+        nlohmann::json value; // text, integer, boolean or real
+        std::string aside;    // non-empty: a value set aside, as JSON text
+        std::string rawKey;   // non-empty: the key as the file wrote it (not valid Unicode)
+        bool hidden = false;  // an earlier value of a key the file holds twice
     };
 
     const Entry *find(const QString &key) const;

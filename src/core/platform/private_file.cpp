@@ -32,10 +32,7 @@ std::filesystem::path fsPath(const QString &path)
 
 } // namespace
 
-QString saveCopyPrefix(const QString &fileName)
-{
-    return QLatin1Char('.') + fileName + QStringLiteral(".pw-save-");
-}
+QString saveCopyPrefix(const QString &fileName) { return QLatin1Char('.') + fileName + QStringLiteral(".pw-save-"); }
 
 Status save(const QString &path, QByteArrayView bytes)
 {
@@ -55,8 +52,8 @@ Status save(const QString &path, QByteArrayView bytes)
     // A file system that cannot sync (EINVAL, ENOTSUP) is taken as it is;
     // any other failure means the bytes may not be on the disk.
     if (::fsync(copy.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
-        return Status::failure(QStringLiteral("cannot sync ") + copy.fileName() + QStringLiteral(": ")
-                               + QString::fromLocal8Bit(std::strerror(errno)));
+        return Status::failure(QStringLiteral("cannot sync ") + copy.fileName() + QStringLiteral(": ") +
+                               QString::fromLocal8Bit(std::strerror(errno)));
 #endif
     const QString copyPath = copy.fileName();
     copy.close();
@@ -94,8 +91,8 @@ bool restrictToOwner(const QString &path)
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile())
         return true;
-    const auto wider = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto wider = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (!(info.permissions() & wider))
         return true;
     return QFile::setPermissions(path, kOwnerFile);

@@ -38,7 +38,8 @@ QCoro::Task<Status> MemorySecureStore::remove(QString key)
 
 namespace {
 
-struct JobResult {
+struct JobResult
+{
     bool finished = false; // false: timed out
     QKeychain::Error error = QKeychain::NoError;
     QString text;
@@ -67,8 +68,7 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job, int timeoutMs)
 
 } // namespace
 
-KeychainSecureStore::KeychainSecureStore(Options options, QObject *parent)
-    : QObject(parent), m_opt(std::move(options))
+KeychainSecureStore::KeychainSecureStore(Options options, QObject *parent) : QObject(parent), m_opt(std::move(options))
 {
     // The fallback file follows the preferences' rules: loaded once, a value
     // it cannot use kept, an unparsable file moved aside (never overwritten),
@@ -93,12 +93,12 @@ QCoro::Task<bool> KeychainSecureStore::available()
     const bool ok = r.finished && (r.error == QKeychain::NoError || r.error == QKeychain::EntryNotFound);
     // An answer that there is no service differs from a keychain that did not
     // answer (locked, waiting for a prompt): that one may hold our values.
-    m_noService = r.finished
-        && (r.error == QKeychain::NoBackendAvailable || r.error == QKeychain::NotImplemented
-            || r.error == QKeychain::OtherError);
+    m_noService = r.finished && (r.error == QKeychain::NoBackendAvailable || r.error == QKeychain::NotImplemented ||
+                                 r.error == QKeychain::OtherError);
     if (!ok) {
         qCDebug(lcPlatform).noquote() << "Keychain not available"
-                                      << (r.finished ? QStringLiteral("(error %1)").arg(int(r.error)) : QStringLiteral("(timed out)"))
+                                      << (r.finished ? QStringLiteral("(error %1)").arg(int(r.error))
+                                                     : QStringLiteral("(timed out)"))
                                       << "- using the fallback store for this run";
     }
     m_probe = ok ? ProbeState::Available : ProbeState::Unavailable;
@@ -125,7 +125,9 @@ QCoro::Task<void> KeychainSecureStore::migrateFallbackFile()
         }
         const Status dropped = fallbackWrite(it.key(), std::nullopt);
         if (!dropped)
-            qCDebug(lcPlatform).noquote() << "Moved" << it.key() << "into the keychain but could not remove it from the fallback file:" << dropped.error();
+            qCDebug(lcPlatform).noquote()
+                << "Moved" << it.key()
+                << "into the keychain but could not remove it from the fallback file:" << dropped.error();
     }
 }
 
@@ -178,8 +180,9 @@ QCoro::Task<SecureStore::ReadResult> KeychainSecureStore::read(QString key)
         co_return ReadResult::success(std::nullopt);
     if (!r.finished || r.error != QKeychain::NoError) {
         qCDebug(lcPlatform).noquote() << "Keychain read failed for" << key;
-        co_return ReadResult::failure(r.finished ? QStringLiteral("keychain read failed for %1 (error %2)").arg(key).arg(int(r.error))
-                                                 : QStringLiteral("keychain read timed out for %1").arg(key));
+        co_return ReadResult::failure(
+            r.finished ? QStringLiteral("keychain read failed for %1 (error %2)").arg(key).arg(int(r.error))
+                       : QStringLiteral("keychain read timed out for %1").arg(key));
     }
     co_return ReadResult::success(r.text);
 }

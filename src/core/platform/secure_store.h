@@ -18,8 +18,9 @@ class PreferencesStore;
 // nullopt when the key is certainly absent, or a failure when the store could
 // not tell (an error or a time-out): a caller must never take a failed read
 // for "absent". Writes answer whether the value is now stored.
-class SecureStore {
-public:
+class SecureStore
+{
+  public:
     using ReadResult = Result<std::optional<QString>>;
     virtual ~SecureStore() = default;
     virtual QCoro::Task<ReadResult> read(QString key) = 0;
@@ -29,8 +30,9 @@ public:
 
 // Memory only; for tests (and the last resort for secrets when the platform
 // has no keychain). A test can make reads and writes fail.
-class MemorySecureStore final : public SecureStore {
-public:
+class MemorySecureStore final : public SecureStore
+{
+  public:
     QCoro::Task<ReadResult> read(QString key) override;
     QCoro::Task<Status> write(QString key, QString value) override;
     QCoro::Task<Status> remove(QString key) override;
@@ -57,12 +59,14 @@ public:
 // the file. A keychain that did not answer (time-out, locked, error) makes a
 // read of a key it may hold a failure, never "absent"; only a platform without
 // any keychain service counts as holding nothing.
-class KeychainSecureStore final : public QObject, public SecureStore {
+class KeychainSecureStore final : public QObject, public SecureStore
+{
     Q_OBJECT
-public:
-    struct Options {
+  public:
+    struct Options
+    {
         QString service = QStringLiteral("Pathwend");
-        QString fallbackFile;        // empty: no file fallback, memory only
+        QString fallbackFile; // empty: no file fallback, memory only
         QSet<QString> fileKeys = {QStringLiteral("dark_mode"), QStringLiteral("device_id")};
         int jobTimeoutMs = 3000;
         int probeTimeoutMs = 2000;
@@ -77,13 +81,19 @@ public:
 
     // Probes once; later calls return the kept answer.
     QCoro::Task<bool> available();
-    enum class ProbeState { NotProbed, Probing, Available, Unavailable };
+    enum class ProbeState
+    {
+        NotProbed,
+        Probing,
+        Available,
+        Unavailable
+    };
     ProbeState probeState() const { return m_probe; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void probeFinished();
 
-private:
+  private:
     bool inFile(const QString &key) const { return m_opt.fileKeys.contains(key) && m_file; }
     Status fallbackWrite(const QString &key, const std::optional<QString> &value);
     QHash<QString, QString> loadFallbackFile() const;

@@ -19,8 +19,8 @@ QCoro::Task<bool> SettingsService::loadDarkMode()
 
 QCoro::Task<Status> SettingsService::saveDarkMode(bool dark)
 {
-    const auto written = co_await AppContext::current().secure->write(
-        darkModeKey(), dark ? QStringLiteral("true") : QStringLiteral("false"));
+    const auto written = co_await AppContext::current().secure->write(darkModeKey(), dark ? QStringLiteral("true")
+                                                                                          : QStringLiteral("false"));
     if (!written) {
         qCWarning(lcPlatform).noquote() << "Could not store the theme choice";
         co_return Status::failure(QStringLiteral("the secure store refused the write"));

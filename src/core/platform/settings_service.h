@@ -12,8 +12,9 @@ namespace pw {
 // The reader's settings kept in the secure store. This service is the one
 // owner of the key "dark_mode": `main` reads it before the first frame and
 // the theme switch writes it.
-class SettingsService {
-public:
+class SettingsService
+{
+  public:
     static QString darkModeKey() { return QLatin1String(keys::kDarkMode); }
 
     // "true" means dark; any other value, and no value, means light.

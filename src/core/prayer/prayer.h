@@ -5,12 +5,15 @@
 namespace pw {
 
 // One prayer of the reader's list. Immutable.
-class Prayer {
-public:
+class Prayer
+{
+  public:
     Prayer() = default;
     Prayer(QString id, QString title, QString content, QString category, QString status, QString date)
         : m_id(std::move(id)), m_title(std::move(title)), m_content(std::move(content)),
-          m_category(std::move(category)), m_status(std::move(status)), m_date(std::move(date)) { }
+          m_category(std::move(category)), m_status(std::move(status)), m_date(std::move(date))
+    {
+    }
 
     const QString &id() const { return m_id; }
     const QString &title() const { return m_title; }
@@ -24,7 +27,7 @@ public:
     bool isActive() const { return m_status == QLatin1String("active"); }
     bool operator==(const Prayer &) const = default;
 
-private:
+  private:
     QString m_id;
     QString m_title;
     QString m_content;

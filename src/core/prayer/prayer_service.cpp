@@ -55,8 +55,8 @@ const QList<Prayer> &PrayerService::fixedPrayers()
          QStringLiteral("事业"), QStringLiteral("active"), QStringLiteral("2026-03-15")},
         {QStringLiteral("2"), QStringLiteral("团队合一"), QStringLiteral("求神帮助团队成员合一"),
          QStringLiteral("团队"), QStringLiteral("answered"), QStringLiteral("2026-03-10")},
-        {QStringLiteral("3"), QStringLiteral("家庭平安"), QStringLiteral("求神保守家人健康"),
-         QStringLiteral("家庭"), QStringLiteral("active"), QStringLiteral("2026-03-20")},
+        {QStringLiteral("3"), QStringLiteral("家庭平安"), QStringLiteral("求神保守家人健康"), QStringLiteral("家庭"),
+         QStringLiteral("active"), QStringLiteral("2026-03-20")},
     };
     return list;
 }

@@ -18,8 +18,9 @@ namespace pw {
 // only the fixed prayers; the next addition first keeps that value aside
 // under "kept_unreadable_prayer_list_<ms>", so nothing the reader wrote is
 // ever deleted.
-class PrayerService {
-public:
+class PrayerService
+{
+  public:
     static const QString &storeKey();
 
     // The fixed prayers, then the added ones, in the order they were added.

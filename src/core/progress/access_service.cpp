@@ -40,15 +40,17 @@ const QString kReadReportPath = QLatin1String(api::kContentReadPath);
 // One device-id creation at a time: on the first start the update check and
 // the session refresh ask for the id together, and both must end up with
 // the one id that was stored.
-struct DeviceIdGate {
+struct DeviceIdGate
+{
     bool busy = false;
     std::vector<std::coroutine_handle<>> waiters;
 
-    struct Wait {
+    struct Wait
+    {
         DeviceIdGate *gate;
         bool await_ready() const noexcept { return !gate->busy; }
         void await_suspend(std::coroutine_handle<> h) { gate->waiters.push_back(h); }
-        void await_resume() const noexcept { }
+        void await_resume() const noexcept {}
     };
 
     void release()
@@ -104,7 +106,8 @@ QCoro::Task<Result<QString>> AccessService::getDeviceId()
     while (gate.busy)
         co_await DeviceIdGate::Wait{&gate};
     gate.busy = true;
-    struct Release {
+    struct Release
+    {
         DeviceIdGate &g;
         ~Release() { g.release(); }
     } release{gate};
@@ -282,7 +285,8 @@ int AccessService::pendingReports() { return g_pendingReports; }
 QCoro::Task<void> AccessService::_reportRead(QString apiBase, QString stageId, QString sectionId)
 {
     ++g_pendingReports;
-    struct Done {
+    struct Done
+    {
         ~Done() { --g_pendingReports; }
     } done;
     const std::optional<QString> token = co_await _ensureToken(apiBase);

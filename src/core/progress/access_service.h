@@ -13,7 +13,8 @@
 namespace pw {
 
 // What the home page reads of the progress store in one go.
-struct LocalSnapshot {
+struct LocalSnapshot
+{
     ReadMap readMap;
 };
 
@@ -26,8 +27,9 @@ struct LocalSnapshot {
 // Members with a leading underscore are internal to the progress and session
 // rules; they are public only because other screens' rules (the section
 // screen's `_wasReadEver`) and the tests call them.
-class AccessService {
-public:
+class AccessService
+{
+  public:
     // ---- identity and session ----
 
     // "device_id_override" when set (nothing else is read or written);

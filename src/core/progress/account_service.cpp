@@ -46,8 +46,8 @@ QCoro::Task<AccountService::ServerAnswer> AccountService::_requestServerDeletion
 
     AppContext &ctx = AppContext::current();
     std::shared_ptr<HttpClient> http = ctx.http;
-    const HttpResponse r = co_await http->postJson(QUrl(base + kDeletePath), QByteArray::fromStdString(text),
-                                                   headers, ctx.httpSettings.accountDeleteMs);
+    const HttpResponse r = co_await http->postJson(QUrl(base + kDeletePath), QByteArray::fromStdString(text), headers,
+                                                   ctx.httpSettings.accountDeleteMs);
     if (r.isOk200())
         co_return ServerAnswer::Confirmed;
     qCDebug(lcProgress).noquote() << "Account deletion not confirmed by the server:"

@@ -9,9 +9,11 @@ namespace pw {
 // Leaving: log-out and account deletion. Both clear the whole preferences
 // store (reading record, server address, update settings, sync state) and
 // never touch the secure store (device id, session token, theme).
-class AccountService {
-public:
-    enum class ServerAnswer {
+class AccountService
+{
+  public:
+    enum class ServerAnswer
+    {
         NotAsked,     // offline, or no session token to ask with
         Confirmed,    // the server answered 200
         NotConfirmed, // no answer, another status, or no such path on the server

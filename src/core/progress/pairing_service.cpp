@@ -17,7 +17,8 @@ using json = nlohmann::json;
 // The reader waits on the screen for these answers.
 constexpr int kPairingTimeoutMs = 10000;
 
-struct Call {
+struct Call
+{
     PairingService::Outcome outcome = PairingService::Outcome::Refused;
     HttpResponse response;
 };
@@ -39,8 +40,8 @@ QCoro::Task<Call> post(const char *path, QByteArray body)
     AppContext &ctx = AppContext::current();
     std::shared_ptr<HttpClient> http = ctx.http;
     const HttpHeaders headers{{QByteArray("Authorization"), "Bearer " + token->toUtf8()}};
-    call.response = co_await http->postJson(QUrl(base + QLatin1String(path)), body, headers,
-                                            kPairingTimeoutMs, ctx.httpSettings.answerMaxBytes);
+    call.response = co_await http->postJson(QUrl(base + QLatin1String(path)), body, headers, kPairingTimeoutMs,
+                                            ctx.httpSettings.answerMaxBytes);
     if (!call.response.transportOk()) {
         qCDebug(lcProgress).noquote() << "Pairing call failed:" << call.response.error;
         call.outcome = PairingService::Outcome::Unreachable;
@@ -48,8 +49,8 @@ QCoro::Task<Call> post(const char *path, QByteArray body)
         call.outcome = PairingService::Outcome::Done;
     } else {
         const json answer = json::parse(call.response.body.constBegin(), call.response.body.constEnd(), nullptr, false);
-        const bool unknownCode = call.response.status == 404 && answer.is_object()
-            && answer.value(api::kError, std::string()) == api::kErrorCodeUnknownOrExpired;
+        const bool unknownCode = call.response.status == 404 && answer.is_object() &&
+                                 answer.value(api::kError, std::string()) == api::kErrorCodeUnknownOrExpired;
         qCDebug(lcProgress) << "Pairing call answered with status" << call.response.status;
         call.outcome = unknownCode ? PairingService::Outcome::WrongOrExpired : PairingService::Outcome::Refused;
     }
@@ -70,9 +71,9 @@ QCoro::Task<PairingService::CodeResult> PairingService::requestCode()
     const auto code = answer.is_object() ? answer.find(api::kCode) : answer.end();
     const auto expires = answer.is_object() ? answer.find(api::kExpiresIn) : answer.end();
     // A code is short plain text; anything else is not shown to the reader.
-    if (code == answer.end() || !code->is_string() || code->get_ref<const std::string &>().empty()
-        || code->get_ref<const std::string &>().size() > size_t(kMaxCodeLength) || expires == answer.end()
-        || !expires->is_number_integer() || expires->get<qint64>() <= 0) {
+    if (code == answer.end() || !code->is_string() || code->get_ref<const std::string &>().empty() ||
+        code->get_ref<const std::string &>().size() > size_t(kMaxCodeLength) || expires == answer.end() ||
+        !expires->is_number_integer() || expires->get<qint64>() <= 0) {
         qCDebug(lcProgress) << "Pairing code answer not understood";
         result.outcome = Outcome::Refused;
         co_return result;

@@ -9,9 +9,11 @@ namespace pw {
 // installation asks for a short-lived code, the other sends it back. After a
 // link the server merges the two installations' reading records at their
 // next sync.
-class PairingService {
-public:
-    enum class Outcome {
+class PairingService
+{
+  public:
+    enum class Outcome
+    {
         Done,           // a code was issued, or the link was made
         Offline,        // no server address: nothing was asked
         NoSession,      // no session token and the login failed
@@ -20,13 +22,15 @@ public:
         Refused,        // another status, or an answer that is not what was asked for
     };
 
-    struct CodeResult {
+    struct CodeResult
+    {
         Outcome outcome = Outcome::Refused;
-        QString code;           // as the server wrote it ("ABCDE-FGHJK")
+        QString code;            // as the server wrote it ("ABCDE-FGHJK")
         qint64 validSeconds = 0; // how long it stays valid from the answer
-        int status = 0;         // the HTTP status when one came
+        int status = 0;          // the HTTP status when one came
     };
-    struct LinkResult {
+    struct LinkResult
+    {
         Outcome outcome = Outcome::Refused;
         int status = 0;
     };

@@ -44,12 +44,14 @@ QString qs(const nlohmann::json &j) { return QString::fromStdString(j.get<std::s
 // The devotional dates are written unpadded ("2026-3-5").
 QDate devotionalDate(const QString &text) { return QDate::fromString(text, QStringLiteral("yyyy-M-d")); }
 
-struct Pointer {
+struct Pointer
+{
     qint64 ptr = 0;
     QString date;
 };
 
-struct Parsed {
+struct Parsed
+{
     ReadMap marks;
     std::optional<qint64> days;
     std::optional<Pointer> pointers[2];
@@ -72,8 +74,8 @@ Result<Parsed> parse(const QByteArray &bytes)
     if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormat)
         return R::failure(kNotOurs + QStringLiteral("\"format\" is not \"%1\"").arg(QLatin1String(kFormat)));
     const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || version->get<qint64>() < 1
-        || version->get<qint64>() > kVersion)
+    if (version == doc.end() || !version->is_number_integer() || version->get<qint64>() < 1 ||
+        version->get<qint64>() > kVersion)
         return R::failure(kNotOurs + QStringLiteral("unknown \"version\""));
 
     Parsed out;
@@ -85,7 +87,8 @@ Result<Parsed> parse(const QByteArray &bytes)
             if (key.empty() || qsizetype(key.size()) > kMaxKeyChars)
                 return R::failure(kNotOurs + QStringLiteral("a read mark with an empty or overlong key"));
             if (!value.is_number_integer() || value.get<qint64>() < 0)
-                return R::failure(kNotOurs + QStringLiteral("the read mark \"%1\" is not a time").arg(QString::fromStdString(key)));
+                return R::failure(
+                    kNotOurs + QStringLiteral("the read mark \"%1\" is not a time").arg(QString::fromStdString(key)));
             out.marks.mark(QString::fromStdString(key), value.get<qint64>());
         }
     }
@@ -102,9 +105,10 @@ Result<Parsed> parse(const QByteArray &bytes)
             const auto date = dev->find(kPointerPairs[i][1].toStdString());
             if (ptr == dev->end() && date == dev->end())
                 continue;
-            if (ptr == dev->end() || date == dev->end() || !ptr->is_number_integer() || ptr->get<qint64>() < 0
-                || !date->is_string() || !devotionalDate(qs(*date)).isValid())
-                return R::failure(kNotOurs + QStringLiteral("\"%1\" without a valid count and date").arg(kPointerPairs[i][0]));
+            if (ptr == dev->end() || date == dev->end() || !ptr->is_number_integer() || ptr->get<qint64>() < 0 ||
+                !date->is_string() || !devotionalDate(qs(*date)).isValid())
+                return R::failure(kNotOurs +
+                                  QStringLiteral("\"%1\" without a valid count and date").arg(kPointerPairs[i][0]));
             out.pointers[i] = Pointer{ptr->get<qint64>(), qs(*date)};
         }
     }
@@ -122,8 +126,8 @@ Result<Parsed> parse(const QByteArray &bytes)
 // Same words, date and status: the same prayer, whatever its id.
 QString prayerIdentity(const Prayer &p)
 {
-    return p.title() + QChar(0x1f) + p.content() + QChar(0x1f) + p.category() + QChar(0x1f) + p.status()
-        + QChar(0x1f) + p.date();
+    return p.title() + QChar(0x1f) + p.content() + QChar(0x1f) + p.category() + QChar(0x1f) + p.status() + QChar(0x1f) +
+           p.date();
 }
 
 } // namespace
@@ -206,8 +210,8 @@ Result<ImportReport> ProgressArchive::importBytes(PreferencesStore &prefs, const
                 stored = QString::fromUtf8(prefs.storedJson(kReadMapKey).value_or(QByteArray()));
             QString keep = kKeptReadMapPrefix + QString::number(AppContext::current().clock->nowMs());
             for (int n = 2; prefs.contains(keep); ++n)
-                keep = kKeptReadMapPrefix + QString::number(AppContext::current().clock->nowMs()) + QLatin1Char('_')
-                    + QString::number(n);
+                keep = kKeptReadMapPrefix + QString::number(AppContext::current().clock->nowMs()) + QLatin1Char('_') +
+                       QString::number(n);
             if (const Status kept = prefs.setValue(keep, stored); !kept)
                 return R::failure(kept.error());
         }
@@ -295,8 +299,8 @@ Result<ImportReport> ProgressArchive::importFromFile(const QString &path)
     Result<ImportReport> done = importBytes(*AppContext::current().prefs, bytes);
     if (done)
         qCInfo(lcProgress).noquote() << "Progress imported:" << done.value().sectionsAdded << "sections added,"
-                                     << done.value().marksUpdated << "marks moved later,"
-                                     << done.value().prayersAdded << "prayers added";
+                                     << done.value().marksUpdated << "marks moved later," << done.value().prayersAdded
+                                     << "prayers added";
     else
         qCInfo(lcProgress).noquote() << "Progress not imported:" << done.error();
     return done;

@@ -10,9 +10,10 @@ namespace pw {
 class PreferencesStore;
 
 // What an import changed.
-struct ImportReport {
-    int sectionsAdded = 0;  // read marks for sections the reader had not marked
-    int marksUpdated = 0;   // marks already there, moved to the file's later time
+struct ImportReport
+{
+    int sectionsAdded = 0; // read marks for sections the reader had not marked
+    int marksUpdated = 0;  // marks already there, moved to the file's later time
     int prayersAdded = 0;
 };
 
@@ -30,8 +31,9 @@ struct ImportReport {
 // status is already on the list. A file that is not one of ours (or has a
 // value of the wrong type anywhere) is refused whole, before anything is
 // written.
-class ProgressArchive {
-public:
+class ProgressArchive
+{
+  public:
     // A file larger than this, or nested deeper than 64 levels, is refused
     // before any of it is built (BoundedJson).
     static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;

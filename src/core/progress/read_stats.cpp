@@ -57,9 +57,10 @@ namespace {
 // Local calendar day (Julian day number) of an instant. The zone's offset is
 // looked up once per stretch between two transitions: marks come mostly in
 // time order, so a long history costs a handful of zone look-ups.
-class LocalDays {
-public:
-    explicit LocalDays(QTimeZone zone) : m_zone(std::move(zone)) { }
+class LocalDays
+{
+  public:
+    explicit LocalDays(QTimeZone zone) : m_zone(std::move(zone)) {}
 
     std::optional<qint64> dayOf(qint64 ms)
     {
@@ -83,7 +84,7 @@ public:
         return days + 2440588; // Julian day of 1970-01-01
     }
 
-private:
+  private:
     QTimeZone m_zone;
     qint64 m_from = 0;
     qint64 m_until = 0; // empty stretch: the first call looks up

@@ -12,8 +12,9 @@ class PreferencesStore;
 
 // The reader's own comforts that the handbook does not describe: the size of
 // the reading text and where the window stood. Owner of their two keys.
-class ReaderPrefs {
-public:
+class ReaderPrefs
+{
+  public:
     // "settings_text_scale": a real factor on the reading text. Its name
     // begins with "settings", so the sync carries it to the reader's other
     // installations.
@@ -34,7 +35,8 @@ public:
     // (its name is outside the prefixes the sync sends). A text
     // "x,y,width,height,maximised".
     static const QString &windowKey();
-    struct Window {
+    struct Window
+    {
         QRect normal; // the window's frame-less geometry when not maximised
         bool maximised = false;
         bool operator==(const Window &) const = default;

@@ -27,10 +27,7 @@ QVariantMap readRecord(const AssetBundle &assets, const QString &path)
     return decoded ? std::move(decoded).value() : QVariantMap{};
 }
 
-QVariantMap asMap(const QVariant &v)
-{
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
-}
+QVariantMap asMap(const QVariant &v) { return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{}; }
 
 bool isStopover(const QString &id)
 {
@@ -92,7 +89,12 @@ SearchIndex SearchIndex::build(const AssetBundle &assets)
     const QVariantMap preface = readRecord(assets, AssetPaths::preface());
     if (!preface.isEmpty()) {
         const int t = int(index.m_targets.size());
-        index.m_targets.append({SearchHit::Place::Preface, {}, 0, {}, {}, recordText(preface, QStringLiteral("title"), QStringLiteral("前言"))});
+        index.m_targets.append({SearchHit::Place::Preface,
+                                {},
+                                0,
+                                {},
+                                {},
+                                recordText(preface, QStringLiteral("title"), QStringLiteral("前言"))});
         index.addField(t, -1, -1, false, true, {}, index.m_targets.last().sectionTitle);
         index.addField(t, -1, -1, false, false, {}, recordText(preface, QStringLiteral("content")));
         for (const QVariant &v : recordList(preface, QStringLiteral("sections"))) {
@@ -124,8 +126,8 @@ SearchIndex SearchIndex::build(const AssetBundle &assets)
                 continue;
             const QString title = recordText(rec, QStringLiteral("title"));
             const int t = int(index.m_targets.size());
-            index.m_targets.append({stopover ? SearchHit::Place::Stopover : SearchHit::Place::Section, stageId,
-                                    number, stageTitle, id, title});
+            index.m_targets.append({stopover ? SearchHit::Place::Stopover : SearchHit::Place::Section, stageId, number,
+                                    stageTitle, id, title});
             index.addField(t, -1, -1, false, true, {}, title);
             QStringList headingRest;
             if (const QString sub = recordText(rec, QStringLiteral("subtitle")); !sub.isEmpty())
@@ -186,7 +188,11 @@ SearchIndex SearchIndex::build(const AssetBundle &assets)
     const QVariantMap conclusion = readRecord(assets, AssetPaths::conclusion());
     if (!conclusion.isEmpty()) {
         const int t = int(index.m_targets.size());
-        index.m_targets.append({SearchHit::Place::Conclusion, {}, 0, {}, {},
+        index.m_targets.append({SearchHit::Place::Conclusion,
+                                {},
+                                0,
+                                {},
+                                {},
                                 recordText(conclusion, QStringLiteral("title"), QStringLiteral("全书结语"))});
         index.addField(t, -1, -1, false, true, {}, index.m_targets.last().sectionTitle);
         index.addField(t, -1, -1, false, false, {}, recordText(conclusion, QStringLiteral("subtitle")));
@@ -207,8 +213,8 @@ const SearchIndex &SearchIndex::shared()
         QElapsedTimer timer;
         timer.start();
         auto built = std::make_unique<SearchIndex>(build(*AppContext::current().assets));
-        qCDebug(lcContent).noquote() << "Search index:" << built->textCount() << "texts,"
-                                     << built->characterCount() << "characters in" << timer.elapsed() << "ms";
+        qCDebug(lcContent).noquote() << "Search index:" << built->textCount() << "texts," << built->characterCount()
+                                     << "characters in" << timer.elapsed() << "ms";
         return built;
     }();
     return *index;

@@ -9,11 +9,18 @@ namespace pw {
 class AssetBundle;
 
 // One place where a query was found.
-struct SearchHit {
-    enum class Place { Preface, Section, Stopover, Conclusion };
+struct SearchHit
+{
+    enum class Place
+    {
+        Preface,
+        Section,
+        Stopover,
+        Conclusion
+    };
     Place place = Place::Section;
-    QString stageId;      // "" for the preface and the conclusion
-    int stageNumber = 0;  // 1-24 for a stage; 0 otherwise
+    QString stageId;     // "" for the preface and the conclusion
+    int stageNumber = 0; // 1-24 for a stage; 0 otherwise
     QString stageTitle;
     QString sectionId;
     QString sectionTitle;
@@ -47,8 +54,9 @@ struct SearchHit {
 // Matching folds full-width ASCII forms to half-width, the ideographic space
 // to a space and letters to one case; offsets stay those of the text as
 // written (folding maps one code unit to one).
-class SearchIndex {
-public:
+class SearchIndex
+{
+  public:
     static constexpr int kDefaultLimit = 200;
 
     // Built from the installed context's asset bundle on first use and kept
@@ -66,8 +74,9 @@ public:
     qsizetype textCount() const { return m_fields.size(); }
     qsizetype characterCount() const { return m_folded.size(); }
 
-private:
-    struct Target {
+  private:
+    struct Target
+    {
         SearchHit::Place place;
         QString stageId;
         int stageNumber;
@@ -75,7 +84,8 @@ private:
         QString sectionId;
         QString sectionTitle;
     };
-    struct Field {
+    struct Field
+    {
         int target;
         int card;
         int piece;

@@ -37,7 +37,8 @@ std::string utf8(const QString &s) { return s.toStdString(); }
 
 // The platform pieces one operation works with, taken once at its start so a
 // context replaced while a request is out does not change them halfway.
-struct Platform {
+struct Platform
+{
     std::shared_ptr<PreferencesStore> prefs;
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<Clock> clock;
@@ -52,7 +53,8 @@ struct Platform {
 };
 
 // A body collected now.
-struct Outgoing {
+struct Outgoing
+{
     ojson body;
     bool hasEntries() const { return !body["entries"].empty(); }
 };
@@ -85,8 +87,8 @@ SyncService &SyncService::instance()
 
 bool SyncService::isSelectedKey(const QString &key)
 {
-    return key.startsWith(QLatin1String("read_map")) || key.startsWith(QLatin1String("bookmark"))
-        || key.startsWith(QLatin1String("settings"));
+    return key.startsWith(QLatin1String("read_map")) || key.startsWith(QLatin1String("bookmark")) ||
+           key.startsWith(QLatin1String("settings"));
 }
 
 QString SyncService::updatedAtText(const Clock &clock, qint64 usSinceEpoch)
@@ -108,11 +110,20 @@ ojson SyncService::outgoingBody(const PreferencesStore &prefs, const Clock &cloc
         const QVariant v = prefs.value(key);
         ojson value;
         switch (v.typeId()) {
-        case QMetaType::QString: value = utf8(v.toString()); break;
-        case QMetaType::Bool: value = v.toBool(); break;
-        case QMetaType::Double: value = v.toDouble(); break;
-        case QMetaType::LongLong: value = std::int64_t(v.toLongLong()); break;
-        default: continue; // the store holds nothing else
+        case QMetaType::QString:
+            value = utf8(v.toString());
+            break;
+        case QMetaType::Bool:
+            value = v.toBool();
+            break;
+        case QMetaType::Double:
+            value = v.toDouble();
+            break;
+        case QMetaType::LongLong:
+            value = std::int64_t(v.toLongLong());
+            break;
+        default:
+            continue; // the store holds nothing else
         }
         ojson entry = ojson::object();
         entry["key"] = utf8(key);
@@ -176,7 +187,8 @@ bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const 
             value.is_string() ? ReadMap::decode(QByteArray::fromStdString(value.get_ref<const std::string &>()))
                               : std::nullopt;
         if (!incoming) {
-            qCDebug(lcSync).noquote() << "Pulled read_map is not a map of sections to times - not applied, the local one stays";
+            qCDebug(lcSync).noquote()
+                << "Pulled read_map is not a map of sections to times - not applied, the local one stays";
             return false;
         }
         qsizetype changed = 0;
@@ -290,8 +302,8 @@ QCoro::Task<Status> SyncService::sync()
 
     if (out.hasEntries()) {
         // Whatever the server makes of the push, the pull still runs.
-        const HttpResponse pushed = co_await p.http->postJson(QUrl(s->baseUrl + kPushPath), compact(out.body),
-                                                              headers, p.timeoutMs, HttpClient::kDiscardBody);
+        const HttpResponse pushed = co_await p.http->postJson(QUrl(s->baseUrl + kPushPath), compact(out.body), headers,
+                                                              p.timeoutMs, HttpClient::kDiscardBody);
         if (!pushed.isOk200())
             qCDebug(lcSync).noquote() << "Push not taken:"
                                       << (pushed.transportOk() ? QString::number(pushed.status) : pushed.error);

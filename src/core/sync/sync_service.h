@@ -29,9 +29,10 @@ class PreferencesStore;
 // calls have no time-out: a request that never completes leaves its operation
 // pending and nothing else waits for it. Failures are never shown; they end
 // the operation and are written to the "pathwend.sync" log.
-class SyncService : public QObject {
+class SyncService : public QObject
+{
     Q_OBJECT
-public:
+  public:
     static SyncService &instance();
 
     // Loads base URL ("api_base_url" only: no default), token (secure store
@@ -72,10 +73,11 @@ public:
     static nlohmann::ordered_json outgoingBody(const PreferencesStore &prefs, const Clock &clock,
                                                const QString &deviceId);
 
-private:
+  private:
     SyncService() = default;
 
-    struct Session {
+    struct Session
+    {
         QString baseUrl;
         QByteArray authorization;
     };

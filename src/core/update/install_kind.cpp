@@ -13,7 +13,8 @@ bool updatedByPackageManager()
 {
     if (!g_answer) {
         const QDir programDir(QCoreApplication::applicationDirPath());
-        g_answer = QFileInfo::exists(programDir.filePath(QStringLiteral("../share/pathwend/updated-by-package-manager")));
+        g_answer =
+            QFileInfo::exists(programDir.filePath(QStringLiteral("../share/pathwend/updated-by-package-manager")));
     }
     return *g_answer;
 }

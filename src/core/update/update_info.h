@@ -9,7 +9,8 @@ namespace pw {
 
 // What an update check found. Immutable once built: the dialogs and the
 // installer only read it. The default value is the "no update" answer.
-class UpdateInfo {
+class UpdateInfo
+{
     Q_GADGET
     Q_PROPERTY(bool available READ available CONSTANT)
     Q_PROPERTY(bool force READ force CONSTANT)
@@ -17,8 +18,9 @@ class UpdateInfo {
     Q_PROPERTY(QString releaseNotes READ releaseNotes CONSTANT)
     Q_PROPERTY(QString downloadUrl READ downloadUrl CONSTANT)
     Q_PROPERTY(QString sha256 READ sha256 CONSTANT)
-public:
-    struct Fields {
+  public:
+    struct Fields
+    {
         bool available = false;
         bool force = false;
         QString versionName;
@@ -27,12 +29,12 @@ public:
         QString releaseNotes;
         std::optional<qint64> sizeBytes;
         QString serverApiBase;
-        QString sha256;      // hexadecimal digest of the package, as announced
-        QString signature;   // base64 Ed25519ph signature of the package, as announced
+        QString sha256;    // hexadecimal digest of the package, as announced
+        QString signature; // base64 Ed25519ph signature of the package, as announced
     };
 
     UpdateInfo() = default;
-    explicit UpdateInfo(Fields fields) : m(std::move(fields)) { }
+    explicit UpdateInfo(Fields fields) : m(std::move(fields)) {}
 
     bool available() const { return m.available; }
     bool force() const { return m.force; }
@@ -47,14 +49,13 @@ public:
 
     friend bool operator==(const UpdateInfo &a, const UpdateInfo &b)
     {
-        return a.m.available == b.m.available && a.m.force == b.m.force && a.m.versionName == b.m.versionName
-            && a.m.versionCode == b.m.versionCode && a.m.downloadUrl == b.m.downloadUrl
-            && a.m.releaseNotes == b.m.releaseNotes && a.m.sizeBytes == b.m.sizeBytes
-            && a.m.serverApiBase == b.m.serverApiBase && a.m.sha256 == b.m.sha256
-            && a.m.signature == b.m.signature;
+        return a.m.available == b.m.available && a.m.force == b.m.force && a.m.versionName == b.m.versionName &&
+               a.m.versionCode == b.m.versionCode && a.m.downloadUrl == b.m.downloadUrl &&
+               a.m.releaseNotes == b.m.releaseNotes && a.m.sizeBytes == b.m.sizeBytes &&
+               a.m.serverApiBase == b.m.serverApiBase && a.m.sha256 == b.m.sha256 && a.m.signature == b.m.signature;
     }
 
-private:
+  private:
     Fields m;
 };
 

@@ -65,8 +65,8 @@ QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
 bool isHttps(const QString &url) { return url.toLower().startsWith(QLatin1String("https://")); }
 
-constexpr qsizetype kReadBlock = 1 << 20;      // bytes read at once while hashing
-constexpr qsizetype kYieldEvery = 16 << 20;    // bytes between two turns of the event loop
+constexpr qsizetype kReadBlock = 1 << 20;   // bytes read at once while hashing
+constexpr qsizetype kYieldEvery = 16 << 20; // bytes between two turns of the event loop
 
 #ifndef PATHWEND_UPDATE_PUBLIC_KEY
 #define PATHWEND_UPDATE_PUBLIC_KEY ""
@@ -97,7 +97,10 @@ Status UpdateService::setOnlyWifi(bool onlyWifi)
     return Status::success();
 }
 
-bool UpdateService::getAutoInstall() { return AppContext::current().prefs->getBool(key(autoInstallKey)).value_or(false); }
+bool UpdateService::getAutoInstall()
+{
+    return AppContext::current().prefs->getBool(key(autoInstallKey)).value_or(false);
+}
 
 Status UpdateService::setAutoInstall(bool autoInstall)
 {
@@ -193,8 +196,9 @@ QCoro::Task<Result<UpdateInfo>> UpdateService::_ask(QString base)
         co_return Result<UpdateInfo>::failure(QStringLiteral("no device id: ") + id.error());
     const QString deviceId = id.value();
     // The id is a UUID we made (or the operator's override): sent as it is.
-    const QString url = base + QLatin1String(api::kUpdateCheckPath) + QStringLiteral("?platform=") + QLatin1String(platform)
-        + QStringLiteral("&version_code=") + QString::number(versionCode) + QStringLiteral("&device_id=") + deviceId;
+    const QString url = base + QLatin1String(api::kUpdateCheckPath) + QStringLiteral("?platform=") +
+                        QLatin1String(platform) + QStringLiteral("&version_code=") + QString::number(versionCode) +
+                        QStringLiteral("&device_id=") + deviceId;
 
     const AppContext &ctx = AppContext::current();
     std::shared_ptr<HttpClient> http = ctx.http;
@@ -224,7 +228,8 @@ Result<UpdateInfo> UpdateService::_readAnswer(const QByteArray &body, const QStr
     // even when it has nothing to offer.
     if (!serverBase.isEmpty() && serverBase != base) {
         if (!acceptableServerMove(base, serverBase)) {
-            qCDebug(lcUpdate).noquote() << "Server address move refused (not an http(s) address, or from https to http)";
+            qCDebug(lcUpdate).noquote()
+                << "Server address move refused (not an http(s) address, or from https to http)";
             serverBase.clear();
         } else if (!AppContext::current().prefs->setString(QLatin1String(keys::kApiBaseUrl), serverBase)) {
             qCDebug(lcUpdate) << "New server address not saved";
@@ -263,10 +268,10 @@ Result<UpdateInfo> UpdateService::_readAnswer(const QByteArray &body, const QStr
         return v.ok() ? QString() : v.error();
     };
     QString downloadUrl;
-    for (const QString &err : {text("version_name", f.versionName), integer("version_code", f.versionCode),
-                               text("download_url", downloadUrl), text("release_notes", f.releaseNotes),
-                               integer("size_bytes", f.sizeBytes), text("sha256", f.sha256),
-                               text("signature", f.signature)}) {
+    for (const QString &err :
+         {text("version_name", f.versionName), integer("version_code", f.versionCode),
+          text("download_url", downloadUrl), text("release_notes", f.releaseNotes), integer("size_bytes", f.sizeBytes),
+          text("sha256", f.sha256), text("signature", f.signature)}) {
         if (!err.isEmpty())
             return R::failure(err);
     }
@@ -286,8 +291,8 @@ bool UpdateService::acceptableServerMove(const QString &current, const QString &
 {
     const QUrl url(proposed, QUrl::StrictMode);
     const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")
-        || proposed.trimmed() != proposed)
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https") ||
+        proposed.trimmed() != proposed)
         return false;
     // Never from https down to http: that would hand the session and every
     // later answer to anyone on the path.
@@ -319,7 +324,8 @@ Status UpdateService::clearDownloads()
             left << fi.fileName();
     }
     if (!entries.isEmpty())
-        qCDebug(lcUpdate).noquote() << "Removed" << entries.size() - left.size() << "package(s) left by an earlier update";
+        qCDebug(lcUpdate).noquote() << "Removed" << entries.size() - left.size()
+                                    << "package(s) left by an earlier update";
     if (left.isEmpty())
         return Status::success();
     return Status::failure(QStringLiteral("not removed: ") + left.join(QStringLiteral(", ")));
@@ -361,8 +367,8 @@ QString UpdateService::_fileNameFromUrl(const QString &url)
 
 bool UpdateService::isSafeFileName(const QString &name)
 {
-    if (name.isEmpty() || name == u"." || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')))
+    if (name.isEmpty() || name == u"." || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')))
         return false;
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
@@ -403,7 +409,8 @@ QCoro::Task<Result<QString>> UpdateService::downloadFile(QString url, ProgressCa
         co_return R::failure(QStringLiteral("status %1").arg(stream->status()));
     const qint64 length = stream->contentLength();
     if (length > limit)
-        co_return R::failure(QStringLiteral("the server announces %1 bytes, more than the %2 offered").arg(length).arg(limit));
+        co_return R::failure(
+            QStringLiteral("the server announces %1 bytes, more than the %2 offered").arg(length).arg(limit));
 
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -448,7 +455,8 @@ QCoro::Task<Result<QString>> UpdateService::downloadFile(QString url, ProgressCa
     }
     window.stop();
     if (tooSlow)
-        co_return fail(QStringLiteral("less than %1 bytes arrived in %2 ms").arg(minBytes).arg(setup().progressWindowMs));
+        co_return fail(
+            QStringLiteral("less than %1 bytes arrived in %2 ms").arg(minBytes).arg(setup().progressWindowMs));
     if (!stream->error().isEmpty())
         co_return fail(stream->error());
     if (!file.flush())
@@ -467,7 +475,8 @@ QCoro::Task<Status> UpdateService::_readBlocks(QString path, BlockSink consume)
     while (true) {
         const qint64 n = file.read(block.data(), block.size());
         if (n < 0)
-            co_return Status::failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+            co_return Status::failure(QStringLiteral("cannot read ") + path + QStringLiteral(": ") +
+                                      file.errorString());
         if (n == 0)
             break;
         consume(block.constData(), qsizetype(n));
@@ -594,8 +603,11 @@ UpdateAttempt UpdateService::_applyWindows(const QString &packageFile)
         return failed;
     }
 
-    const QStringList arguments{QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"), QStringLiteral("-File"),
-                                QDir::toNativeSeparators(script), QDir::toNativeSeparators(programDir),
+    const QStringList arguments{QStringLiteral("-ExecutionPolicy"),
+                                QStringLiteral("Bypass"),
+                                QStringLiteral("-File"),
+                                QDir::toNativeSeparators(script),
+                                QDir::toNativeSeparators(programDir),
                                 QDir::toNativeSeparators(QFileInfo(packageFile).absoluteFilePath())};
     std::shared_ptr<ProcessLauncher> launcher = AppContext::current().launcher;
     if (!launcher || !launcher->startDetached(QStringLiteral("powershell.exe"), arguments)) {

@@ -15,7 +15,8 @@ namespace pw {
 
 // How an update check ended. The settings screen tells the reader which one;
 // the scheduled check of the main screen only cares about Available.
-enum class UpdateCheckOutcome {
+enum class UpdateCheckOutcome
+{
     Available, // the server offers a newer build (info() holds it)
     NoUpdate,  // the server answered: nothing newer for this build
     NotDue,    // the schedule said no; nothing was asked
@@ -23,23 +24,25 @@ enum class UpdateCheckOutcome {
     Failed,    // no usable answer: transport error, time-out, status, body
 };
 
-class UpdateCheck {
-public:
+class UpdateCheck
+{
+  public:
     UpdateCheck() = default;
-    UpdateCheck(UpdateCheckOutcome outcome, UpdateInfo info = {}) : m_outcome(outcome), m_info(std::move(info)) { }
+    UpdateCheck(UpdateCheckOutcome outcome, UpdateInfo info = {}) : m_outcome(outcome), m_info(std::move(info)) {}
 
     UpdateCheckOutcome outcome() const { return m_outcome; }
     // The offered build; the no-update value for every outcome but Available.
     const UpdateInfo &info() const { return m_info; }
     bool available() const { return m_outcome == UpdateCheckOutcome::Available; }
 
-private:
+  private:
     UpdateCheckOutcome m_outcome = UpdateCheckOutcome::NoUpdate;
     UpdateInfo m_info;
 };
 
 // How an installation attempt ended; the message is shown to the reader as it is.
-struct UpdateAttempt {
+struct UpdateAttempt
+{
     bool success = false;
     QString message;
 };
@@ -56,9 +59,10 @@ inline constexpr char installing[] = "正在更新，请稍候...";
 
 // Where packages go, where the installer is written and which key signs
 // packages: the build's own values unless a test or the benchmark sets them.
-struct UpdateSetup {
-    QString programDir;       // empty: the folder of the running executable
-    QString downloadDir;      // empty: "pathwend-updates" under the app-local data folder
+struct UpdateSetup
+{
+    QString programDir;         // empty: the folder of the running executable
+    QString downloadDir;        // empty: "pathwend-updates" under the app-local data folder
     QByteArray publicKeyBase64; // empty: packages carry no signature to check
     // A body that brings less than progressMinBytes in any progressWindowMs is
     // given up (the dialog cannot be closed while it waits, so it must not
@@ -72,8 +76,9 @@ struct UpdateSetup {
 
 // Asks the server for a newer build and keeps the reader's update settings.
 // Every operation reaches the platform through AppContext::current().
-class UpdateService {
-public:
+class UpdateService
+{
+  public:
     static constexpr const char *platform = "windows";
     static constexpr int versionCode = 29;
 
@@ -158,7 +163,7 @@ public:
     // Whether a name taken from a URL can only name a file inside the folder.
     [[nodiscard]] static bool isSafeFileName(const QString &name);
 
-private:
+  private:
     // Callers pass a named sink, never a lambda written inside the co_await
     // expression: g++ 12 destroys such a temporary twice.
     using BlockSink = std::function<void(const char *, qsizetype)>;

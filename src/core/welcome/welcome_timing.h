@@ -9,8 +9,9 @@ namespace pw {
 // Clock rules of the welcome screen: the entrance's timing curves and the
 // countdown to the next salon meeting. Plain functions of their inputs, so the
 // screen's timeline and the countdown can be checked at fixed instants.
-class WelcomeTiming {
-public:
+class WelcomeTiming
+{
+  public:
     // Length of the timed entrance, in milliseconds.
     static constexpr double bootMs = 3200.0;
 
@@ -45,7 +46,8 @@ public:
     // Two digits at least: 7 -> "07", 12 -> "12".
     [[nodiscard]] static QString _pad(qint64 value);
 
-    struct Countdown {
+    struct Countdown
+    {
         QString days, hours, minutes, seconds;
     };
     // The four countdown cells for a remaining time in milliseconds.
