@@ -15,8 +15,8 @@
 #include "content/stage_ids.h"
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
-#include "models/text_scale.h"
 #include "shell/scene_graph.h"
+#include "shell/services.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -43,6 +43,9 @@ Q_IMPORT_QML_PLUGIN(PathwendPlugin)
 
 namespace {
 
+// The state owners the harness screens see (made in main, over the bench context).
+std::unique_ptr<pw::Services> g_services;
+
 // The home page's stage card stands in as a plain card that pushes the stage
 // screen the way the home page does.
 const char *kHarness = R"QML(
@@ -68,7 +71,7 @@ ApplicationWindow {
     font.family: Theme.fontFamily
     color: Theme.background
 
-    AppRootModel { id: rootState; initialDarkMode: false }
+    AppRootModel { id: rootState; services: Services; initialDarkMode: false }
     function popImmediate() { stack.pop(stack.get(stack.depth - 2), StackView.Immediate) }
     Component { id: stageComponent; StageDetailScreenNew { } }
     Component { id: sectionComponent; SectionDetailScreen { } }
@@ -126,7 +129,7 @@ ApplicationWindow {
     font.family: Theme.fontFamily
     color: Theme.background
 
-    AppRootModel { id: rootState; initialDarkMode: false }
+    AppRootModel { id: rootState; services: Services; initialDarkMode: false }
     function popImmediate() { navigator.pop(navigator.get(navigator.depth - 2), StackView.Immediate) }
     MainScreen { id: main; anchors.fill: parent }
 }
@@ -166,6 +169,7 @@ class Harness
     Harness()
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        pw::Services::registerWith(&m_engine, g_services.get());
         m_engine.loadData(kHarness);
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0));
         if (!m_window)
@@ -301,6 +305,7 @@ class TabsHarness
     TabsHarness()
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        pw::Services::registerWith(&m_engine, g_services.get());
         m_engine.loadData(kTabsHarness);
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0));
         if (!m_window)
@@ -618,14 +623,14 @@ void BM_TextScaleLongSectionAllCardsOpen(benchmark::State &state)
     };
     openAll(screen);
     h.settle();
-    pw::TextScale *scale = pw::TextScale::instance();
+    pw::Settings *scale = g_services->settings();
     const double steps[] = {1.1, 1.2, 1.3, 1.4, 1.3, 1.2, 1.1, 1.0};
     size_t next = 0;
     std::vector<double> walls;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        scale->setScale(steps[next++ % std::size(steps)]);
+        scale->setTextScale(steps[next++ % std::size(steps)]);
         const double wall = h.waitFrame([] { return true; }, timer);
         walls.push_back(wall);
         state.SetIterationTime(wall / 1000.0);
@@ -635,7 +640,7 @@ void BM_TextScaleLongSectionAllCardsOpen(benchmark::State &state)
         state.counters["p50_ms"] = walls.at(walls.size() / 2);
         state.counters["p95_ms"] = walls.at(walls.size() * 95 / 100);
     }
-    scale->setScale(1.0);
+    scale->setTextScale(1.0);
     h.popTo(1);
 }
 
@@ -664,7 +669,9 @@ int main(int argc, char **argv)
     pw::AppFonts::install(QStringLiteral(PATHWEND_FONT_DIR));
 
     QTemporaryDir dataDir;
-    pw::AppContext::install(pw::AppContext::makeLocal(dataDir.path(), QStringLiteral(":/assets")));
+    const auto ctx = pw::AppContext::makeLocal(dataDir.path(), QStringLiteral(":/assets"));
+    pw::AppContext::install(ctx);
+    g_services = std::make_unique<pw::Services>(ctx);
     if (const pw::Status offline = pw::AppContext::current().prefs->setValue(QStringLiteral("api_base_url"), QString());
         !offline)
         qFatal("%s", qPrintable(offline.error()));
@@ -679,5 +686,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     g_tabs.reset();
     g_harness = nullptr;
+    g_services.reset();
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "platform/app_context.h"
 #include "platform/logging.h"
-#include "platform/settings_service.h"
 #include "progress/progress_archive.h"
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
 #include "shell/navigation.h"
+#include "shell/services.h"
 #include "shell/window_placement.h"
 #include "update/update_service.h"
 
@@ -277,9 +277,11 @@ int main(int argc, char *argv[])
     if (const pw::Status cleared = pw::UpdateService::clearDownloads(); !cleared)
         qCWarning(lcApp).noquote() << "Update packages left in the download folder:" << cleared.error();
 
+    // The app's state owners, handed to the view models through the engine.
+    pw::Services services(ctx);
     // The stored theme is read before the first frame, so there is no flash
     // of the other theme.
-    const bool dark = QCoro::waitFor(pw::SettingsService::loadDarkMode());
+    const bool dark = QCoro::waitFor(services.settings()->loadDarkMode());
 
     if (!opts.open.isEmpty()) {
         if (!pw::Navigation::isTour(opts.open)) {
@@ -290,6 +292,7 @@ int main(int argc, char *argv[])
     }
 
     QQmlApplicationEngine engine;
+    pw::Services::registerWith(&engine, &services);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.setInitialProperties({
         {QStringLiteral("initialDarkMode"), dark},
@@ -307,7 +310,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<pw::WindowPlacement> placement;
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         window && opts.screenshot.isEmpty()) {
-        placement = std::make_unique<pw::WindowPlacement>(window, ctx->prefs.get());
+        placement = std::make_unique<pw::WindowPlacement>(window, services.settings());
         placement->restore();
     }
 

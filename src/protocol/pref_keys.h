@@ -22,6 +22,15 @@ inline constexpr char kUpdateLastCheckTs[] = "update_last_check_ts";
 inline constexpr char kUpdateOnlyWifi[] = "update_only_wifi";
 inline constexpr char kUpdateAutoInstall[] = "update_auto_install";
 inline constexpr char kPrayerList[] = "prayer_list";
+// The factor on the reading text; its name begins with "settings", so the
+// sync carries the reader's choice to their other installations.
+inline constexpr char kTextScale[] = "settings_text_scale";
+// Where the window stood ("x,y,width,height,maximised"); this machine only.
+inline constexpr char kWindowGeometry[] = "window_geometry";
+// Where a stored value that cannot be read is kept (the time of keeping
+// follows) before a new one replaces it; outside the synced prefixes.
+inline constexpr char kKeptReadMapPrefix[] = "kept_unreadable_read_map_";
+inline constexpr char kKeptPrayerListPrefix[] = "kept_unreadable_prayer_list_";
 
 // Preference keys that begin with one of these travel with the sync.
 inline constexpr const char *kSyncedPrefixes[] = {"read_map", "bookmark", "settings"};

@@ -9,6 +9,7 @@
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
+#include "shell/services.h"
 #include "protocol/api.h"
 #include "protocol/package_signature.h"
 #include "protocol/pref_keys.h"
@@ -56,9 +57,10 @@ class TestSupport : public QObject
         pw::UpdateService::setup() = pw::UpdateSetup{};
         m_dir = std::make_unique<QTemporaryDir>();
         auto ctx = pw::AppContext::makeLocal(m_dir->path(), pw::AssetPaths::bundleRoot());
-        pw::AppContext::install(ctx);
-        pw::DevotionalService::clearCaches();
+        install(ctx);
     }
+    // The state owners the screens of this run see, over the installed context.
+    pw::Services *services() { return m_services.get(); }
     // A new process on the same data folder and asset bundle: the stores are
     // read again from disk; the clock keeps its time.
     Q_INVOKABLE void restartContext()
@@ -66,8 +68,7 @@ class TestSupport : public QObject
         auto old = pw::AppContext::current();
         auto ctx = pw::AppContext::makeLocal(m_dir->path(), old.assets->root());
         ctx->clock = old.clock;
-        pw::AppContext::install(ctx);
-        pw::DevotionalService::clearCaches();
+        install(ctx);
     }
     Q_INVOKABLE QVariant preference(const QString &key) const { return pw::AppContext::current().prefs->value(key); }
     // A file in this test's data folder, as the file dialog gives it.
@@ -120,8 +121,7 @@ class TestSupport : public QObject
             if (f.open(QIODevice::WriteOnly))
                 f.write(it.value().toString().toUtf8());
         }
-        pw::AppContext::install(pw::AppContext::makeLocal(m_dir->path(), m_assets->path()));
-        pw::DevotionalService::clearCaches();
+        install(pw::AppContext::makeLocal(m_dir->path(), m_assets->path()));
     }
 
     // The table of contents the screens look stages up in, in place of the
@@ -295,6 +295,17 @@ class TestSupport : public QObject
     }
 
   private:
+    // A new context, and new state owners over it.
+    void install(const std::shared_ptr<pw::AppContext> &ctx)
+    {
+        pw::AppContext::install(ctx);
+        if (m_services)
+            m_services->reset(ctx);
+        else
+            m_services = std::make_unique<pw::Services>(ctx);
+        pw::DevotionalService::clearCaches();
+    }
+    std::unique_ptr<pw::Services> m_services;
     static QCoro::Task<QVariantMap> fixedIndex(QVariantMap index) { co_return index; }
 
     static QByteArray updatePackage() { return QByteArray(512 * 1024, 'z'); }
@@ -324,6 +335,7 @@ class Setup : public QObject
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), &m_support);
+        pw::Services::registerWith(engine, m_support.services());
     }
 
   private:

@@ -19,7 +19,6 @@ TestCase {
     function init() {
         testSupport.resetContext()
         testSupport.setPreference("api_base_url", "")
-        TextScale.reload()
     }
 
     function startApp() {
@@ -131,26 +130,26 @@ TestCase {
         const base = body.font.pixelSize
         for (let i = 0; i < 4; ++i)
             press(app, Qt.Key_Equal, Qt.ControlModifier)
-        tryCompare(TextScale, "scale", 1.4)
+        tryCompare(Services.settings, "textScale", 1.4)
         compare(testSupport.preference("settings_text_scale"), 1.4)
         tryCompare(body.font, "pixelSize", Math.round(base * 1.4))
         compare(findChild(section, "textScaleLabel").text, "140%")
         shoot(app, "section_text_1.4")
 
         mouseClick(findChild(section, "textLarger"))
-        tryCompare(TextScale, "scale", 1.5)
+        tryCompare(Services.settings, "textScale", 1.5)
         mouseClick(findChild(section, "textLarger"))
-        tryCompare(TextScale, "scale", 1.6)
+        tryCompare(Services.settings, "textScale", 1.6)
         verify(!findChild(section, "textLarger").enabled)
         // With the reading text holding the keys (a click in it), too.
         mouseClick(body, 10, 10)
         tryVerify(() => body.activeFocus)
         press(app, Qt.Key_0, Qt.ControlModifier)
-        tryCompare(TextScale, "scale", 1.0)
+        tryCompare(Services.settings, "textScale", 1.0)
         compare(testSupport.preference("settings_text_scale"), 1.0)
         for (let i = 0; i < 5; ++i)
             press(app, Qt.Key_Minus, Qt.ControlModifier)
-        tryCompare(TextScale, "scale", 0.85)
+        tryCompare(Services.settings, "textScale", 0.85)
     }
 
     // Arrows walk the home grid and the stage grid, Enter opens, Esc goes

@@ -55,10 +55,11 @@ TestCase {
             font.family: theme.fontFamily
             color: "#FFF5F0EA"
 
-            AppRootModel { id: rootState; initialDarkMode: win.dark }
+            AppRootModel { id: rootState; services: Services; initialDarkMode: win.dark }
             // The section screen's model, opened on the section of the text above.
             SectionDetailModel {
                 id: cardsModel
+                services: Services
                 stageId: "stage_09"
                 sectionId: "9.2"
                 Component.onCompleted: start()
@@ -98,7 +99,7 @@ TestCase {
 
     Component {
         id: modelComponent
-        SectionDetailModel { stageId: "stage_09" }
+        SectionDetailModel { services: Services; stageId: "stage_09" }
     }
     function openModel(sectionId) {
         const m = createTemporaryObject(modelComponent, tc, { sectionId: sectionId })
@@ -253,9 +254,10 @@ TestCase {
             height: 700
             visible: true
             color: "#FFF5F0EA"
-            AppRootModel { id: rootState; initialDarkMode: sw.dark }
+            AppRootModel { id: rootState; services: Services; initialDarkMode: sw.dark }
             SectionDetailModel {
                 id: m
+                services: Services
                 stageId: "stage_09"
                 sectionId: "zhu"
                 Component.onCompleted: start()

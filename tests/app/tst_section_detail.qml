@@ -29,7 +29,7 @@ TestCase {
             font.family: theme.fontFamily
             color: theme.background
 
-            AppRootModel { id: rootState; initialDarkMode: win.dark }
+            AppRootModel { id: rootState; services: Services; initialDarkMode: win.dark }
             ScreenStack {
                 id: stack
                 anchors.fill: parent

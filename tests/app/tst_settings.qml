@@ -76,10 +76,9 @@ TestCase {
         // An unknown frequency shows as daily.
         verify(findText(content, "频率: 每日检查 · 仅WiFi: 关") !== null)
         if (data.dark) {
-            // The switch shows the stored choice: store it as the root does.
+            // The switch shows the settings' choice: store it as the root does.
             app.appRoot.toggleDarkMode(true)
             tryVerify(() => testSupport.secureValue("dark_mode") === "true")
-            screen.model._loadDarkMode()
         }
         tryCompare(findChild(screen, "darkModeSwitch"), "checked", data.dark)
         shoot(app, "settings_" + data.tag)

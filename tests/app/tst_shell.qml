@@ -121,9 +121,9 @@ TestCase {
         compare(app.appRoot.darkMode, false)
         tryVerify(() => Qt.colorEqual(app.color, "#FDF8F3"), 1000)
         compare(testSupport.secureValue("dark_mode"), "true")
-        // PathwendApp.of finds the root state from any item of the window.
-        compare(PathwendApp.of(findChild(app.contentItem, "mainScreen")), app.appRoot)
-        compare(PathwendApp.of(tc), null)
+        // One choice: the root state shows what the settings hold.
+        compare(app.appRoot.services, Services)
+        compare(Services.settings.darkMode, false)
     }
 
     // Screens open by name and id through Navigation, whose owner is the main

@@ -36,7 +36,7 @@ TestCase {
             font.family: theme.fontFamily
             color: theme.background
 
-            AppRootModel { id: rootState; initialDarkMode: win.dark }
+            AppRootModel { id: rootState; services: Services; initialDarkMode: win.dark }
             ScreenStack { id: stack; anchors.fill: parent }
         }
     }
@@ -187,9 +187,10 @@ TestCase {
         shoot(app, "reading_road_home_after_mark")
     }
 
-    // The stopover opens its quiet page; coming back does not reload read ids.
+    // The stopover opens its quiet page; opening it marks nothing.
     function test_stopoverOpens() {
         const o = openStage(false, 1000, 800, "stage_03", stage03)
+        const revision = Services.progress.revision
         const flick = findChild(o.screen, "stageScroll")
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
         wait(50)
@@ -199,7 +200,8 @@ TestCase {
         compare(page.sectionId, "zhu")
         compare(page.displayTitle, "驻足 清点与交还")
         compare(page.model.page, "stopover")
-        verify(!o.screen._reloadOnReturn)
+        compare(Services.progress.revision, revision)
+        compare(o.screen.model.readIds.length, 0)
     }
 
     // No stage file: notes of the entry and the notice, an empty grid, no banner.

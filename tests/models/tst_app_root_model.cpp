@@ -1,7 +1,8 @@
 #include "models/app_root_model.h"
 #include "shell/theme_mode.h"
 #include "platform/app_context.h"
-#include "platform/settings_service.h"
+#include "settings/settings.h"
+#include "shell/services.h"
 
 #include <QCoro/QCoroTask>
 
@@ -16,8 +17,15 @@ class TestAppRootModel : public QObject
     Q_OBJECT
     pw::MemorySecureStore *secure() { return static_cast<pw::MemorySecureStore *>(AppContext::current().secure.get()); }
 
+    std::unique_ptr<pw::Services> m_services;
+
   private Q_SLOTS:
-    void init() { AppContext::install(AppContext::makeLocal()); }
+    void init()
+    {
+        const auto ctx = AppContext::makeLocal();
+        AppContext::install(ctx);
+        m_services = std::make_unique<pw::Services>(ctx);
+    }
 
     void startThemeFromStoredValue_data()
     {
@@ -41,12 +49,14 @@ class TestAppRootModel : public QObject
         // What main reads before the first frame, through the key's owner.
         if (present)
             secure()->values.insert(QStringLiteral("dark_mode"), stored);
-        QCOMPARE(QCoro::waitFor(pw::SettingsService::loadDarkMode()), dark);
+        QCOMPARE(QCoro::waitFor(m_services->settings()->loadDarkMode()), dark);
+        QCOMPARE(m_services->settings()->darkMode(), dark);
     }
 
     void initialFlagIsTakenOnce()
     {
         AppRootModel m;
+        m.setServices(m_services.get());
         m.setInitialDarkMode(true);
         m.setInitialDarkMode(false);
         QVERIFY(m.isDarkMode());
@@ -66,12 +76,13 @@ class TestAppRootModel : public QObject
     {
         QFETCH(bool, failWrites);
         AppRootModel m;
+        m.setServices(m_services.get());
         m.setInitialDarkMode(false);
         secure()->failWrites = failWrites;
         QSignalSpy done(&m, &AppRootModel::toggleFinished);
         m.toggleDarkMode(true);
         QVERIFY(m.isDarkMode());
-        QVERIFY(pw::ThemeMode::instance()->dark());
+        QVERIFY(m_services->themeMode()->dark());
         QTRY_COMPARE(done.count(), 1);
         QCOMPARE(done.at(0).at(0).toBool(), !failWrites);
         QVERIFY(m.isDarkMode());
@@ -79,7 +90,7 @@ class TestAppRootModel : public QObject
 
         m.toggleDarkMode(false);
         QVERIFY(!m.isDarkMode());
-        QVERIFY(!pw::ThemeMode::instance()->dark());
+        QVERIFY(!m_services->themeMode()->dark());
         QTRY_COMPARE(done.count(), 2);
         QCOMPARE(secure()->values.value("dark_mode"), failWrites ? QString() : QStringLiteral("false"));
     }

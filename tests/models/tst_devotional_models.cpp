@@ -2,6 +2,7 @@
 #include "models/devotional_detail_model.h"
 #include "models/devotional_page_model.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ class TestDevotionalModels : public QObject
   private:
     QTemporaryDir m_assets;
     std::shared_ptr<AppContext> m_ctx;
+    std::unique_ptr<pw::Services> m_services;
 
     void writeAsset(const QString &name, const QByteArray &text)
     {
@@ -58,6 +60,7 @@ class TestDevotionalModels : public QObject
         std::static_pointer_cast<TestClock>(m_ctx->clock)->setTimeZone(kZone);
         setNow(kMonday);
         AppContext::install(m_ctx);
+        m_services = std::make_unique<pw::Services>(m_ctx);
         DevotionalService::clearCaches();
     }
 
@@ -180,6 +183,7 @@ class TestDevotionalModels : public QObject
         QFETCH(QString, heading);
         QFETCH(QString, note);
         DevotionalDetailModel m;
+        m.setServices(m_services.get());
         m.setEntry(entry);
         QCOMPARE(m.quotedText(), quoted);
         QCOMPARE(m.reference(), reference);
@@ -196,6 +200,7 @@ class TestDevotionalModels : public QObject
         auto page = shownPage();
         const QString title = page->card().title;
         DevotionalDetailModel detail;
+        detail.setServices(m_services.get());
         QVERIFY(!detail.canComplete());
         detail.start();
         QTRY_COMPARE(detail.load(), DevotionalDetailModel::Load::Shown);
@@ -206,6 +211,7 @@ class TestDevotionalModels : public QObject
         writeAsset("lamps_index.json", "{");
         DevotionalService::clearCaches();
         DevotionalDetailModel broken;
+        broken.setServices(m_services.get());
         broken.start();
         QTRY_COMPARE(broken.load(), DevotionalDetailModel::Load::Failed);
         broken.complete();
@@ -237,6 +243,7 @@ class TestDevotionalModels : public QObject
         QFETCH(QString, title);
         setNow(kMonday.addDays(1)); // the page chose yesterday
         DevotionalDetailModel detail;
+        detail.setServices(m_services.get());
         detail.setEntryId(id);
         detail.start();
         QTRY_VERIFY(detail.load() != DevotionalDetailModel::Load::Loading);
@@ -257,6 +264,7 @@ class TestDevotionalModels : public QObject
         const DevotionalEntryView entry(lampEntry("光。", ""));
         {
             DevotionalDetailModel first;
+            first.setServices(m_services.get());
             first.setEntry(entry);
             QVERIFY(first.canComplete());
             first.complete();
@@ -269,6 +277,7 @@ class TestDevotionalModels : public QObject
         QCOMPARE(prefs.getInt("devotional_days"), 1);
         {
             DevotionalDetailModel second;
+            second.setServices(m_services.get());
             second.setEntry(entry);
             QCOMPARE(second.buttonText(), QStringLiteral("完成今日亮光"));
             second.complete();

@@ -1,5 +1,6 @@
 #include "models/home_page_model.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 
 #include <QCoro/QCoroTimer>
 #include <QRegularExpression>
@@ -26,11 +27,18 @@ pw::TestClock *testClock() { return static_cast<pw::TestClock *>(AppContext::cur
 class TestHomePageModel : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<pw::Services> m_services;
+    // A context and the state owners over it.
+    void use(const std::shared_ptr<AppContext> &ctx)
+    {
+        AppContext::install(ctx);
+        m_services = std::make_unique<pw::Services>(ctx);
+    }
 
   private Q_SLOTS:
     void init()
     {
-        AppContext::install(AppContext::makeLocal());
+        use(AppContext::makeLocal());
         HomePageModel::setIndexLoader({});
     }
     void cleanup() { HomePageModel::setIndexLoader({}); }
@@ -267,6 +275,7 @@ class TestHomePageModel : public QObject
                             .arg(now - 8 * day)));
 
         HomePageModel m;
+        m.setServices(m_services.get());
         QSignalSpy index(&m, &HomePageModel::indexChanged);
         QSignalSpy progress(&m, &HomePageModel::progressChanged);
         QVERIFY(m.loading());
@@ -308,9 +317,10 @@ class TestHomePageModel : public QObject
     void missingIndexGivesEmptyPage()
     {
         QTemporaryDir dir;
-        AppContext::install(AppContext::makeLocal({}, dir.path()));
+        use(AppContext::makeLocal({}, dir.path()));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error loading JSON: "));
         HomePageModel m;
+        m.setServices(m_services.get());
         m.start();
         QTRY_VERIFY(!m.loading());
         QVERIFY(!m.failed());
@@ -329,6 +339,7 @@ class TestHomePageModel : public QObject
             co_return QVariantMap{{"title", 7}, {"subtitle", QVariant::fromValue(nullptr)}, {"stages", "none"}};
         });
         HomePageModel m;
+        m.setServices(m_services.get());
         m.start();
         QTRY_VERIFY(!m.loading());
         QCOMPARE(m.title(), QStringLiteral("Pathwend"));
@@ -342,6 +353,7 @@ class TestHomePageModel : public QObject
             co_return QVariantMap{};
         });
         HomePageModel m;
+        m.setServices(m_services.get());
         m.start();
         QTRY_VERIFY(!m.loading());
         QVERIFY(m.failed());
@@ -360,6 +372,7 @@ class TestHomePageModel : public QObject
             co_return QVariantMap{{"title", "late"}};
         });
         auto *m = new HomePageModel;
+        m->setServices(m_services.get());
         m->start();
         QVERIFY(m->loading());
         delete m;

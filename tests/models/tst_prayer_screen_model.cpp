@@ -1,5 +1,6 @@
 #include "models/prayer_screen_model.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 #include "prayer/prayer_service.h"
 
 #include <QDir>
@@ -20,7 +21,9 @@ class TestPrayerScreenModel : public QObject
         auto ctx = AppContext::makeLocal(m_dir->path());
         std::static_pointer_cast<TestClock>(ctx->clock)->setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
         AppContext::install(ctx);
+        m_services = std::make_unique<pw::Services>(ctx);
     }
+    std::unique_ptr<pw::Services> m_services;
     static QStringList cards(PrayerScreenModel &m)
     {
         QStringList out;
@@ -30,9 +33,10 @@ class TestPrayerScreenModel : public QObject
                        list->index(i).data(PrayerListModel::DateRole).toString());
         return out;
     }
-    static std::unique_ptr<PrayerScreenModel> open()
+    std::unique_ptr<PrayerScreenModel> open()
     {
         auto m = std::make_unique<PrayerScreenModel>();
+        m->setServices(m_services.get());
         m->start();
         [&] { QTRY_COMPARE(m->state(), PrayerScreenModel::State::Ready); }();
         return m;

@@ -1,6 +1,7 @@
 #include "models/profile_page_model.h"
 #include "wait_for.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 #include "progress/access_service.h"
 
 #include <QCoro/QCoroTimer>
@@ -13,8 +14,15 @@ using namespace pw;
 class TestProfilePageModel : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<pw::Services> m_services;
+
   private Q_SLOTS:
-    void init() { AppContext::install(AppContext::makeLocal()); }
+    void init()
+    {
+        const auto ctx = AppContext::makeLocal();
+        AppContext::install(ctx);
+        m_services = std::make_unique<pw::Services>(ctx);
+    }
     void cleanup() { ProfilePageModel::setWeeklyLoader({}); }
 
     // The strip waits for the count; the figures and the name are fixed.
@@ -27,6 +35,7 @@ class TestProfilePageModel : public QObject
             co_return QVariantMap{{"readCount", 3}};
         });
         ProfilePageModel page;
+        page.setServices(m_services.get());
         page.start();
         QCOMPARE(page.state(), ProfilePageModel::State::Loading);
         QCOMPARE(page.name(), QStringLiteral("行者"));
@@ -56,6 +65,7 @@ class TestProfilePageModel : public QObject
         QFETCH(int, count);
         ProfilePageModel::setWeeklyLoader([progress]() -> QCoro::Task<QVariantMap> { co_return progress; });
         ProfilePageModel page;
+        page.setServices(m_services.get());
         page.start();
         QTRY_COMPARE(page.state(), ProfilePageModel::State::Loaded);
         QCOMPARE(page.weeklyCount(), count);
@@ -68,6 +78,7 @@ class TestProfilePageModel : public QObject
             co_return QVariantMap{};
         });
         ProfilePageModel page;
+        page.setServices(m_services.get());
         page.start();
         QTRY_COMPARE(page.state(), ProfilePageModel::State::Loaded);
         QCOMPARE(page.weeklyText(), QStringLiteral("本周已读：0 里路"));
@@ -84,6 +95,7 @@ class TestProfilePageModel : public QObject
                             .arg(now - 604800000)
                             .arg(now - 604800001)));
         ProfilePageModel page;
+        page.setServices(m_services.get());
         page.start();
         QTRY_COMPARE(page.state(), ProfilePageModel::State::Loaded);
         QCOMPARE(page.weeklyText(), QStringLiteral("本周已读：2 里路"));
@@ -102,6 +114,7 @@ class TestProfilePageModel : public QObject
         });
         {
             ProfilePageModel page;
+            page.setServices(m_services.get());
             page.start();
         }
         QTRY_VERIFY(finished);

@@ -3,6 +3,7 @@
 #include "platform/asset_bundle.h"
 #include "models/section_detail_model.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 #include "progress/access_service.h"
 #include "protocol/read_map.h"
 
@@ -90,11 +91,14 @@ class TestSectionDetailModel : public QObject
     }
 
     std::unique_ptr<QTemporaryDir> m_assets;
+    std::unique_ptr<pw::Services> m_services;
 
   private Q_SLOTS:
     void init()
     {
-        AppContext::install(AppContext::makeLocal());
+        const auto ctx = AppContext::makeLocal();
+        AppContext::install(ctx);
+        m_services = std::make_unique<pw::Services>(ctx);
         QVERIFY(AppContext::current().prefs->setValue("api_base_url", QString()));
         SectionDetailModel::setParserForTests({});
     }
@@ -225,6 +229,7 @@ class TestSectionDetailModel : public QObject
         QFETCH(bool, hasCards);
         QFETCH(bool, showRaw);
         SectionDetailModel m;
+        m.setServices(m_services.get());
         QCOMPARE(m.page(), QStringLiteral("loading"));
         open(m, "stage_03", sectionId, record);
         QCOMPARE(m.page(), page);
@@ -236,6 +241,7 @@ class TestSectionDetailModel : public QObject
     void headingUsesRecordWithDisplayTitleFallback()
     {
         SectionDetailModel m;
+        m.setServices(m_services.get());
         open(m, "stage_03", "3.1",
              QVariantMap{{"id", "3.1"}, {"subtitle", "共读"}, {"location", "老城"}, {"content", "正文"}},
              "3.1里 都属耶和华");
@@ -243,6 +249,7 @@ class TestSectionDetailModel : public QObject
         QVERIFY(m.hasSubtitle());
         QCOMPARE(m.subtitle(), QStringLiteral("共读"));
         SectionDetailModel n;
+        n.setServices(m_services.get());
         open(n, "stage_03", "3.1",
              QVariantMap{{"id", "3.1"}, {"title", "都属耶和华"}, {"subtitle", QVariant()}, {"content", "正文"}});
         QCOMPARE(n.headingText(), QStringLiteral("都属耶和华"));
@@ -253,6 +260,7 @@ class TestSectionDetailModel : public QObject
     void cardsCarryTheStagePerspective()
     {
         SectionDetailModel m;
+        m.setServices(m_services.get());
         open(m, "stage_09", "9.1", QVariantMap{{"id", "9.1"}, {"content", "🔦核心视角\n持守本分"}});
         QCOMPARE(m.cards().size(), 1);
         const pw::BlockCardData card = m.cards().constFirst();
@@ -270,6 +278,7 @@ class TestSectionDetailModel : public QObject
         g_debugLines.clear();
         g_previous = qInstallMessageHandler(captureDebug);
         SectionDetailModel m;
+        m.setServices(m_services.get());
         open(m, "stage_03", "3.1", QVariantMap{{"id", "3.1"}, {"content", content}});
         qInstallMessageHandler(g_previous);
 
@@ -287,6 +296,7 @@ class TestSectionDetailModel : public QObject
         g_debugLines.clear();
         g_previous = qInstallMessageHandler(captureDebug);
         SectionDetailModel s;
+        s.setServices(m_services.get());
         open(s, "stage_03", "3.1", QVariantMap{{"id", "3.1"}, {"content", "短"}});
         qInstallMessageHandler(g_previous);
         QVERIFY(g_debugLines.contains(QStringLiteral("Content preview: 短")));
@@ -312,6 +322,7 @@ class TestSectionDetailModel : public QObject
         QFETCH(QString, before);
         QFETCH(QString, after);
         SectionDetailModel m;
+        m.setServices(m_services.get());
         QSignalSpy messages(&m, &SectionDetailModel::message);
         open(m, "stage_03", sectionId, QVariantMap{{"id", sectionId}, {"content", "🔦核心视角\n甲"}});
         QTRY_COMPARE(m.isLast(), last);
@@ -331,6 +342,7 @@ class TestSectionDetailModel : public QObject
     {
         QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.1")));
         SectionDetailModel m;
+        m.setServices(m_services.get());
         open(m, "stage_03", "3.1", QVariantMap{{"id", "3.1"}, {"content", "正文"}});
         QTRY_VERIFY(m.isRead());
         QCOMPARE(m.readMarkText(), QStringLiteral("这一里路，已经走完"));
@@ -340,6 +352,7 @@ class TestSectionDetailModel : public QObject
     void missingStageFileLeavesLastFalse()
     {
         SectionDetailModel m;
+        m.setServices(m_services.get());
         QSignalSpy state(&m, &SectionDetailModel::readStateChanged);
         // Once for the record, once for the read state.
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error loading JSON: "));
@@ -371,6 +384,7 @@ class TestSectionDetailModel : public QObject
         QFETCH(qreal, extent);
         QFETCH(qreal, progress);
         SectionDetailModel m;
+        m.setServices(m_services.get());
         QCOMPARE(m.progress(), 0.0);
         m.updateProgress(25, 100);
         m.updateProgress(offset, extent);

@@ -1,6 +1,8 @@
 #include "fake_server.h"
 #include "wait_for.h"
 #include "models/app_root_model.h"
+#include "settings/settings.h"
+#include "shell/services.h"
 #include "models/main_screen_model.h"
 #include "models/settings_screen_model.h"
 #include "platform/app_context.h"
@@ -43,11 +45,14 @@ class TestSettingsScreenModel : public QObject
         pw::test::must(prefs().setInt("update_last_check_ts", 5));
     }
 
+    std::unique_ptr<pw::Services> m_services;
+
   private Q_SLOTS:
     void init()
     {
         m_ctx = AppContext::makeLocal();
         AppContext::install(m_ctx);
+        m_services = std::make_unique<pw::Services>(m_ctx);
     }
 
     void darkModeLoaded_data()
@@ -66,6 +71,9 @@ class TestSettingsScreenModel : public QObject
         if (stored != "<none>")
             secure().values.insert("dark_mode", stored);
         SettingsScreenModel m;
+        m.setServices(m_services.get());
+        // What main reads once before the first frame; the screen shows the settings' choice.
+        (void)QCoro::waitFor(m_services->settings()->loadDarkMode());
         m.start();
         QTRY_COMPARE(m.darkMode(), dark);
         QTest::qWait(20);
@@ -88,11 +96,14 @@ class TestSettingsScreenModel : public QObject
         QFETCH(bool, failWrites);
         QFETCH(bool, withRoot);
         secure().failWrites = failWrites;
+        // The window's root state, over the same settings (or none).
         AppRootModel root;
+        root.setServices(withRoot ? m_services.get() : nullptr);
         SettingsScreenModel m;
+        m.setServices(m_services.get());
         m.setDisplayed(true);
         QSignalSpy said(&m, &SettingsScreenModel::message);
-        m._toggleDarkMode(true, withRoot ? &root : nullptr);
+        m._toggleDarkMode(true);
         QVERIFY(m.darkMode());
         QCOMPARE(root.isDarkMode(), withRoot);
         if (failWrites)
@@ -103,7 +114,7 @@ class TestSettingsScreenModel : public QObject
             QCOMPARE(said.at(0).at(0).toString(), QStringLiteral("主题设置未能保存，下次启动将恢复原设置"));
         QCOMPARE(root.isDarkMode(), withRoot);
 
-        m._toggleDarkMode(false, withRoot ? &root : nullptr);
+        m._toggleDarkMode(false);
         QVERIFY(!m.darkMode());
         QVERIFY(!root.isDarkMode());
         if (failWrites)
@@ -132,6 +143,7 @@ class TestSettingsScreenModel : public QObject
         if (present)
             pw::test::must(prefs().setString("api_base_url", stored));
         SettingsScreenModel m;
+        m.setServices(m_services.get());
         QCOMPARE(m.serverAddressForEditor(), shown);
     }
 
@@ -162,13 +174,16 @@ class TestSettingsScreenModel : public QObject
         QFETCH(QString, stored);
         QFETCH(QString, message);
         SettingsScreenModel m;
+        m.setServices(m_services.get());
         QSignalSpy spy(&m, &SettingsScreenModel::message);
         m.saveServerAddress(typed);
         QCOMPARE(prefs().getString("api_base_url").value_or("<absent>"), stored);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy[0][0].toString(), message);
         // The next opening of the editor shows what was stored, never the default.
-        QCOMPARE(SettingsScreenModel().serverAddressForEditor(), stored);
+        SettingsScreenModel next;
+        next.setServices(m_services.get());
+        QCOMPARE(next.serverAddressForEditor(), stored);
         QCOMPARE(QCoro::waitFor(AccessService::getApiBase()), stored);
     }
 
@@ -177,6 +192,7 @@ class TestSettingsScreenModel : public QObject
         fillStores();
         const QStringList keys = prefs().keys();
         SettingsScreenModel m;
+        m.setServices(m_services.get());
         QSignalSpy spy(&m, &SettingsScreenModel::message);
         m.confirmLogOut(); // not asked yet: nothing
         QCOMPARE(prefs().keys(), keys);
@@ -195,6 +211,7 @@ class TestSettingsScreenModel : public QObject
         fillStores();
         const auto secureBefore = secure().values;
         SettingsScreenModel m;
+        m.setServices(m_services.get());
         QSignalSpy spy(&m, &SettingsScreenModel::message);
         m.requestLogOut();
         QVERIFY(!m.logOutConfirmText().isEmpty());
@@ -219,6 +236,7 @@ class TestSettingsScreenModel : public QObject
         pw::test::must(prefs().setString("update_frequency", "hourly"));
         pw::test::must(prefs().setBool("update_only_wifi", false));
         SettingsScreenModel m;
+        m.setServices(m_services.get());
         QSignalSpy spy(&m, &SettingsScreenModel::message);
         m.start();
         QCOMPARE(m.updateRowSubtitle(), QStringLiteral("频率: 每日检查 · 仅WiFi: 关"));
@@ -335,6 +353,8 @@ class TestSettingsScreenModel : public QObject
         pw::test::must(prefs().setString("api_base_url", offline ? QString() : server.baseUrl()));
 
         SettingsScreenModel m;
+
+        m.setServices(m_services.get());
         QSignalSpy spy(&m, &SettingsScreenModel::message);
         m._manualCheckUpdate();
         QTRY_VERIFY(!m.checking());
@@ -375,6 +395,8 @@ class TestSettingsScreenModel : public QObject
         QCOMPARE(offered.size(), 0);
 
         SettingsScreenModel m;
+
+        m.setServices(m_services.get());
         QVERIFY(m.updatedByPackageManager());
         QCOMPARE(m.updateRowSubtitle(), QStringLiteral("此版本由系统软件包管理器更新"));
     }
@@ -391,6 +413,7 @@ class TestSettingsScreenModel : public QObject
         pw::test::must(prefs().setString("api_base_url", server.baseUrl()));
         auto *opener = static_cast<RecordingUrlOpener *>(m_ctx->urlOpener.get());
         SettingsScreenModel m;
+        m.setServices(m_services.get());
         m._manualCheckUpdate();
         QTRY_VERIFY(m.offerVisible());
         m.acceptOffer();
@@ -432,6 +455,7 @@ class TestSettingsScreenModel : public QObject
         auto *opener = static_cast<RecordingUrlOpener *>(m_ctx->urlOpener.get());
         opener->result = handlerWorks;
         SettingsScreenModel m;
+        m.setServices(m_services.get());
         QSignalSpy spy(&m, &SettingsScreenModel::message);
         m._openUpdateUrl(url);
         QCOMPARE(opener->opened.size(), handed ? 1 : 0);
@@ -455,6 +479,8 @@ class TestSettingsScreenModel : public QObject
         const QStringList keys = prefs().keys();
 
         SettingsScreenModel m;
+
+        m.setServices(m_services.get());
         m.setCacheFolders({downloads, cache});
         QSignalSpy spy(&m, &SettingsScreenModel::message);
         m.clearCache();

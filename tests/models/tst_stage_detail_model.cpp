@@ -2,6 +2,7 @@
 #include "models/stage_detail_model.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
+#include "shell/services.h"
 
 #include <QCoro/QCoroTask>
 #include <QColor>
@@ -54,11 +55,14 @@ QStringList ids(const QList<QVariantMap> &records)
 class TestStageDetailModel : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<pw::Services> m_services;
 
   private Q_SLOTS:
     void init()
     {
-        AppContext::install(AppContext::makeLocal());
+        const auto ctx = AppContext::makeLocal();
+        AppContext::install(ctx);
+        m_services = std::make_unique<pw::Services>(ctx);
         QVERIFY(AppContext::current().prefs->setValue("api_base_url", QString()));
         pw::HomePageModel::setIndexLoader({});
     }
@@ -300,6 +304,7 @@ class TestStageDetailModel : public QObject
                                                                                   {"guide", "指引"},
                                                                                   {"privacy_notes", "隐私"}}});
         StageDetailModel m;
+        m.setServices(m_services.get());
         m.setStageId("stage_03");
         QVERIFY(m.loading());
         m.start();
@@ -327,11 +332,12 @@ class TestStageDetailModel : public QObject
         QVERIFY(!readOf("3.3"));
         QCOMPARE(m.sections().constLast().toMap().value("id").toString(), QStringLiteral("3.xingzhe"));
 
-        QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.3")));
-        QVERIFY(!readOf("3.3"));
+        // A mark written to the store by anyone (here the progress rules
+        // themselves, as a sync or an import would) shows without a reload.
         QSignalSpy changed(&m, &StageDetailModel::sectionsChanged);
-        m.reloadReadIds();
-        QTRY_VERIFY(changed.count() > 0);
+        QVERIFY(!readOf("3.3"));
+        QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "3.3")));
+        QCOMPARE(changed.count(), 1);
         QVERIFY(readOf("3.3"));
     }
 
@@ -341,6 +347,7 @@ class TestStageDetailModel : public QObject
     {
         useIndex({QVariantMap{{"id", "stage_99"}, {"stage_persp", "甲"}, {"intro", "乙"}, {"guide", "指引"}}});
         StageDetailModel m;
+        m.setServices(m_services.get());
         m.setStageId("stage_99");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error loading JSON: "));
         m.start();
@@ -358,6 +365,7 @@ class TestStageDetailModel : public QObject
     void bundledStageWithoutStopoverDerivesOne()
     {
         StageDetailModel m;
+        m.setServices(m_services.get());
         useIndex({QVariantMap{{"id", "stage_22"}}});
         m.setStageId("stage_22");
         m.start();

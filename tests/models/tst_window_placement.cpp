@@ -1,5 +1,7 @@
 #include "platform/preferences_store.h"
+#include "platform/app_context.h"
 #include "reading/reader_prefs.h"
+#include "settings/settings.h"
 #include "shell/window_placement.h"
 
 #include <QGuiApplication>
@@ -16,11 +18,13 @@ class TestWindowPlacement : public QObject
   private Q_SLOTS:
     void restoresAndKeepsThePlace()
     {
-        PreferencesStore prefs;
+        const auto ctx = pw::AppContext::makeLocal();
+        pw::Settings settings(ctx);
+        PreferencesStore &prefs = *ctx->prefs;
         QVERIFY(prefs.setString(ReaderPrefs::windowKey(), "40,50,700,600,0").ok());
         QQuickWindow window;
         window.setMinimumSize(QSize(420, 560));
-        WindowPlacement placement(&window, &prefs);
+        WindowPlacement placement(&window, &settings);
         placement.restore();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -35,11 +39,13 @@ class TestWindowPlacement : public QObject
     // keeps the size only.
     void heldToTheWindowAndTheScreens()
     {
-        PreferencesStore prefs;
+        const auto ctx = pw::AppContext::makeLocal();
+        pw::Settings settings(ctx);
+        PreferencesStore &prefs = *ctx->prefs;
         QVERIFY(prefs.setString(ReaderPrefs::windowKey(), "-90000,-90000,100,100,0").ok());
         QQuickWindow window;
         window.setMinimumSize(QSize(420, 560));
-        WindowPlacement placement(&window, &prefs);
+        WindowPlacement placement(&window, &settings);
         placement.restore();
         QCOMPARE(window.size(), QSize(420, 560));
         QVERIFY(window.position() != QPoint(-90000, -90000));
@@ -50,10 +56,12 @@ class TestWindowPlacement : public QObject
     // what is stored while maximised is not checked here).
     void maximisedComesBackMaximised()
     {
-        PreferencesStore prefs;
+        const auto ctx = pw::AppContext::makeLocal();
+        pw::Settings settings(ctx);
+        PreferencesStore &prefs = *ctx->prefs;
         QVERIFY(prefs.setString(ReaderPrefs::windowKey(), "40,50,700,600,1").ok());
         QQuickWindow window;
-        WindowPlacement placement(&window, &prefs);
+        WindowPlacement placement(&window, &settings);
         placement.restore();
         QVERIFY(window.windowStates() & Qt::WindowMaximized);
         QCOMPARE(window.geometry(), QRect(40, 50, 700, 600));

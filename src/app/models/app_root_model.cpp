@@ -1,32 +1,61 @@
 #include "app_root_model.h"
 
-#include "platform/settings_service.h"
-#include "shell/theme_mode.h"
+#include "settings/settings.h"
+#include "shell/services.h"
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
-#include <QQuickItem>
-#include <QQuickWindow>
 
 namespace pw {
 
 AppRootModel::AppRootModel(QObject *parent) : QObject(parent) {}
 
+void AppRootModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (services) {
+        const auto follow = [this] {
+            if (Settings *s = m_services ? m_services->settings() : nullptr)
+                connect(s, &Settings::darkModeChanged, this, &AppRootModel::darkModeChanged, Qt::UniqueConnection);
+            Q_EMIT darkModeChanged();
+        };
+        connect(services, &Services::ownersChanged, this, follow);
+        follow();
+    }
+    Q_EMIT servicesChanged();
+    applyInitial();
+}
+
+bool AppRootModel::isDarkMode() const
+{
+    return m_services && m_services->settings() ? m_services->settings()->darkMode() : m_initial.value_or(false);
+}
+
 void AppRootModel::setInitialDarkMode(bool dark)
 {
-    if (m_initialised)
+    if (m_initialised || m_initial)
+        return;
+    m_initial = dark;
+    applyInitial();
+}
+
+void AppRootModel::componentComplete() { applyInitial(); }
+
+void AppRootModel::applyInitial()
+{
+    // QML may set the flag before the services: it is taken once both are there.
+    if (m_initialised || !m_initial || !m_services)
         return;
     m_initialised = true;
-    ThemeMode::instance()->set(dark, false);
-    if (m_isDarkMode != dark) {
-        m_isDarkMode = dark;
-        Q_EMIT darkModeChanged();
-    }
+    m_services->settings()->takeStartDarkMode(*m_initial);
 }
 
 bool AppRootModel::darkFlagFromStored(const QString *stored)
 {
-    return SettingsService::darkFlagFromStored(stored ? std::optional<QString>(*stored) : std::nullopt);
+    return Settings::darkFlagFromStored(stored ? std::optional<QString>(*stored) : std::nullopt);
 }
 
 void AppRootModel::toggleDarkMode(bool value)
@@ -36,27 +65,9 @@ void AppRootModel::toggleDarkMode(bool value)
 
 QCoro::Task<Status> AppRootModel::switchDarkMode(bool value)
 {
-    // Themed first, stored after: a slow or refusing store never leaves the
-    // switch saying one theme while the app shows the other, and two quick
-    // toggles end in the last one's theme whatever order the writes end in.
-    if (m_isDarkMode != value) {
-        ThemeMode::instance()->set(value, true);
-        m_isDarkMode = value;
-        Q_EMIT darkModeChanged();
-    }
-    co_return co_await SettingsService::saveDarkMode(value);
-}
-
-QObject *PathwendAppLookup::of(QObject *item) const
-{
-    QQuickWindow *window = nullptr;
-    if (auto *qi = qobject_cast<QQuickItem *>(item))
-        window = qi->window();
-    else
-        window = qobject_cast<QQuickWindow *>(item);
-    if (!window)
-        return nullptr;
-    return window->property("appRoot").value<QObject *>();
+    if (!m_services)
+        co_return Status::failure(QStringLiteral("no settings"));
+    co_return co_await m_services->settings()->setDarkMode(value);
 }
 
 } // namespace pw

@@ -1,24 +1,32 @@
 #pragma once
 
+#include "shell/services.h"
 #include "theme_table.h"
 
 #include "platform/result.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace pw {
 
-// State of the application root: the light/dark choice and the two themes.
-// The choice changes only through toggleDarkMode (or switchDarkMode), which
-// re-themes the app at once and then stores the choice. The theme follows
-// the reader's switch also when the secure store refuses the write: the
+// State of the application root: the reader's light/dark choice as the
+// window shows it, and the two themes. The choice is held by the settings
+// (`Settings.darkMode`, its one owner); this takes the one a window starts
+// with and hands on the reader's switch (toggleDarkMode or switchDarkMode),
+// which re-themes the app at once and then stores the choice. The theme
+// follows the switch also when the secure store refuses the write: the
 // choice then lasts for this run, and the caller says so.
-class AppRootModel : public QObject
+class AppRootModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(bool initialDarkMode READ isDarkMode WRITE setInitialDarkMode NOTIFY darkModeChanged)
     Q_PROPERTY(bool darkMode READ isDarkMode NOTIFY darkModeChanged)
     Q_PROPERTY(pw::ThemeTable theme READ theme NOTIFY darkModeChanged)
@@ -28,11 +36,14 @@ class AppRootModel : public QObject
   public:
     explicit AppRootModel(QObject *parent = nullptr);
 
-    bool isDarkMode() const { return m_isDarkMode; }
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
+    bool isDarkMode() const;
     // Taken once, when the root is created; later writes are ignored.
     void setInitialDarkMode(bool dark);
 
-    ThemeTable theme() const { return m_isDarkMode ? darkTheme() : lightTheme(); }
+    ThemeTable theme() const { return isDarkMode() ? darkTheme() : lightTheme(); }
     static ThemeTable lightTheme() { return ThemeTable::lightTheme(); }
     static ThemeTable darkTheme() { return ThemeTable::darkTheme(); }
     static int themeAnimationMs() { return 200; }
@@ -44,26 +55,20 @@ class AppRootModel : public QObject
     // toggleDarkMode with the write's result.
     QCoro::Task<Status> switchDarkMode(bool value);
 
+    void classBegin() override {}
+    void componentComplete() override;
+
   Q_SIGNALS:
+    void servicesChanged();
     void darkModeChanged();
     // Emitted when a toggle's write has finished (stored or refused).
     void toggleFinished(bool stored);
 
   private:
-    bool m_isDarkMode = false;
+    void applyInitial();
+    QPointer<Services> m_services;
+    std::optional<bool> m_initial; // given, not yet taken
     bool m_initialised = false;
-};
-
-// `PathwendApp.of(item)`: the root state of the window that holds `item`, or
-// null when there is none.
-class PathwendAppLookup : public QObject
-{
-    Q_OBJECT
-    QML_NAMED_ELEMENT(PathwendApp)
-    QML_SINGLETON
-  public:
-    using QObject::QObject;
-    Q_INVOKABLE QObject *of(QObject *item) const;
 };
 
 } // namespace pw

@@ -1,6 +1,8 @@
 #include "devotional_detail_model.h"
 
+#include "devotional/devotional_progress.h"
 #include "devotional/devotional_service.h"
+#include "shell/services.h"
 #include "platform/logging.h"
 
 #include <QPointer>
@@ -79,22 +81,17 @@ QString DevotionalDetailModel::buttonText() const
 
 void DevotionalDetailModel::complete()
 {
-    if (!canComplete())
+    if (!canComplete() || !m_services)
         return;
     m_state = State::Completing;
     Q_EMIT stateChanged();
-    // The write is not tied to this object: it finishes even if the screen
-    // has closed, and only then is the screen (if still there) updated.
-    [](QPointer<DevotionalDetailModel> self) -> QCoro::Task<void> {
-        const Status saved = co_await UserService::incrementDevotionalDays();
-        if (!saved)
-            qCWarning(lcApp).noquote() << "Devotional completed, but the count was not saved:" << saved.error();
-        if (!self)
-            co_return;
-        // A failed save keeps the new count for this run, so the day counts as done.
-        self->m_state = State::Completed;
-        Q_EMIT self->stateChanged();
-    }(QPointer<DevotionalDetailModel>(this));
+    // The devotional's owner counts the day and announces it.
+    const Status saved = m_services->devotional()->completeDay();
+    if (!saved)
+        qCWarning(lcApp).noquote() << "Devotional completed, but the count was not saved:" << saved.error();
+    // A failed save keeps the new count for this run, so the day counts as done.
+    m_state = State::Completed;
+    Q_EMIT stateChanged();
 }
 
 } // namespace pw

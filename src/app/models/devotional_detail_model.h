@@ -1,8 +1,10 @@
 #pragma once
 
+#include "shell/services.h"
 #include "devotional_entry_view.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,6 +20,8 @@ class DevotionalDetailModel : public QObject
     // The entry to show. Left unset, start() loads the entry `entryId` names
     // (the one the page showed, whatever the day is by now); without an id
     // it asks for today's entry.
+    // The state owners; a completed day goes through the devotional's owner.
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(pw::DevotionalEntryView entry READ entry WRITE setEntry NOTIFY entryChanged)
     Q_PROPERTY(QString entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(Load load READ load NOTIFY entryChanged)
@@ -73,16 +77,27 @@ class DevotionalDetailModel : public QObject
     QString buttonText() const;
     bool canComplete() const { return m_state == State::Open && m_load == Load::Shown; }
 
-    // The button: writes the counter (also when the screen closes meanwhile),
-    // then shows the screen completed if it is still open.
+    Services *services() const { return m_services; }
+    void setServices(Services *services)
+    {
+        if (m_services == services)
+            return;
+        m_services = services;
+        Q_EMIT servicesChanged();
+    }
+
+    // The button: counts the day through the devotional's owner, then shows
+    // the screen completed.
     Q_INVOKABLE void complete();
 
   Q_SIGNALS:
+    void servicesChanged();
     void entryChanged();
     void entryIdChanged();
     void stateChanged();
 
   private:
+    QPointer<Services> m_services;
     DevotionalEntryView m_entry;
     QString m_entryId;
     Load m_load = Load::Loading;

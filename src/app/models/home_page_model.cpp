@@ -4,9 +4,9 @@
 #include "content/content_record.h"
 #include "content/content_service.h"
 #include "content/stage_ids.h"
-#include "platform/app_context.h"
 #include "platform/result.h"
-#include "progress/access_service.h"
+#include "progress/reading_progress.h"
+#include "shell/services.h"
 #include "progress/read_stats.h"
 
 #include <algorithm>
@@ -75,13 +75,30 @@ void HomePageModel::start()
         return;
     m_started = true;
     _loadIndexData();
-    _loadProgress();
+    follow();
 }
 
-void HomePageModel::reloadProgress()
+void HomePageModel::setServices(Services *services)
 {
-    if (m_started)
-        _loadProgress();
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (services)
+        connect(services, &Services::ownersChanged, this, [this] { follow(); });
+    Q_EMIT servicesChanged();
+    follow();
+}
+
+void HomePageModel::follow()
+{
+    disconnect(m_followed);
+    if (!m_started || !m_services)
+        return;
+    m_followed =
+        connect(m_services->progress(), &ReadingProgress::statisticsChanged, this, &HomePageModel::_loadProgress);
+    _loadProgress();
 }
 
 namespace {
@@ -132,15 +149,12 @@ void HomePageModel::applyIndex(const QVariantMap &index)
 
 void HomePageModel::_loadProgress()
 {
-    QCoro::connect(AccessService::localSnapshot(), this, [this](const LocalSnapshot &snapshot) {
-        QCoro::connect(AccessService::getWeeklyProgress(), this,
-                       [this, map = snapshot.readMap](const QVariantMap &weekly) {
-                           m_progress = progressRecord(map, weekly.value(QStringLiteral("readCount")).toInt(),
-                                                       *AppContext::current().clock);
-                           m_progressReady = true;
-                           Q_EMIT progressChanged();
-                       });
-    });
+    const ReadingProgress *progress = m_services ? m_services->progress() : nullptr;
+    if (!progress)
+        return;
+    m_progress = progressRecord(progress->readMap(), progress->weeklyReadCount(), progress->clock());
+    m_progressReady = true;
+    Q_EMIT progressChanged();
 }
 
 QString HomePageModel::stageCountText() const

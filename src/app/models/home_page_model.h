@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/services.h"
 #include "card_records.h"
 #include "platform/clock.h"
 #include "protocol/read_map.h"
@@ -7,6 +8,7 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -34,6 +36,8 @@ class HomePageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners; the banner follows the reading progress's changes.
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY indexChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY indexChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY indexChanged)
@@ -55,11 +59,13 @@ class HomePageModel : public QObject
   public:
     explicit HomePageModel(QObject *parent = nullptr);
 
-    // Start-up hook: starts the index and progress loads. Runs once.
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
+    // Start-up hook: starts the index load and reads the progress, then
+    // follows every change of it (a mark on a screen pushed over the page,
+    // a sync, an import). Runs once.
     Q_INVOKABLE void start();
-    // The page is shown again after a screen pushed over it closed: the
-    // reader may have marked sections meanwhile, so the banner is rebuilt.
-    Q_INVOKABLE void reloadProgress();
 
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
@@ -123,6 +129,7 @@ class HomePageModel : public QObject
     static QVariantMap stageEntry(const QVariantMap &index, const QString &stageId);
 
   Q_SIGNALS:
+    void servicesChanged();
     void indexChanged();
     void progressChanged();
     void gridChanged();
@@ -132,6 +139,9 @@ class HomePageModel : public QObject
     void _loadProgress();
     void applyIndex(const QVariantMap &index);
 
+    void follow();
+    QPointer<Services> m_services;
+    QMetaObject::Connection m_followed;
     bool m_started = false;
     bool m_loading = true;
     bool m_failed = false;

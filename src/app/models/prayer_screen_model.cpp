@@ -1,7 +1,8 @@
 #include "prayer_screen_model.h"
 
 #include "platform/logging.h"
-#include "prayer/prayer_service.h"
+#include "prayer/prayer_list.h"
+#include "shell/services.h"
 
 #include <QPointer>
 
@@ -81,19 +82,46 @@ QHash<int, QByteArray> PrayerPillModel::roleNames() const { return {{LabelRole, 
 
 PrayerScreenModel::PrayerScreenModel(QObject *parent) : QObject(parent) {}
 
+void PrayerScreenModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (services)
+        connect(services, &Services::ownersChanged, this, [this] { follow(); });
+    Q_EMIT servicesChanged();
+    follow();
+}
+
+void PrayerScreenModel::follow()
+{
+    disconnect(m_followed);
+    if (!m_started || !m_services)
+        return;
+    // The list follows the stored one (an import of a progress file); a
+    // prayer added here is already in it.
+    m_followed = connect(m_services->prayers(), &PrayerList::changed, this, [this] {
+        if (!m_submitting)
+            load();
+    });
+    load();
+}
+
+void PrayerScreenModel::load()
+{
+    m_prayers.reset(m_services->prayers()->all());
+    m_state = State::Ready;
+    Q_EMIT stateChanged();
+}
+
 void PrayerScreenModel::start()
 {
     if (m_started)
         return;
     m_started = true;
-    [](QPointer<PrayerScreenModel> self) -> QCoro::Task<void> {
-        const QList<Prayer> all = co_await PrayerService::load();
-        if (!self)
-            co_return;
-        self->m_prayers.reset(all);
-        self->m_state = State::Ready;
-        Q_EMIT self->stateChanged();
-    }(QPointer<PrayerScreenModel>(this));
+    follow();
 }
 
 void PrayerScreenModel::setError(const QString &text)
@@ -108,25 +136,20 @@ void PrayerScreenModel::clearError() { setError({}); }
 
 void PrayerScreenModel::submit(const QString &title, const QString &content)
 {
-    if (m_submitting)
+    if (m_submitting || !m_services)
         return;
     m_submitting = true;
-    // The prayer is kept even when the screen closes before the write ends.
-    [](QPointer<PrayerScreenModel> self, QString title, QString content) -> QCoro::Task<void> {
-        const auto added = co_await PrayerService::add(title, content);
-        if (!self)
-            co_return;
-        self->m_submitting = false;
-        if (!added) {
-            qCWarning(lcApp).noquote() << "Prayer not added:" << added.error();
-            self->setError(saveFailedText());
-            co_return;
-        }
-        self->setError({});
-        if (added.value())
-            self->m_prayers.append(*added.value());
-        Q_EMIT self->closeSheet();
-    }(QPointer<PrayerScreenModel>(this), title, content);
+    const auto added = m_services->prayers()->add(title, content);
+    m_submitting = false;
+    if (!added) {
+        qCWarning(lcApp).noquote() << "Prayer not added:" << added.error();
+        setError(saveFailedText());
+        return;
+    }
+    setError({});
+    if (added.value())
+        m_prayers.append(*added.value());
+    Q_EMIT closeSheet();
 }
 
 } // namespace pw

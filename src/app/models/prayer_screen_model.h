@@ -1,10 +1,12 @@
 #pragma once
 
+#include "shell/services.h"
 #include "prayer/prayer.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -68,6 +70,8 @@ class PrayerScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners; the list follows the reader's prayers.
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(pw::PrayerListModel *prayers READ prayers CONSTANT)
     Q_PROPERTY(pw::PrayerPillModel *pills READ pills CONSTANT)
@@ -82,7 +86,10 @@ class PrayerScreenModel : public QObject
 
     explicit PrayerScreenModel(QObject *parent = nullptr);
 
-    // Start-up hook: loads the list once.
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
+    // Start-up hook: loads the list, then follows the stored one.
     Q_INVOKABLE void start();
     // "提交祷告": a prayer with a non-empty title (trimmed) is added and kept;
     // an empty title adds nothing. `closeSheet` follows, except when the
@@ -100,12 +107,17 @@ class PrayerScreenModel : public QObject
     static QString saveFailedText() { return QStringLiteral("保存失败，请稍后再试"); }
 
   Q_SIGNALS:
+    void servicesChanged();
     void stateChanged();
     void errorTextChanged();
     void closeSheet();
 
   private:
     void setError(const QString &text);
+    void follow();
+    void load();
+    QPointer<Services> m_services;
+    QMetaObject::Connection m_followed;
 
     bool m_started = false;
     bool m_submitting = false;

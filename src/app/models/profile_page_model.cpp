@@ -1,7 +1,8 @@
 #include "profile_page_model.h"
 
 #include "platform/logging.h"
-#include "progress/access_service.h"
+#include "progress/reading_progress.h"
+#include "shell/services.h"
 
 #include <QPointer>
 #include <exception>
@@ -16,11 +17,12 @@ ProfilePageModel::WeeklyLoader &weeklyLoader()
     return loader;
 }
 
-QCoro::Task<QVariantMap> loadWeekly()
+QCoro::Task<QVariantMap> loadWeekly(QPointer<Services> services)
 {
     if (weeklyLoader())
         co_return co_await weeklyLoader()();
-    co_return co_await AccessService::getWeeklyProgress();
+    co_return QVariantMap{
+        {QStringLiteral("readCount"), services && services->progress() ? services->progress()->weeklyReadCount() : 0}};
 }
 
 struct Stat
@@ -110,20 +112,46 @@ int ProfilePageModel::readCountOf(const QVariantMap &progress)
     }
 }
 
+void ProfilePageModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (services)
+        connect(services, &Services::ownersChanged, this, [this] { follow(); });
+    Q_EMIT servicesChanged();
+    follow();
+}
+
+void ProfilePageModel::follow()
+{
+    disconnect(m_followed);
+    if (!m_started || !m_services)
+        return;
+    // The week's count follows the reader's progress (a sync, an import).
+    m_followed =
+        connect(m_services->progress(), &ReadingProgress::statisticsChanged, this, &ProfilePageModel::_loadProfile);
+}
+
 void ProfilePageModel::start()
 {
     if (m_started)
         return;
     m_started = true;
+    follow();
     _loadProfile();
 }
 
 void ProfilePageModel::_loadProfile()
 {
-    [](QPointer<ProfilePageModel> self) -> QCoro::Task<void> {
+    // The owners are taken before the wait (g++ 12 destroys a temporary of a
+    // ?: inside a co_await expression twice).
+    [](QPointer<ProfilePageModel> self, QPointer<Services> services) -> QCoro::Task<void> {
         int count = 0;
         try {
-            count = readCountOf(co_await loadWeekly());
+            count = readCountOf(co_await loadWeekly(services));
         } catch (const std::exception &e) {
             qCDebug(lcApp) << "Weekly progress not loaded:" << e.what();
         }
@@ -132,7 +160,7 @@ void ProfilePageModel::_loadProfile()
         self->m_weekly = count;
         self->m_state = State::Loaded;
         Q_EMIT self->stateChanged();
-    }(QPointer<ProfilePageModel>(this));
+    }(QPointer<ProfilePageModel>(this), m_services);
 }
 
 } // namespace pw

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "shell/services.h"
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -55,6 +57,8 @@ class ProfilePageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners; the week's count follows the reading progress.
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(int weeklyCount READ weeklyCount NOTIFY stateChanged)
     Q_PROPERTY(QString weeklyText READ weeklyText NOTIFY stateChanged)
@@ -71,7 +75,10 @@ class ProfilePageModel : public QObject
 
     explicit ProfilePageModel(QObject *parent = nullptr);
 
-    // Start-up hook: loads this week's count once; not awaited.
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
+    // Start-up hook: loads this week's count, then follows its changes; not awaited.
     Q_INVOKABLE void start();
 
     State state() const { return m_state; }
@@ -91,10 +98,14 @@ class ProfilePageModel : public QObject
     static void setWeeklyLoader(WeeklyLoader loader);
 
   Q_SIGNALS:
+    void servicesChanged();
     void stateChanged();
 
   private:
     void _loadProfile();
+    void follow();
+    QPointer<Services> m_services;
+    QMetaObject::Connection m_followed;
 
     bool m_started = false;
     State m_state = State::Loading;

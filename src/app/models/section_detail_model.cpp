@@ -4,7 +4,8 @@
 #include "content/content_record.h"
 #include "content/content_service.h"
 #include "content/stage_ids.h"
-#include "progress/access_service.h"
+#include "progress/reading_progress.h"
+#include "shell/services.h"
 #include "stage_detail_model.h"
 
 #include <QCoro/QCoroTask>
@@ -138,6 +139,14 @@ QString SectionDetailModel::subtitle() const { return textOr(record(), QStringLi
 
 // ---- loads ----
 
+void SectionDetailModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
 void SectionDetailModel::start()
 {
     if (m_started)
@@ -225,10 +234,10 @@ struct ReadState
     bool last = false;
 };
 
-QCoro::Task<ReadState> loadReadState(QString stageId, QString sectionId)
+QCoro::Task<ReadState> loadReadState(bool read, QString stageId, QString sectionId)
 {
     ReadState state;
-    state.read = co_await AccessService::_wasReadEver(stageId, sectionId);
+    state.read = read;
     const QVariantMap stage = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
     state.last = SectionDetailModel::isLastNumberedSection(stage, sectionId);
     co_return state;
@@ -237,7 +246,8 @@ QCoro::Task<ReadState> loadReadState(QString stageId, QString sectionId)
 
 void SectionDetailModel::_loadReadState()
 {
-    QCoro::connect(loadReadState(m_stageId, m_sectionId), this, [this](const ReadState &state) {
+    const bool read = m_services && m_services->progress()->wasReadEver(m_stageId, m_sectionId);
+    QCoro::connect(loadReadState(read, m_stageId, m_sectionId), this, [this](const ReadState &state) {
         // A mark made meanwhile by the button stays: read never goes back.
         m_read = m_read || state.read;
         m_last = state.last;
@@ -247,12 +257,12 @@ void SectionDetailModel::_loadReadState()
 
 void SectionDetailModel::_markCurrentRead()
 {
-    if (m_marking)
+    if (m_marking || !m_services)
         return;
     m_marking = true;
     // markRead completes once the mark is stored; the server report runs on
     // without holding the pill back.
-    QCoro::connect(AccessService::markRead(m_stageId, m_sectionId), this, [this](const Status &stored) {
+    QCoro::connect(m_services->progress()->markRead(m_stageId, m_sectionId), this, [this](const Status &stored) {
         m_marking = false;
         if (!stored) {
             // The button stays: the reader can try again once there is room.

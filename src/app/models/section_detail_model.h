@@ -1,9 +1,11 @@
 #pragma once
 
+#include "shell/services.h"
 #include "card_pieces.h"
 #include "content/section_parser.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -18,6 +20,9 @@ class SectionDetailModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners; a mark goes through the reading progress, which
+    // announces it to the stage grid and the home banner.
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QString stageId READ stageId WRITE setStageId NOTIFY inputChanged)
     Q_PROPERTY(QString sectionId READ sectionId WRITE setSectionId NOTIFY inputChanged)
     // The bar's title: given by whoever has it at hand, otherwise the one the
@@ -61,6 +66,9 @@ class SectionDetailModel : public QObject
     Q_ENUM(Page)
 
     using QObject::QObject;
+
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
 
     QString stageId() const { return m_stageId; }
     void setStageId(const QString &v);
@@ -113,6 +121,7 @@ class SectionDetailModel : public QObject
     static void setParserForTests(Parser parser);
 
   Q_SIGNALS:
+    void servicesChanged();
     void inputChanged();
     void contentChanged();
     void readStateChanged();
@@ -129,6 +138,7 @@ class SectionDetailModel : public QObject
     QVariantMap record() const { return m_record.value_or(QVariantMap{}); }
     bool hasRecord() const { return m_record.has_value(); }
 
+    QPointer<Services> m_services;
     QString m_stageId;
     QString m_sectionId;
     QString m_displayTitle;

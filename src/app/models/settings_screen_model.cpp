@@ -1,7 +1,7 @@
 #include "settings_screen_model.h"
-#include "platform/settings_service.h"
 
-#include "app_root_model.h"
+#include "settings/settings.h"
+#include "shell/services.h"
 
 #include "protocol/pref_keys.h"
 #include "platform/app_context.h"
@@ -18,10 +18,6 @@
 
 namespace pw {
 
-namespace {
-const QString kApiBaseKey = QLatin1String(keys::kApiBaseUrl);
-} // namespace
-
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
     : QObject(parent), m_cache(CacheFolders::forThisProgram(UpdateService::downloadDir()))
 {
@@ -34,11 +30,47 @@ QString SettingsScreenModel::logOutConfirmText()
     return QStringLiteral("退出登录将清除本机保存的阅读记录、服务器地址和更新设置，清除后无法恢复。");
 }
 
-void SettingsScreenModel::start()
+void SettingsScreenModel::setServices(Services *services)
 {
-    _loadDarkMode();
-    _loadUpdateSettings();
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (services)
+        connect(services, &Services::ownersChanged, this, [this] { follow(); });
+    Q_EMIT servicesChanged();
+    follow();
 }
+
+void SettingsScreenModel::follow()
+{
+    for (const auto &c : std::exchange(m_followed, {}))
+        disconnect(c);
+    if (Settings *s = settings()) {
+        // The screen shows the one choice there is, whoever changes it.
+        m_followed = {
+            connect(s, &Settings::darkModeChanged, this, &SettingsScreenModel::darkModeChanged),
+            connect(s, &Settings::updateFrequencyChanged, this, &SettingsScreenModel::updateSettingsChanged),
+            connect(s, &Settings::updateOnlyWifiChanged, this, &SettingsScreenModel::updateSettingsChanged),
+        };
+    }
+    Q_EMIT darkModeChanged();
+    Q_EMIT updateSettingsChanged();
+}
+
+Settings *SettingsScreenModel::settings() const { return m_services ? m_services->settings() : nullptr; }
+
+bool SettingsScreenModel::darkMode() const { return settings() && settings()->darkMode(); }
+
+QString SettingsScreenModel::frequency() const
+{
+    return settings() ? settings()->updateFrequency() : QStringLiteral("daily");
+}
+
+bool SettingsScreenModel::onlyWifi() const { return !settings() || settings()->updateOnlyWifi(); }
+
+void SettingsScreenModel::start() {}
 
 void SettingsScreenModel::setDisplayed(bool on)
 {
@@ -94,23 +126,18 @@ QString SettingsScreenModel::updateRowSubtitle() const
 {
     if (updatedByPackageManager())
         return QStringLiteral("此版本由系统软件包管理器更新");
-    return QStringLiteral("频率: ") + frequencyRowLabel(m_frequency) + QStringLiteral(" · 仅WiFi: ") +
-           (m_onlyWifi ? QStringLiteral("开") : QStringLiteral("关"));
-}
-
-void SettingsScreenModel::_loadUpdateSettings()
-{
-    m_frequency = UpdateService::getFrequency();
-    m_onlyWifi = UpdateService::getOnlyWifi();
-    Q_EMIT updateSettingsChanged();
+    return QStringLiteral("频率: ") + frequencyRowLabel(frequency()) + QStringLiteral(" · 仅WiFi: ") +
+           (onlyWifi() ? QStringLiteral("开") : QStringLiteral("关"));
 }
 
 void SettingsScreenModel::_showUpdateSettings()
 {
     // Fresh copies each time: a cancelled dialog leaves nothing behind.
-    m_draftFrequency = UpdateService::getFrequency();
-    m_draftOnlyWifi = UpdateService::getOnlyWifi();
-    m_draftAutoInstall = UpdateService::getAutoInstall();
+    if (!settings())
+        return;
+    m_draftFrequency = settings()->updateFrequency();
+    m_draftOnlyWifi = settings()->updateOnlyWifi();
+    m_draftAutoInstall = settings()->updateAutoInstall();
     m_updateDialog = m_displayed;
     Q_EMIT updateDialogChanged();
 }
@@ -149,16 +176,15 @@ void SettingsScreenModel::cancelUpdateSettings()
 
 void SettingsScreenModel::saveUpdateSettings()
 {
-    if (!m_updateDialog)
+    if (!m_updateDialog || !settings())
         return;
     m_updateDialog = false;
     Q_EMIT updateDialogChanged();
     // Stored as the dialog shows it: an unknown frequency nobody changed
     // is written back as it was.
-    const Status a = UpdateService::setFrequency(m_draftFrequency);
-    const Status b = UpdateService::setOnlyWifi(m_draftOnlyWifi);
-    const Status c = UpdateService::setAutoInstall(m_draftAutoInstall);
-    _loadUpdateSettings();
+    const Status a = settings()->setUpdateFrequency(m_draftFrequency);
+    const Status b = settings()->setUpdateOnlyWifi(m_draftOnlyWifi);
+    const Status c = settings()->setUpdateAutoInstall(m_draftAutoInstall);
     if (!a || !b || !c) {
         qCDebug(lcApp).noquote() << "Update settings not saved:" << (a ? b ? c.error() : b.error() : a.error());
         say(QStringLiteral("更新设置未能保存，请重试"));
@@ -238,45 +264,32 @@ void SettingsScreenModel::_openUpdateUrl(const QString &url)
         say(QStringLiteral("打开下载链接失败"));
 }
 
-void SettingsScreenModel::setDarkMode(bool on)
+void SettingsScreenModel::_toggleDarkMode(bool value)
 {
-    if (m_darkMode == on)
+    // The switch shows the reader's choice at once and the app re-themes
+    // with it (the settings hold the one choice), then it is stored. A
+    // refused write keeps the theme for this run and says that the next
+    // start goes back.
+    if (!settings())
         return;
-    m_darkMode = on;
-    Q_EMIT darkModeChanged();
-}
-
-void SettingsScreenModel::_loadDarkMode()
-{
-    QCoro::connect(SettingsService::loadDarkMode(), this, [this](bool dark) { setDarkMode(dark); });
-}
-
-void SettingsScreenModel::_toggleDarkMode(bool value, QObject *root)
-{
-    // The switch shows the reader's choice at once and the app root re-themes
-    // the app with it, then stores it; without a root the choice is only
-    // stored, for the next start. A refused write keeps the theme for this
-    // run and says that the next start goes back.
-    setDarkMode(value);
-    auto *app = qobject_cast<AppRootModel *>(root);
-    QCoro::connect(app ? app->switchDarkMode(value) : SettingsService::saveDarkMode(value), this,
-                   [this](const Status &stored) {
-                       if (!stored)
-                           say(themeNotSavedText());
-                   });
+    QCoro::connect(settings()->setDarkMode(value), this, [this](const Status &stored) {
+        if (!stored)
+            say(themeNotSavedText());
+    });
 }
 
 QString SettingsScreenModel::serverAddressForEditor() const
 {
     // A value of another type than text counts as none stored, as for every server call.
-    const auto stored = AppContext::current().prefs->getString(kApiBaseKey);
-    return stored ? *stored : AccessService::defaultApiBase();
+    return settings() ? settings()->apiBaseUrl() : AccessService::defaultApiBase();
 }
 
 void SettingsScreenModel::saveServerAddress(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    if (const Status saved = AppContext::current().prefs->setString(kApiBaseKey, trimmed); !saved) {
+    const Status saved =
+        settings() ? settings()->setApiBaseUrl(trimmed) : Status::failure(QStringLiteral("no settings"));
+    if (!saved) {
         // Not "saved" when it was not: the reader keeps the old address.
         qCDebug(lcApp).noquote() << "Server address not saved:" << saved.error();
         say(QStringLiteral("服务器地址未能保存，请重试"));

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "shell/services.h"
 #include "platform/cache_folders.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
+class Settings;
 
 // One choice of the update frequency: the stored value and the dialog's label.
 struct FrequencyChoice
@@ -31,6 +34,8 @@ class SettingsScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners: the dark switch and the update row show the settings.
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
     Q_PROPERTY(bool logOutConfirmVisible READ logOutConfirmVisible NOTIFY logOutConfirmVisibleChanged)
     Q_PROPERTY(QString logOutConfirmTitle READ logOutConfirmTitle CONSTANT)
@@ -58,7 +63,11 @@ class SettingsScreenModel : public QObject
   public:
     explicit SettingsScreenModel(QObject *parent = nullptr);
 
-    bool darkMode() const { return m_darkMode; }
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
+    // The reader's choice as the settings hold it.
+    bool darkMode() const;
     bool logOutConfirmVisible() const { return m_confirmLogOut; }
     static QString logOutConfirmTitle();
     static QString logOutConfirmText();
@@ -68,8 +77,8 @@ class SettingsScreenModel : public QObject
     bool displayed() const { return m_displayed; }
     void setDisplayed(bool on);
 
-    QString frequency() const { return m_frequency; }
-    bool onlyWifi() const { return m_onlyWifi; }
+    QString frequency() const;
+    bool onlyWifi() const;
     QString updateRowSubtitle() const;
     static bool updatedByPackageManager();
     // "即时检查", "每日检查", ...: an unknown value shows as "每日检查".
@@ -91,14 +100,11 @@ class SettingsScreenModel : public QObject
     QString offerText() const { return m_offerText; }
     QString offerUrl() const { return m_offerUrl; }
 
-    // Start-up hook: loads the dark-mode switch from the stored theme choice.
+    // Start-up hook (the screen reads everything through the settings).
     Q_INVOKABLE void start();
-    Q_INVOKABLE void _loadDarkMode();
-    Q_INVOKABLE void _loadUpdateSettings();
-    // The switch: shows the choice and hands it to the app root (`root`, the
-    // window's AppRootModel; may be null), which re-themes the app and stores
-    // it (without a root it is only stored). A refused write is said.
-    Q_INVOKABLE void _toggleDarkMode(bool value, QObject *root);
+    // The switch: the settings take the choice (the app re-themes at once)
+    // and store it. A refused write is said.
+    Q_INVOKABLE void _toggleDarkMode(bool value);
 
     // The text the address field starts with: the stored address (the empty
     // text too), or the default server when none is stored.
@@ -135,6 +141,7 @@ class SettingsScreenModel : public QObject
     void setCacheFolders(CacheFolders folders) { m_cache = std::move(folders); }
 
   Q_SIGNALS:
+    void servicesChanged();
     void message(const QString &text);
     void darkModeChanged();
     void logOutConfirmVisibleChanged();
@@ -146,15 +153,15 @@ class SettingsScreenModel : public QObject
 
   private:
     void setConfirmVisible(bool on);
-    void setDarkMode(bool on);
+    void follow();
+    Settings *settings() const;
     void say(const QString &text);
     void setOfferVisible(bool on);
 
-    bool m_darkMode = false;
+    QPointer<Services> m_services;
+    QList<QMetaObject::Connection> m_followed;
     bool m_confirmLogOut = false;
     bool m_displayed = true;
-    QString m_frequency = QStringLiteral("daily");
-    bool m_onlyWifi = true;
     bool m_updateDialog = false;
     QString m_draftFrequency;
     bool m_draftOnlyWifi = true;

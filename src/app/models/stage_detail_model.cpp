@@ -5,7 +5,8 @@
 #include "content/section_parser.h"
 #include "content/stage_ids.h"
 #include "home_page_model.h"
-#include "progress/access_service.h"
+#include "progress/reading_progress.h"
+#include "shell/services.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -297,9 +298,33 @@ QStringList StageDetailModel::readIdList() const
     return ids;
 }
 
+void StageDetailModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (services)
+        connect(services, &Services::ownersChanged, this, [this] { follow(); });
+    Q_EMIT servicesChanged();
+    follow();
+}
+
 void StageDetailModel::start()
 {
+    m_started = true;
     _loadStageData();
+    follow();
+}
+
+void StageDetailModel::follow()
+{
+    disconnect(m_followed);
+    if (!m_started || !m_services)
+        return;
+    m_followed =
+        connect(m_services->progress(), &ReadingProgress::statisticsChanged, this, &StageDetailModel::_loadReadIds);
     _loadReadIds();
 }
 
@@ -341,10 +366,10 @@ void StageDetailModel::_loadStageData()
 
 void StageDetailModel::_loadReadIds()
 {
-    QCoro::connect(AccessService::readEverSections(m_stageId), this, [this](const QSet<QString> &ids) {
-        m_readIds = ids;
-        refreshSectionCards();
-    });
+    if (!m_services)
+        return;
+    m_readIds = m_services->progress()->readEverSections(m_stageId);
+    refreshSectionCards();
 }
 
 } // namespace pw

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "shell/services.h"
 #include "card_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -28,6 +30,8 @@ class StageDetailModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners; the read marks follow the reading progress's changes.
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QString stageId READ stageId WRITE setStageId NOTIFY inputChanged)
     // The stage's title in the table of contents, once its entry is looked up.
     Q_PROPERTY(QString title READ title NOTIFY inputChanged)
@@ -84,11 +88,13 @@ class StageDetailModel : public QObject
     StayCardData stay() const { return StayCardData::fromMap(stopover()); }
     QStringList readIdList() const;
 
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
     // Start-up: the stage's entry in the table of contents with the stage
-    // file, and the read ids, are loaded at once, neither waiting for the other.
+    // file is loaded, and the read ids are read and then follow every change
+    // of the reader's progress (a mark on the section screen, a sync).
     Q_INVOKABLE void start();
-    // Runs again when a section opened from the grid closes.
-    Q_INVOKABLE void reloadReadIds() { _loadReadIds(); }
 
     // Grid geometry for the width available to the grid.
     static int gridColumns(qreal availableWidth);
@@ -127,11 +133,16 @@ class StageDetailModel : public QObject
     static std::optional<FoundSection> findSection(const QVariantMap &stageRecord, const QString &sectionId);
 
   Q_SIGNALS:
+    void servicesChanged();
     void inputChanged();
     void contentChanged();
     void sectionsChanged();
 
   private:
+    void follow();
+    QPointer<Services> m_services;
+    QMetaObject::Connection m_followed;
+    bool m_started = false;
     void _loadStageData();
     void _loadReadIds();
     void refreshSectionCards();

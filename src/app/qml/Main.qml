@@ -24,6 +24,7 @@ ApplicationWindow {
 
     AppRootModel {
         id: rootState
+        services: Services
         initialDarkMode: window.initialDarkMode
     }
 

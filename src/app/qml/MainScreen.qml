@@ -99,7 +99,7 @@ Item {
             objectName: "tabsPage"
             property bool covered: false
             StackView.onDeactivated: covered = true
-            // Back from a pushed screen: the tab page may refresh what it shows.
+            // Back from a pushed screen: the tab page takes the keys back.
             StackView.onActivated: {
                 const page = pageLoader.item as TabPage
                 if (covered && page)

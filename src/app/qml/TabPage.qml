@@ -4,7 +4,7 @@ import QtQuick.Controls
 
 // A page of one of the main screen's tabs.
 Page {
-    // A screen pushed over the tabs has closed: the page may refresh what it
-    // shows (the home page recounts the reader's marks).
+    // A screen pushed over the tabs has closed: the page takes the keys back.
+    // (What it shows follows the state owners' signals; nothing is reloaded.)
     signal shownAgain()
 }

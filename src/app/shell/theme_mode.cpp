@@ -1,20 +1,33 @@
 #include "theme_mode.h"
 
+#include "services.h"
+#include "settings/settings.h"
+
 #include <QJSEngine>
 
 namespace pw {
 
-ThemeMode *ThemeMode::instance()
+ThemeMode::ThemeMode(QObject *parent) : QObject(parent) {}
+
+ThemeMode *ThemeMode::create(QQmlEngine *engine, QJSEngine *)
 {
-    static ThemeMode *mode = new ThemeMode;
+    Services *services = Services::of(engine);
+    Q_ASSERT_X(services, "ThemeMode::create", "no services registered with this engine");
+    ThemeMode *mode = services->themeMode();
+    QJSEngine::setObjectOwnership(mode, QJSEngine::CppOwnership);
     return mode;
 }
 
-ThemeMode *ThemeMode::create(QQmlEngine *, QJSEngine *)
+void ThemeMode::follow(Settings *settings)
 {
-    ThemeMode *mode = instance();
-    QJSEngine::setObjectOwnership(mode, QJSEngine::CppOwnership);
-    return mode;
+    if (m_settings)
+        disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = settings;
+    if (!settings)
+        return;
+    connect(settings, &Settings::darkModeChanged, this,
+            [this] { set(m_settings->darkMode(), m_settings->darkModeSwitched()); });
+    set(settings->darkMode(), false);
 }
 
 void ThemeMode::set(bool dark, bool animated)

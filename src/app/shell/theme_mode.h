@@ -3,6 +3,7 @@
 #include "models/theme_table.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -10,9 +11,12 @@ class QJSEngine;
 
 namespace pw {
 
-// `ThemeMode` in QML: the light/dark choice the Theme singleton shows, one per
-// process. Only the root state (AppRootModel) sets it: at start without an
-// animation, on the reader's switch with the 200 ms blend.
+class Settings;
+
+// `ThemeMode` in QML: what the Theme singleton shows of the reader's
+// light/dark choice. The choice itself has one owner, `Settings.darkMode`;
+// this follows it, and says whether a change is to be animated (the reader's
+// switch blends over 200 ms; the theme a window starts with does not).
 class ThemeMode : public QObject
 {
     Q_OBJECT
@@ -25,22 +29,27 @@ class ThemeMode : public QObject
     Q_PROPERTY(pw::ThemeTable lightTable READ lightTable CONSTANT)
     Q_PROPERTY(pw::ThemeTable darkTable READ darkTable CONSTANT)
   public:
-    static ThemeMode *instance();
-    static ThemeMode *create(QQmlEngine *, QJSEngine *);
+    // Made by Services only (QML takes a default-constructible singleton's
+    // own instance before its factory, so there is no default).
+    explicit ThemeMode(QObject *parent);
+    // The instance of the Services registered with `engine`.
+    static ThemeMode *create(QQmlEngine *engine, QJSEngine *);
 
     bool dark() const { return m_dark; }
     bool animated() const { return m_animated; }
     static ThemeTable lightTable() { return ThemeTable::lightTheme(); }
     static ThemeTable darkTable() { return ThemeTable::darkTheme(); }
-    void set(bool dark, bool animated);
+
+    // Follows `settings` from now on, taking its choice without an animation.
+    void follow(Settings *settings);
 
   Q_SIGNALS:
     void darkChanged();
     void animatedChanged();
 
   private:
-    // One per process, made by instance(); QML gets it through create().
-    ThemeMode() = default;
+    void set(bool dark, bool animated);
+    QPointer<Settings> m_settings;
     bool m_dark = false;
     bool m_animated = false;
 };

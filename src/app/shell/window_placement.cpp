@@ -3,6 +3,7 @@
 #include "platform/logging.h"
 #include "platform/preferences_store.h"
 #include "reading/reader_prefs.h"
+#include "settings/settings.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -10,8 +11,8 @@
 
 namespace pw {
 
-WindowPlacement::WindowPlacement(QQuickWindow *window, PreferencesStore *prefs, QObject *parent)
-    : QObject(parent), m_window(window), m_prefs(prefs)
+WindowPlacement::WindowPlacement(QQuickWindow *window, Settings *settings, QObject *parent)
+    : QObject(parent), m_window(window), m_settings(settings)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(400);
@@ -27,9 +28,9 @@ WindowPlacement::WindowPlacement(QQuickWindow *window, PreferencesStore *prefs, 
 
 void WindowPlacement::restore()
 {
-    if (!m_window || !m_prefs)
+    if (!m_window || !m_settings)
         return;
-    const auto stored = ReaderPrefs::window(*m_prefs);
+    const auto stored = m_settings->window();
     if (!stored)
         return;
     QRect rect = stored->normal;
@@ -50,19 +51,19 @@ void WindowPlacement::restore()
 void WindowPlacement::save()
 {
     m_settle.stop();
-    if (!m_window || !m_prefs || !m_window->isVisible())
+    if (!m_window || !m_settings || !m_window->isVisible())
         return;
     const bool maximised = m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     ReaderPrefs::Window w;
     w.maximised = maximised;
     // While maximised the place to return to is the one stored before.
     if (maximised) {
-        const auto before = ReaderPrefs::window(*m_prefs);
+        const auto before = m_settings->window();
         w.normal = before ? before->normal : QRect(m_window->position(), QSize(1000, 800));
     } else {
         w.normal = m_window->geometry();
     }
-    if (const Status saved = ReaderPrefs::setWindow(*m_prefs, w); !saved)
+    if (const Status saved = m_settings->setWindow(w); !saved)
         qCDebug(lcApp).noquote() << "Window place not saved:" << saved.error();
 }
 

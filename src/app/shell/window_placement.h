@@ -8,17 +8,17 @@ class QQuickWindow;
 
 namespace pw {
 
-class PreferencesStore;
+class Settings;
 
 // Puts the window where the reader left it (size, position, maximised) and
 // keeps its place as it changes, in a key of this machine only (see
-// ReaderPrefs::windowKey). A place that no screen shows any more is dropped
+// Settings::window). A place that no screen shows any more is dropped
 // for the size alone, held to the screen.
 class WindowPlacement : public QObject
 {
     Q_OBJECT
   public:
-    WindowPlacement(QQuickWindow *window, PreferencesStore *prefs, QObject *parent = nullptr);
+    WindowPlacement(QQuickWindow *window, Settings *settings, QObject *parent = nullptr);
 
     void restore();
     // Stores the place now (also done 400 ms after the last move and at exit).
@@ -26,7 +26,7 @@ class WindowPlacement : public QObject
 
   private:
     QPointer<QQuickWindow> m_window;
-    QPointer<PreferencesStore> m_prefs;
+    QPointer<Settings> m_settings;
     QTimer m_settle;
 };
 

@@ -221,13 +221,18 @@ QCoro::Task<Result<QMap<QString, QVariantMap>>> DevotionalService::_loadStages()
 
 QCoro::Task<Status> UserService::incrementDevotionalDays()
 {
-    PreferencesStore &prefs = *AppContext::current().prefs;
+    co_return incrementDevotionalDaysIn(AppContext::current());
+}
+
+Status UserService::incrementDevotionalDaysIn(AppContext &ctx)
+{
+    PreferencesStore &prefs = *ctx.prefs;
     const qint64 days = prefs.getInt(kDaysKey).value_or(0);
     if (!prefs.setInt(kDaysKey, days + 1)) {
         qCWarning(lcDevotional) << "\"devotional_days\" not saved; the new count is kept for this run";
-        co_return Status::failure(QStringLiteral("devotional_days not saved"));
+        return Status::failure(QStringLiteral("devotional_days not saved"));
     }
-    co_return Status::success();
+    return Status::success();
 }
 
 } // namespace pw

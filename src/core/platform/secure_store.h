@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include "protocol/pref_keys.h"
 #include "result.h"
 
 #include <QCoro/QCoroTask>
@@ -67,7 +68,7 @@ class KeychainSecureStore final : public QObject, public SecureStore
     {
         QString service = QStringLiteral("Pathwend");
         QString fallbackFile; // empty: no file fallback, memory only
-        QSet<QString> fileKeys = {QStringLiteral("dark_mode"), QStringLiteral("device_id")};
+        QSet<QString> fileKeys = {QLatin1String(keys::kDarkMode), QLatin1String(keys::kDeviceId)};
         int jobTimeoutMs = 3000;
         int probeTimeoutMs = 2000;
     };

@@ -14,7 +14,7 @@ namespace {
 const QString kKey = QLatin1String(keys::kPrayerList);
 // Same rule as the read map: outside the "read_map", "bookmark" and
 // "settings" prefixes, so the sync never sends it.
-const QString kKeptPrefix = QStringLiteral("kept_unreadable_prayer_list_");
+const QString kKeptPrefix = QLatin1String(keys::kKeptPrayerListPrefix);
 
 const char *const kFields[] = {"id", "title", "content", "category", "status", "date"};
 
@@ -101,25 +101,31 @@ QByteArray PrayerService::encode(const QList<Prayer> &prayers)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-QCoro::Task<QList<Prayer>> PrayerService::load()
+QCoro::Task<QList<Prayer>> PrayerService::load() { co_return loadIn(AppContext::current()); }
+
+QList<Prayer> PrayerService::loadIn(const AppContext &ctx)
 {
     bool unreadable = false;
     QList<Prayer> all = fixedPrayers();
-    all.append(storedPrayers(*AppContext::current().prefs, &unreadable));
+    all.append(storedPrayers(*ctx.prefs, &unreadable));
     if (unreadable)
         qCWarning(lcPrayer) << "Stored prayer list unreadable; shown without it until the next prayer is added";
-    co_return all;
+    return all;
 }
 
 QCoro::Task<Result<std::optional<Prayer>>> PrayerService::add(QString title, QString content)
 {
+    co_return addIn(AppContext::current(), title, content);
+}
+
+Result<std::optional<Prayer>> PrayerService::addIn(AppContext &ctx, QString title, const QString &content)
+{
     using R = Result<std::optional<Prayer>>;
     title = title.trimmed();
     if (title.isEmpty())
-        co_return R::success(std::nullopt);
+        return R::success(std::nullopt);
 
     // Read, change and write with no wait in between: one writer at a time.
-    AppContext &ctx = AppContext::current();
     PreferencesStore &prefs = *ctx.prefs;
     bool unreadable = false;
     QList<Prayer> stored = storedPrayers(prefs, &unreadable);
@@ -131,7 +137,7 @@ QCoro::Task<Result<std::optional<Prayer>>> PrayerService::add(QString title, QSt
         if (!prefs.setValue(keep, prefs.value(kKey))) {
             // Never overwrite what could not be kept aside on disk.
             qCWarning(lcPrayer).noquote() << "Unreadable prayer list could not be kept under" << keep;
-            co_return R::failure(QStringLiteral("the unreadable prayer list could not be kept aside"));
+            return R::failure(QStringLiteral("the unreadable prayer list could not be kept aside"));
         }
         qCWarning(lcPrayer).noquote() << "Unreadable prayer list kept under" << keep << "before writing a new one";
     }
@@ -150,9 +156,9 @@ QCoro::Task<Result<std::optional<Prayer>>> PrayerService::add(QString title, QSt
         else
             (void)prefs.remove(kKey);
         qCWarning(lcPrayer) << "Prayer list not saved; the prayer was not added";
-        co_return R::failure(QStringLiteral("the prayer list could not be saved"));
+        return R::failure(QStringLiteral("the prayer list could not be saved"));
     }
-    co_return R::success(std::move(prayer));
+    return R::success(std::move(prayer));
 }
 
 } // namespace pw

@@ -10,6 +10,8 @@
 
 namespace pw {
 
+struct AppContext;
+
 // The reader's prayer list: three fixed sample prayers, then the prayers the
 // reader added, kept in the preferences store under "prayer_list" (a key the
 // sync does not carry) as a compact JSON list of records with text values.
@@ -25,12 +27,14 @@ class PrayerService
 
     // The fixed prayers, then the added ones, in the order they were added.
     static QCoro::Task<QList<Prayer>> load();
+    static QList<Prayer> loadIn(const AppContext &ctx);
 
     // Adds an active prayer dated today (local date) with the next id at the
     // end of the list. `title` and `content` are trimmed; an empty title adds
     // nothing (nullopt, no write). A failed save is reported and leaves the
     // list as it was.
     static QCoro::Task<Result<std::optional<Prayer>>> add(QString title, QString content);
+    static Result<std::optional<Prayer>> addIn(AppContext &ctx, QString title, const QString &content);
 
     static const QList<Prayer> &fixedPrayers();
 

@@ -32,7 +32,7 @@ const QString kReadMapKey = QLatin1String(keys::kReadMap);
 // Where an unreadable read map is kept before a new mark replaces it. The
 // prefix keeps it out of the sync, which carries "read_map*", "bookmark*"
 // and "settings*" keys.
-const QString kKeptReadMapPrefix = QStringLiteral("kept_unreadable_read_map_");
+const QString kKeptReadMapPrefix = QLatin1String(keys::kKeptReadMapPrefix);
 
 const QString kLoginPaths[] = {QLatin1String(api::kDeviceLoginPath), QLatin1String(api::kDevLoginPath)};
 const QString kReadReportPath = QLatin1String(api::kContentReadPath);
@@ -230,19 +230,25 @@ QCoro::Task<void> AccessService::refreshSession()
 
 // ---- read progress ----
 
-ReadMap AccessService::readMapNow()
+ReadMap AccessService::readMapNow() { return readMapIn(*AppContext::current().prefs); }
+
+ReadMap AccessService::readMapIn(const PreferencesStore &prefs)
 {
     bool unreadable = false;
-    return decodeStored(*AppContext::current().prefs, &unreadable);
+    return decodeStored(prefs, &unreadable);
 }
 
 QCoro::Task<ReadMap> AccessService::_readMap() { co_return readMapNow(); }
 
 Status AccessService::changeReadMap(const std::function<bool(ReadMap &)> &change)
 {
+    return changeReadMap(AppContext::current(), change);
+}
+
+Status AccessService::changeReadMap(AppContext &ctx, const std::function<bool(ReadMap &)> &change)
+{
     // Read, change and write with no wait in between, so a change can never
     // interleave with another writer of the map on the event loop.
-    AppContext &ctx = AppContext::current();
     PreferencesStore &prefs = *ctx.prefs;
     bool unreadable = false;
     ReadMap map = decodeStored(prefs, &unreadable);
@@ -272,9 +278,14 @@ Status AccessService::changeReadMap(const std::function<bool(ReadMap &)> &change
 
 QCoro::Task<Status> AccessService::_markReadLocal(QString stageId, QString sectionId)
 {
-    const qint64 now = AppContext::current().clock->nowMs();
+    co_return markReadLocal(AppContext::current(), stageId, sectionId);
+}
+
+Status AccessService::markReadLocal(AppContext &ctx, const QString &stageId, const QString &sectionId)
+{
+    const qint64 now = ctx.clock->nowMs();
     const QString key = ReadMap::keyFor(stageId, sectionId);
-    co_return changeReadMap([&](ReadMap &map) {
+    return changeReadMap(ctx, [&](ReadMap &map) {
         map.mark(key, now);
         return true;
     });
@@ -307,8 +318,15 @@ QCoro::Task<void> AccessService::_reportRead(QString apiBase, QString stageId, Q
 QCoro::Task<Status> AccessService::markRead(QString stageId, QString sectionId)
 {
     const Status stored = co_await _markReadLocal(stageId, sectionId);
-    if (!stored)
-        co_return stored;
+    if (stored) {
+        auto report = reportInBackground(stageId, sectionId);
+        Q_UNUSED(report);
+    }
+    co_return stored;
+}
+
+QCoro::Task<void> AccessService::reportInBackground(QString stageId, QString sectionId)
+{
     const QString base = co_await getApiBase();
     if (!base.isEmpty()) {
         // Not awaited: the reader sees the mark now, and a slow or silent
@@ -316,7 +334,6 @@ QCoro::Task<Status> AccessService::markRead(QString stageId, QString sectionId)
         auto report = _reportRead(base, stageId, sectionId);
         Q_UNUSED(report);
     }
-    co_return stored;
 }
 
 QCoro::Task<QSet<QString>> AccessService::readEverSections(QString stageId)

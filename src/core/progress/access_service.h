@@ -12,6 +12,9 @@
 
 namespace pw {
 
+struct AppContext;
+class PreferencesStore;
+
 // What the home page reads of the progress store in one go.
 struct LocalSnapshot
 {
@@ -72,10 +75,16 @@ class AccessService
     // was not stored.
     static QCoro::Task<Status> markRead(QString stageId, QString sectionId);
     static QCoro::Task<Status> _markReadLocal(QString stageId, QString sectionId);
+    // The mark itself in the store of `ctx`, synchronously.
+    static Status markReadLocal(AppContext &ctx, const QString &stageId, const QString &sectionId);
+    // The server report of a stored mark when a server is configured; not
+    // awaited by markRead (the mark is kept whatever the server says).
+    static QCoro::Task<void> reportInBackground(QString stageId, QString sectionId);
     // The one writer of "read_map": reads the stored map, lets `change` alter
     // it (answering whether it did) and writes it back at once. A stored map
     // that cannot be read is first kept aside under its own key, never lost.
     static Status changeReadMap(const std::function<bool(ReadMap &)> &change);
+    static Status changeReadMap(AppContext &ctx, const std::function<bool(ReadMap &)> &change);
     // The server report of one mark; markRead starts it without waiting.
     static QCoro::Task<void> _reportRead(QString apiBase, QString stageId, QString sectionId);
     // Reports started by markRead that have not finished yet.
@@ -92,6 +101,7 @@ class AccessService
 
     // The synchronous core of _readMap (no waits), for callers already on the loop.
     static ReadMap readMapNow();
+    static ReadMap readMapIn(const PreferencesStore &prefs);
 };
 
 } // namespace pw

@@ -29,12 +29,12 @@ const QString kNotOurs = QStringLiteral("not a progress file of this app: ");
 constexpr qsizetype kMaxKeyChars = 256;
 
 const QString kReadMapKey = QString::fromLatin1(keys::kReadMap);
-const QString kKeptReadMapPrefix = QStringLiteral("kept_unreadable_read_map_");
-const QString kDaysKey = QStringLiteral("devotional_days");
+const QString kKeptReadMapPrefix = QString::fromLatin1(keys::kKeptReadMapPrefix);
+const QString kDaysKey = QString::fromLatin1(keys::kDevotionalDays);
 // Pointer and the local date it was last moved on, one pair per list.
 const QString kPointerPairs[2][2] = {
-    {QStringLiteral("devotional_ptr"), QStringLiteral("devotional_date")},
-    {QStringLiteral("devotional_sun_ptr"), QStringLiteral("devotional_sun_date")},
+    {QString::fromLatin1(keys::kDevotionalPtr), QString::fromLatin1(keys::kDevotionalDate)},
+    {QString::fromLatin1(keys::kDevotionalSunPtr), QString::fromLatin1(keys::kDevotionalSunDate)},
 };
 
 Result<ImportReport> notOurs(const QString &why) { return Result<ImportReport>::failure(kNotOurs + why); }

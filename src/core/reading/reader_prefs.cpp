@@ -1,6 +1,7 @@
 #include "reader_prefs.h"
 
 #include "platform/preferences_store.h"
+#include "protocol/pref_keys.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -10,13 +11,13 @@ namespace pw {
 
 const QString &ReaderPrefs::textScaleKey()
 {
-    static const QString key = QStringLiteral("settings_text_scale");
+    static const QString key = QLatin1String(keys::kTextScale);
     return key;
 }
 
 const QString &ReaderPrefs::windowKey()
 {
-    static const QString key = QStringLiteral("window_geometry");
+    static const QString key = QLatin1String(keys::kWindowGeometry);
     return key;
 }
 

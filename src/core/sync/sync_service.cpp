@@ -87,8 +87,11 @@ SyncService &SyncService::instance()
 
 bool SyncService::isSelectedKey(const QString &key)
 {
-    return key.startsWith(QLatin1String("read_map")) || key.startsWith(QLatin1String("bookmark")) ||
-           key.startsWith(QLatin1String("settings"));
+    for (const char *prefix : keys::kSyncedPrefixes) {
+        if (key.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
 }
 
 QString SyncService::updatedAtText(const Clock &clock, qint64 usSinceEpoch)

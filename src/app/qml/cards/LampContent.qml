@@ -33,7 +33,7 @@ Column {
                 text: lamp.modelData.reference
                 color: lamp.modelData.referenceStyle.color
                 font.family: Theme.fontFamily
-                font.pixelSize: Math.round(lamp.modelData.referenceStyle.size * TextScale.scale)
+                font.pixelSize: Math.round(lamp.modelData.referenceStyle.size * Services.settings.textScale)
                 font.weight: lamp.modelData.referenceStyle.weight
                 lineHeight: lamp.modelData.referenceStyle.lineHeight
             }

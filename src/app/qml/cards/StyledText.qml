@@ -27,7 +27,7 @@ TextEdit {
     selectedTextColor: color
     color: root.styled.style.color
     font.family: root.styled.fontFamily.length > 0 ? root.styled.fontFamily : Theme.fontFamily
-    font.pixelSize: Math.round(root.styled.style.size * TextScale.scale)
+    font.pixelSize: Math.round(root.styled.style.size * Services.settings.textScale)
     font.weight: root.styled.style.weight
     font.italic: root.styled.style.italic
     // Line height as a multiple of the font size (not of the font's own line

@@ -87,7 +87,7 @@ Item {
                         text: root.table.cells[cell.index]
                         color: cell.cellStyle.color
                         font.family: Theme.fontFamily
-                        font.pixelSize: Math.round(cell.cellStyle.size * TextScale.scale)
+                        font.pixelSize: Math.round(cell.cellStyle.size * Services.settings.textScale)
                         font.weight: cell.cellStyle.weight
                     }
                     // Grid lines between cells; the frame draws the outer edge.

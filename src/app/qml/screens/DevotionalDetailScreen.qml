@@ -16,6 +16,7 @@ Page {
 
     DevotionalDetailModel {
         id: detailModel
+        services: Services
         entryId: screen.entryId
     }
     Component.onCompleted: detailModel.start()

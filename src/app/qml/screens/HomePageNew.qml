@@ -15,6 +15,7 @@ TabPage {
 
     HomePageModel {
         id: homeModel
+        services: Services
         availableWidth: page.availableWidth
         availableHeight: page.availableHeight
     }
@@ -22,10 +23,9 @@ TabPage {
         homeModel.start()
         page.forceActiveFocus()
     }
-    // A screen pushed over the tabs has closed: the reader may have marked
-    // sections meanwhile.
+    // A screen pushed over the tabs has closed (the banner has followed any
+    // mark made there already): the keys come back to the page.
     onShownAgain: {
-        homeModel.reloadProgress()
         if (!stageGrid.hasFocusedCard())
             page.forceActiveFocus()
     }

@@ -19,6 +19,7 @@ Page {
 
     PrayerScreenModel {
         id: prayerModel
+        services: Services
         onCloseSheet: addSheet.close()
     }
     Component.onCompleted: prayerModel.start()

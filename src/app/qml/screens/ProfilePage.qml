@@ -12,7 +12,10 @@ TabPage {
     objectName: "ProfilePage"
     readonly property alias model: profileModel
 
-    ProfilePageModel { id: profileModel }
+    ProfilePageModel {
+        id: profileModel
+        services: Services
+    }
     Component.onCompleted: profileModel.start()
 
     background: Rectangle { color: Theme.background }

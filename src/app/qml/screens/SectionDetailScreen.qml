@@ -105,11 +105,11 @@ Page {
             // The same as the shortcuts below, for keys the selectable text
             // asked for first (it takes Ctrl with a character while it has focus).
             if (event.key === Qt.Key_0)
-                TextScale.reset()
+                Services.settings.resetText()
             else if (event.key === Qt.Key_Minus)
-                TextScale.shrink()
+                Services.settings.shrinkText()
             else
-                TextScale.grow()
+                Services.settings.growText()
             event.accepted = true
         } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
             if (screen.isSection && !sectionModel.read)
@@ -120,21 +120,22 @@ Page {
     Shortcut {
         sequence: "Ctrl+="
         enabled: screen.active && screen.hasPage
-        onActivated: TextScale.grow()
+        onActivated: Services.settings.growText()
     }
     Shortcut {
         sequence: "Ctrl+-"
         enabled: screen.active && screen.hasPage
-        onActivated: TextScale.shrink()
+        onActivated: Services.settings.shrinkText()
     }
     Shortcut {
         sequence: "Ctrl+0"
         enabled: screen.active && screen.hasPage
-        onActivated: TextScale.reset()
+        onActivated: Services.settings.resetText()
     }
 
     SectionDetailModel {
         id: sectionModel
+        services: Services
         stageId: screen.stageId
         sectionId: screen.sectionId
         onMessage: text => bottomMessage.show(text)
@@ -310,16 +311,16 @@ Page {
                 height: 40
                 text: "A−"
                 font.pixelSize: 14
-                enabled: TextScale.canShrink
+                enabled: Services.settings.canShrinkText
                 Accessible.name: "缩小文字"
-                onClicked: TextScale.shrink()
+                onClicked: Services.settings.shrinkText()
             }
             Text {
                 objectName: "textScaleLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 44
                 horizontalAlignment: Text.AlignHCenter
-                text: Math.round(TextScale.scale * 100) + "%"
+                text: Math.round(Services.settings.textScale * 100) + "%"
                 color: Theme.inkMuted
                 font.pixelSize: Theme.sizeCaption
                 Accessible.name: "文字大小 " + text
@@ -330,9 +331,9 @@ Page {
                 height: 40
                 text: "A+"
                 font.pixelSize: 18
-                enabled: TextScale.canGrow
+                enabled: Services.settings.canGrowText
                 Accessible.name: "放大文字"
-                onClicked: TextScale.grow()
+                onClicked: Services.settings.growText()
             }
         }
     }

@@ -20,6 +20,7 @@ Page {
 
     SettingsScreenModel {
         id: settingsModel
+        services: Services
         // Messages only while this screen is the one shown.
         displayed: screen.StackView.view ? screen.StackView.status === StackView.Active : screen.visible
         onMessage: text => snack.show(text)
@@ -61,12 +62,12 @@ Page {
                     subtitle: "适合夜间阅读，保护眼睛"
                     // As the switch does: a plain toggle() would move the
                     // switch without telling the model or the theme.
-                    onClicked: settingsModel._toggleDarkMode(!settingsModel.darkMode, PathwendApp.of(screen))
+                    onClicked: settingsModel._toggleDarkMode(!settingsModel.darkMode)
                     SettingsSwitch {
                         id: darkSwitch
                         objectName: "darkModeSwitch"
                         checked: settingsModel.darkMode
-                        onToggled: settingsModel._toggleDarkMode(checked, PathwendApp.of(screen))
+                        onToggled: settingsModel._toggleDarkMode(checked)
                     }
                 }
             }

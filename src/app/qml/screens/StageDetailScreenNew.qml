@@ -14,12 +14,10 @@ Page {
     property string stageId
 
     readonly property alias model: stageModel
-    // A section opened from the grid has been marked read maybe: reload the
-    // read ids when it closes. The stopover does not ask for this.
-    property bool _reloadOnReturn: false
 
-    function openSection(sectionId: string, reloadOnReturn: bool) {
-        screen._reloadOnReturn = reloadOnReturn
+    // The read marks follow the reader's progress as it changes (a mark on
+    // the section screen shows here at once): nothing is reloaded on return.
+    function openSection(sectionId: string) {
         Navigation.open("section", screen.stageId + "/" + sectionId)
     }
 
@@ -27,14 +25,11 @@ Page {
         // Back from a section: the keys go to this screen again (to the
         // card that was opened, which keeps its focus within the page).
         screen.forceActiveFocus()
-        if (screen._reloadOnReturn) {
-            screen._reloadOnReturn = false
-            stageModel.reloadReadIds()
-        }
     }
 
     StageDetailModel {
         id: stageModel
+        services: Services
         stageId: screen.stageId
     }
     Component.onCompleted: {
@@ -220,7 +215,7 @@ Page {
                         required property int index
                         width: grid.cellWidth
                         height: grid.cellHeight
-                        onClicked: screen.openSection(sectionCard.card.id, true)
+                        onClicked: screen.openSection(sectionCard.card.id)
                         Keys.onLeftPressed: screen.focusCell(sectionCard.index - 1)
                         Keys.onRightPressed: screen.focusCell(sectionCard.index + 1)
                         Keys.onUpPressed: screen.focusCell(sectionCard.index - grid.cols)
@@ -233,7 +228,7 @@ Page {
                 id: stayCard
                 visible: stageModel.hasStopover
                 stay: stageModel.stay
-                onClicked: screen.openSection(stageModel.stay.id, false)
+                onClicked: screen.openSection(stageModel.stay.id)
                 Keys.onUpPressed: screen.focusCell(sectionRepeater.count - 1)
                 Keys.onLeftPressed: screen.focusCell(sectionRepeater.count - 1)
             }

@@ -9,7 +9,7 @@ GradientCard {
     id: card
     property stageCardData stage
     // Marked sections of the stage, followed as marks change.
-    readonly property int readSections: ReadCounts.revision >= 0 ? ReadCounts.readSections(card.stage.id) : 0
+    readonly property int readSections: Services.progress.revision >= 0 ? Services.progress.readSections(card.stage.id) : 0
     signal clicked()
 
     activeFocusOnTab: true

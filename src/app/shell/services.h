@@ -1,0 +1,106 @@
+#pragma once
+
+#include "devotional/devotional_progress.h"
+#include "prayer/prayer_list.h"
+#include "progress/reading_progress.h"
+#include "settings/settings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace pw {
+
+struct AppContext;
+class ThemeMode;
+
+// The core's state owners as QML sees them (uncreatable there: `main` and
+// each test make them).
+struct SettingsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(pw::Settings)
+    QML_NAMED_ELEMENT(Settings)
+    QML_UNCREATABLE("made by main with the app's state owners")
+};
+struct ReadingProgressForeign
+{
+    Q_GADGET
+    QML_FOREIGN(pw::ReadingProgress)
+    QML_NAMED_ELEMENT(ReadingProgress)
+    QML_UNCREATABLE("made by main with the app's state owners")
+};
+struct DevotionalProgressForeign
+{
+    Q_GADGET
+    QML_FOREIGN(pw::DevotionalProgress)
+    QML_NAMED_ELEMENT(DevotionalProgress)
+    QML_UNCREATABLE("made by main with the app's state owners")
+};
+struct PrayerListForeign
+{
+    Q_GADGET
+    QML_FOREIGN(pw::PrayerList)
+    QML_NAMED_ELEMENT(PrayerList)
+    QML_UNCREATABLE("made by main with the app's state owners")
+};
+
+// `Services` in QML: the app's state owners, made once by `main` (each test
+// makes its own) over one platform context and handed to the view models,
+// which take them as their typed `services` property (`services: Services`
+// in the screen that makes the model; `setServices` in a C++ test). Each
+// owner announces what it changes, so screens follow changes as they happen.
+//
+// QML reaches the instance `main` made for its engine: `registerWith` hands
+// it to the engine before the first file is loaded, and the singleton's
+// factory answers it.
+class Services : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(pw::Settings *settings READ settings NOTIFY ownersChanged)
+    Q_PROPERTY(pw::ReadingProgress *progress READ progress NOTIFY ownersChanged)
+    Q_PROPERTY(pw::DevotionalProgress *devotional READ devotional NOTIFY ownersChanged)
+    Q_PROPERTY(pw::PrayerList *prayers READ prayers NOTIFY ownersChanged)
+  public:
+    explicit Services(std::shared_ptr<AppContext> context, QObject *parent = nullptr);
+    ~Services() override;
+
+    Settings *settings() const { return m_settings; }
+    ReadingProgress *progress() const { return m_progress; }
+    DevotionalProgress *devotional() const { return m_devotional; }
+    PrayerList *prayers() const { return m_prayers; }
+    // The theme the Theme singleton shows, following settings()->darkMode.
+    ThemeMode *themeMode() const { return m_theme; }
+    const std::shared_ptr<AppContext> &context() const { return m_context; }
+    // New owners over another context (a test's next case; the app never
+    // changes its context). The old owners go once control returns to the
+    // event loop, taking their connections with them.
+    void reset(std::shared_ptr<AppContext> context);
+
+    // Makes `services` the instance QML files loaded by `engine` see.
+    static void registerWith(QQmlEngine *engine, Services *services);
+    // The instance registered with `engine`; null when none is.
+    static Services *of(QQmlEngine *engine);
+    static Services *create(QQmlEngine *engine, QJSEngine *);
+
+  Q_SIGNALS:
+    void ownersChanged();
+
+  private:
+    void makeOwners();
+    std::shared_ptr<AppContext> m_context;
+    QPointer<Settings> m_settings;
+    QPointer<ReadingProgress> m_progress;
+    QPointer<DevotionalProgress> m_devotional;
+    QPointer<PrayerList> m_prayers;
+    ThemeMode *m_theme = nullptr;
+};
+
+} // namespace pw
