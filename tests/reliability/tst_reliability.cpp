@@ -8,6 +8,7 @@
 #include "models/main_screen_model.h"
 #include "models/section_detail_model.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 #include "progress/access_service.h"
 
 #include <QCoro/QCoroTask>
@@ -173,7 +174,9 @@ class TestReliability : public QObject
         QCOMPARE(readAll(opt.fallbackFile), secureBefore);
 
         // The section screen: no read pill, one clear message.
+        Services services(ctx);
         SectionDetailModel model;
+        model.setServices(&services);
         model.setStageId("stage_01");
         model.setSectionId("1.3");
         QSignalSpy messages(&model, &SectionDetailModel::message);
@@ -242,7 +245,9 @@ class TestReliability : public QObject
         QVERIFY(!marked);
         QCOMPARE(readAll(data), QByteArray("not a folder"));
         // The section screen keeps its button and says why.
+        Services services(ctx);
         SectionDetailModel model;
+        model.setServices(&services);
         model.setStageId("stage_01");
         model.setSectionId("1.2");
         QSignalSpy messages(&model, &SectionDetailModel::message);

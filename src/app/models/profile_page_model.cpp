@@ -1,7 +1,6 @@
 #include "profile_page_model.h"
 
 #include "platform/logging.h"
-#include "progress/reading_progress.h"
 #include "shell/services.h"
 
 #include <QPointer>
@@ -116,23 +115,8 @@ void ProfilePageModel::setServices(Services *services)
 {
     if (m_services == services)
         return;
-    if (m_services)
-        disconnect(m_services, nullptr, this, nullptr);
     m_services = services;
-    if (services)
-        connect(services, &Services::ownersChanged, this, [this] { follow(); });
     Q_EMIT servicesChanged();
-    follow();
-}
-
-void ProfilePageModel::follow()
-{
-    disconnect(m_followed);
-    if (!m_started || !m_services)
-        return;
-    // The week's count follows the reader's progress (a sync, an import).
-    m_followed =
-        connect(m_services->progress(), &ReadingProgress::statisticsChanged, this, &ProfilePageModel::_loadProfile);
 }
 
 void ProfilePageModel::start()
@@ -140,7 +124,6 @@ void ProfilePageModel::start()
     if (m_started)
         return;
     m_started = true;
-    follow();
     _loadProfile();
 }
 

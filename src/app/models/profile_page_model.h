@@ -57,7 +57,8 @@ class ProfilePageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // The state owners; the week's count follows the reading progress.
+    // The state owners; the week's count is read from the reading progress
+    // once, when the page is made (each selection of the tab makes it afresh).
     Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(int weeklyCount READ weeklyCount NOTIFY stateChanged)
@@ -78,7 +79,7 @@ class ProfilePageModel : public QObject
     Services *services() const { return m_services; }
     void setServices(Services *services);
 
-    // Start-up hook: loads this week's count, then follows its changes; not awaited.
+    // Start-up hook: loads this week's count once; not awaited.
     Q_INVOKABLE void start();
 
     State state() const { return m_state; }
@@ -103,9 +104,7 @@ class ProfilePageModel : public QObject
 
   private:
     void _loadProfile();
-    void follow();
     QPointer<Services> m_services;
-    QMetaObject::Connection m_followed;
 
     bool m_started = false;
     State m_state = State::Loading;
