@@ -151,8 +151,8 @@ class TestTolerantJsonReader : public QObject
         QTest::newRow("lone minus") << QByteArray("{\"a\": -}") << "invalid number" << 0;
         QTest::newRow("unterminated text") << QByteArray("{\"a\": \"abc") << "unterminated text" << 0;
         QTest::newRow("unterminated escape") << QByteArray("{\"a\": \"abc\\") << "unterminated text" << 0;
-        QTest::newRow("unclosed list") << QByteArray("{\"a\": 1, \"b\": [1, 2}")
-                                       << "expected ',' or a closing bracket" << 1;
+        QTest::newRow("unclosed list") << QByteArray("{\"a\": 1, \"b\": [1, 2}") << "expected ',' or a closing bracket"
+                                       << 1;
         QTest::newRow("bad value in a list") << QByteArray("{\"a\": [nul]}") << "invalid literal" << 0;
         QTest::newRow("nested 65 levels") << QByteArray("{\"a\": ") + QByteArray(64, '[') + QByteArray(64, ']') + "}"
                                           << "nesting deeper than 64 levels" << 0;

@@ -11,7 +11,6 @@ using json = nlohmann::json;
 
 namespace {
 
-
 int hex(char c)
 {
     if (c >= '0' && c <= '9')
@@ -22,7 +21,6 @@ int hex(char c)
         return c - 'A' + 10;
     return -1;
 }
-
 
 void appendUtf8(std::string &out, unsigned cp)
 {
@@ -42,7 +40,6 @@ void appendUtf8(std::string &out, unsigned cp)
         out.push_back(char(0x80 | (cp & 0x3F)));
     }
 }
-
 
 // Length of the valid UTF-8 sequence at p (lead byte >= 0x80), 0 if invalid.
 int utf8Length(const unsigned char *p, const unsigned char *end)
