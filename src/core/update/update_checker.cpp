@@ -54,6 +54,8 @@ bool isHttps(const QString &url) { return url.toLower().startsWith(QLatin1String
 
 } // namespace
 
+const int UpdateChecker::versionCode = PATHWEND_VERSION_CODE;
+
 QString UpdateChecker::_absoluteUrl(const QString &url, const QString &base)
 {
     if (url.isEmpty())

@@ -43,7 +43,8 @@ class UpdateChecker
 {
   public:
     static constexpr const char *platform = "windows";
-    static constexpr int versionCode = 29;
+    // This build's number (CMake's PATHWEND_VERSION_CODE, beside the project version).
+    static const int versionCode;
 
     // Offline: Offline, nothing written. Not due by the schedule (never when
     // forced): NotDue. Otherwise the time of the attempt is stored first, then
