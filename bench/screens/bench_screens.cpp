@@ -16,6 +16,7 @@
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
 #include "models/text_scale.h"
+#include "painters/emoji_images.h"
 #include "shell/scene_graph.h"
 
 #include <QCoro/QCoroTask>
@@ -166,6 +167,7 @@ class Harness
     Harness()
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        pw::EmojiImages::addProviderTo(m_engine);
         m_engine.loadData(kHarness);
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0));
         if (!m_window)
@@ -301,6 +303,7 @@ class TabsHarness
     TabsHarness()
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        pw::EmojiImages::addProviderTo(m_engine);
         m_engine.loadData(kTabsHarness);
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0));
         if (!m_window)

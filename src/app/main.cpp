@@ -1,3 +1,4 @@
+#include "painters/emoji_images.h"
 #include "platform/app_context.h"
 #include "platform/logging.h"
 #include "platform/settings_service.h"
@@ -291,6 +292,7 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    pw::EmojiImages::addProviderTo(engine);
     engine.setInitialProperties({
         {QStringLiteral("initialDarkMode"), dark},
         {QStringLiteral("welcomeStay"), opts.welcomeStay},

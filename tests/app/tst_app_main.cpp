@@ -6,6 +6,7 @@
 #include "models/home_page_model.h"
 #include "models/main_screen_model.h"
 #include "models/welcome_screen_model.h"
+#include "painters/emoji_images.h"
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
@@ -324,6 +325,7 @@ class Setup : public QObject
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        pw::EmojiImages::addProviderTo(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), &m_support);
     }
 
