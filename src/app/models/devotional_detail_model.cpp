@@ -1,6 +1,7 @@
 #include "devotional_detail_model.h"
 
 #include "devotional/devotional_service.h"
+#include "devotional/user_service.h"
 #include "platform/logging.h"
 
 #include <QPointer>

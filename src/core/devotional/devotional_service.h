@@ -59,12 +59,4 @@ class DevotionalService
     static void clearCaches();
 };
 
-class UserService
-{
-  public:
-    // "devotional_days" + 1 (missing counts as 0). A failed save keeps the new
-    // count in memory for this run and reports the failure.
-    static QCoro::Task<Status> incrementDevotionalDays();
-};
-
 } // namespace pw

@@ -201,7 +201,7 @@ Page {
         anchors.fill: parent
         visible: screen.hasPage
         contentWidth: width
-        contentHeight: screen.expandedBarHeight + list.height + (screen.isStopover ? 16 : 16)
+        contentHeight: screen.expandedBarHeight + list.height + 16
         // Always draggable, even when the text fits the window.
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragOverBounds

@@ -1,0 +1,26 @@
+#include "user_service.h"
+
+#include "platform/app_context.h"
+#include "platform/logging.h"
+#include "protocol/pref_keys.h"
+
+namespace pw {
+
+namespace {
+
+const QString kDaysKey = QLatin1String(keys::kDevotionalDays);
+
+} // namespace
+
+QCoro::Task<Status> UserService::incrementDevotionalDays()
+{
+    PreferencesStore &prefs = *AppContext::current().prefs;
+    const qint64 days = prefs.getInt(kDaysKey).value_or(0);
+    if (!prefs.setInt(kDaysKey, days + 1)) {
+        qCWarning(lcDevotional) << "\"devotional_days\" not saved; the new count is kept for this run";
+        co_return Status::failure(QStringLiteral("devotional_days not saved"));
+    }
+    co_return Status::success();
+}
+
+} // namespace pw
