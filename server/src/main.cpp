@@ -322,7 +322,8 @@ int serve(const QStringList &args)
         options.publicUrl.chop(1);
     options.releasesDir = p.value("releases");
     options.tokenTtlMs = static_cast<qint64>(*days * 24 * 3600 * 1000);
-    Api api(storeForThread, options);
+    ReportWriter reports(location, timeoutMs);
+    Api api(storeForThread, options, &reports);
 
     AccessLog log(p.value("log"));
     if (log.failed()) {
@@ -392,7 +393,11 @@ int serve(const QStringList &args)
                                        {"schema", db->schemaVersion()}})
                  .toJson(QJsonDocument::Compact)
           << Qt::endl;
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    // Waiting reports are written and answered before the workers stop.
+    reports.close();
+    server.stop();
+    return status;
 }
 
 int releaseAdd(const QStringList &args)

@@ -139,6 +139,24 @@ bool Store::addReport(const QString &accountId, const QString &stage, const QStr
     return db_.exec(ins);
 }
 
+bool Store::addReports(const std::vector<SectionReport> &reports)
+{
+    if (!db_.ensureOpen())
+        return false;
+    return inTransaction(db_, [&] {
+        QSqlQuery &ins = db_.query("INSERT INTO reports (account_id, stage, section, read_at) VALUES (?, ?, ?, ?)");
+        for (const SectionReport &r : reports) {
+            ins.addBindValue(r.accountId);
+            ins.addBindValue(r.stage);
+            ins.addBindValue(r.section);
+            ins.addBindValue(r.readAt);
+            if (!db_.exec(ins))
+                return false;
+        }
+        return true;
+    });
+}
+
 std::optional<qint64> Store::bumpCounter(const QString &accountId)
 {
     // Also locks the account's row until the transaction ends, so writers of

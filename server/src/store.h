@@ -19,6 +19,14 @@ struct Session
     QString deviceHash;
 };
 
+struct SectionReport
+{
+    QString accountId;
+    QString stage;
+    QString section;
+    qint64 readAt = 0;
+};
+
 struct StoredEntry
 {
     std::string key;
@@ -83,6 +91,8 @@ class Store
     [[nodiscard]] bool pruneExpired(qint64 now);
 
     [[nodiscard]] bool addReport(const QString &accountId, const QString &stage, const QString &section, qint64 now);
+    // Several reports in one transaction: all stored, or none.
+    [[nodiscard]] bool addReports(const std::vector<SectionReport> &reports);
 
     // What one account may keep, in characters of keys and values: the bound of a pull's answer.
     static constexpr qint64 kMaxAccountChars = 2 * 1024 * 1024;
