@@ -438,5 +438,7 @@ HttpResponse Api::pair(const HttpRequest &r, const Session &s)
     const LinkResult linked = store().linkDevice(*account, s.deviceHash, nowMs());
     if (linked == LinkResult::Failed)
         return unavailable();
+    if (linked == LinkResult::TooLarge)
+        return HttpResponse::error(413, "account_storage_full");
     return ok({{"linked", true}});
 }

@@ -154,6 +154,8 @@ struct HttpServer::Private
             return MHD_NO; // every request line makes one: not reached
         if (!x->headChecked) {
             x->headChecked = true;
+            if (d->pastDeadline(x))
+                return d->refuse(connection, x, 408, "request_too_slow");
             return d->checkHead(connection, x, url, method, version);
         }
         if (x->discarding) {
@@ -164,6 +166,14 @@ struct HttpServer::Private
             return d->answer(connection, x, HttpResponse::error(413, "body_too_large"), true);
         }
         if (*uploadSize > 0) {
+            if (d->pastDeadline(x)) {
+                // No answer can be queued while a body is coming in: the connection
+                // is closed, and the log has the 408.
+                if (d->logger)
+                    d->logger(x->request, HttpResponse::error(408, "request_too_slow"), 0,
+                              static_cast<double>(x->timer.nsecsElapsed()) / 1e6);
+                return MHD_NO;
+            }
             if (x->request.body.size() + static_cast<qint64>(*uploadSize) > d->limits.maxBodyBytes)
                 return d->answer(connection, x, HttpResponse::error(413, "body_too_large"), true);
             x->request.body.append(uploadData, static_cast<qsizetype>(*uploadSize));
@@ -181,6 +191,11 @@ struct HttpServer::Private
         if (!x->pending->onComplete([connection] { MHD_resume_connection(connection); }))
             MHD_resume_connection(connection);
         return MHD_YES;
+    }
+
+    [[nodiscard]] bool pastDeadline(const Exchange *x) const
+    {
+        return x->timer.elapsed() > 1000LL * limits.requestDeadlineSeconds;
     }
 
     // The head as a whole: refused here, or the body is awaited.

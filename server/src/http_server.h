@@ -77,6 +77,11 @@ struct HttpLimits
     // is answered 431), with room for the answer's head.
     int connectionMemoryBytes = 16 * 1024;
     int idleTimeoutSeconds = 30;
+    // From the request line to the body's last byte, however steadily it
+    // trickles in: a head that took longer is answered 408, a body is cut off
+    // (the connection closed, 408 in the log). Checked as bytes arrive: a silent
+    // client meets the idle time-out instead.
+    int requestDeadlineSeconds = 60;
     int maxConnections = 4096;
     int maxConnectionsPerAddress = 128;
     int threads = 4;

@@ -37,7 +37,6 @@
 
 using json = nlohmann::ordered_json;
 
-
 struct Reply
 {
     int status = 0;
@@ -272,8 +271,8 @@ class ServerFixture : public QObject
         QSqlQuery q(db);
         q.prepare("SELECT r.section FROM reports r JOIN devices d ON d.account_id = r.account_id"
                   " JOIN tokens t ON t.device_hash = d.device_hash WHERE t.token_hash = ?");
-        q.addBindValue(QString::fromLatin1(
-            QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex()));
+        q.addBindValue(
+            QString::fromLatin1(QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex()));
         QSet<QString> out;
         if (q.exec())
             while (q.next())

@@ -254,6 +254,18 @@ class ServerTest : public ServerFixture
         const auto stored = entriesOf(pull(token));
         QCOMPARE(stored.size(), size_t(360));
         QVERIFY(stored.count("settings_2_179") && !stored.count("settings_3_0"));
+
+        // Linking a device whose account would take the joined one past the bound
+        // is refused, and both accounts keep what they had.
+        const QString other = login(newDevice());
+        QCOMPARE(call("POST", "/api/v1/sync/push", batch(4), other).status, 200);
+        const Reply code = call("POST", "/api/v1/account/pair-code", "{}", token);
+        QCOMPARE(code.status, 200);
+        const QByteArray redeem = QByteArray::fromStdString(json{{"code", code.doc()["code"]}}.dump());
+        QCOMPARE(call("POST", "/api/v1/account/pair", redeem, other).status, 413);
+        QCOMPARE(entriesOf(pull(token)).size(), size_t(360));
+        const auto kept = entriesOf(pull(other));
+        QVERIFY(kept.size() == 180 && kept.count("settings_4_0"));
     }
 
     void updateCheck_data()

@@ -337,6 +337,35 @@ class HostileClientTest : public ServerFixture
         }
     }
 
+    // A body trickled in a byte at a time, never silent for long: cut off at
+    // the request deadline, not held for as long as the client likes.
+    void trickledBodyMeetsTheDeadline()
+    {
+        QProcess own;
+        int port = 0;
+        QVERIFY(startServer({"--request-deadline", "1"}, &own, &port));
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        QVERIFY(s.waitForConnected(3000));
+        s.write("POST /api/v1/auth/device-login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                "Content-Length: 1000\r\n\r\n{");
+        int sent = 1;
+        QByteArray in;
+        // One byte each time the server has said nothing for 100 ms.
+        while (!in.contains("\r\n\r\n") && sent < 1000 && s.state() == QAbstractSocket::ConnectedState) {
+            if (!s.waitForReadyRead(100)) {
+                s.write(" ");
+                ++sent;
+            }
+            in += s.readAll();
+        }
+        // Closed while the body comes in (no answer can be sent then), well before its end.
+        QVERIFY(QTest::qWaitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY2(in.isEmpty(), in.constData());
+        QVERIFY2(sent < 100, qPrintable(QString::number(sent) + " bytes taken"));
+        stopServer(own);
+    }
+
     // Many reports at once, each on its own connection: every one is answered
     // 200 and stored once, though they share commits.
     void reportBurst()
