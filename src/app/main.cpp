@@ -231,6 +231,7 @@ int main(int argc, char *argv[])
         return runWindowless(argc, argv);
     if (const QString why = refusedBeforeDisplay(argc, argv); !why.isEmpty())
         return fail(why + QStringLiteral(" (see --help)"), 2);
+    pw::AppFonts::chooseDefaultFaceAsForLatin();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     describeOptions(parser);
