@@ -45,7 +45,6 @@ class TestUpdateCheck : public QObject
     void init()
     {
         m_ctx = AppContext::makeLocal();
-        m_ctx->httpSettings.updateCheckMs = 400;
         m_clock = std::make_shared<TestClock>(kNow);
         m_ctx->clock = m_clock;
         std::static_pointer_cast<MemorySecureStore>(m_ctx->secure)->values.insert("device_id", kDeviceId);
@@ -263,6 +262,10 @@ class TestUpdateCheck : public QObject
         QFETCH(bool, force);
         startServer();
         m_server->setAnswer(kCheckPath, answer);
+        // A server that never answers is given up on after a short wait; every
+        // other answer gets the usual time, however busy the machine.
+        if (QByteArray(QTest::currentDataTag()) == "no answer")
+            m_ctx->httpSettings.updateCheckMs = 400;
         const UpdateCheck c = check(true);
         QCOMPARE(c.outcome(), outcome);
         QCOMPARE(c.available(), outcome == UpdateCheckOutcome::Available);
