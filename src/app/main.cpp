@@ -6,7 +6,7 @@
 #include "shell/scene_graph.h"
 #include "shell/navigation.h"
 #include "shell/window_placement.h"
-#include "update/update_service.h"
+#include "update/update_files.h"
 
 #include <QCoro/QCoroTask>
 #include <QCommandLineParser>
@@ -230,6 +230,7 @@ int main(int argc, char *argv[])
         return runWindowless(argc, argv);
     if (const QString why = refusedBeforeDisplay(argc, argv); !why.isEmpty())
         return fail(why + QStringLiteral(" (see --help)"), 2);
+    pw::AppFonts::chooseDefaultFaceAsForLatin();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     describeOptions(parser);
@@ -274,7 +275,7 @@ int main(int argc, char *argv[])
     pw::AppContext::install(ctx);
     // A package still in the download folder belongs to an update that failed
     // or was abandoned (the installer removes the one it unpacks).
-    if (const pw::Status cleared = pw::UpdateService::clearDownloads(); !cleared)
+    if (const pw::Status cleared = pw::UpdateFiles::clearDownloads(); !cleared)
         qCWarning(lcApp).noquote() << "Update packages left in the download folder:" << cleared.error();
 
     // The stored theme is read before the first frame, so there is no flash

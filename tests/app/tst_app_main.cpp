@@ -13,6 +13,7 @@
 #include "protocol/package_signature.h"
 #include "protocol/pref_keys.h"
 #include "update/update_service.h"
+#include "update/update_files.h"
 
 #include <QAccessible>
 #include <QCryptographicHash>
@@ -53,7 +54,7 @@ class TestSupport : public QObject
     {
         m_server.reset();
         pw::HomePageModel::setIndexLoader({});
-        pw::UpdateService::setup() = pw::UpdateSetup{};
+        pw::UpdateSetup::current() = pw::UpdateSetup{};
         m_dir = std::make_unique<QTemporaryDir>();
         auto ctx = pw::AppContext::makeLocal(m_dir->path(), pw::AssetPaths::bundleRoot());
         pw::AppContext::install(ctx);
@@ -166,8 +167,8 @@ class TestSupport : public QObject
                             pw::test::FakeServer::Answer::streamed(
                                 {package.left(package.size() / 2), package.mid(package.size() / 2)}, 3600000, true));
         pw::AppContext::current().http->setSslConfiguration(pw::test::FakeServer::clientSslConfiguration());
-        pw::UpdateService::setup().programDir = m_dir->path();
-        pw::UpdateService::setup().downloadDir = m_dir->filePath(QStringLiteral("pathwend-updates"));
+        pw::UpdateSetup::current().programDir = m_dir->path();
+        pw::UpdateSetup::current().downloadDir = m_dir->filePath(QStringLiteral("pathwend-updates"));
         return m_server->baseUrl();
     }
     // After startUpdateServer: the update check at start offers the package,
@@ -181,7 +182,7 @@ class TestSupport : public QObject
         pw::PackageSignature::Stream signer;
         signer.addData(package.constData(), package.size());
         const QByteArray signature = signer.sign(keys.secretKey).toBase64();
-        pw::UpdateService::setup().publicKeyBase64 = keys.publicKey.toBase64();
+        pw::UpdateSetup::current().publicKeyBase64 = keys.publicKey.toBase64();
         const QJsonObject latest{{QStringLiteral("version_name"), QStringLiteral("1.0.30")},
                                  {QStringLiteral("version_code"), 30},
                                  {QStringLiteral("download_url"), QStringLiteral("/dl/pathwend-30.zip")},
@@ -209,7 +210,7 @@ class TestSupport : public QObject
     }
     Q_INVOKABLE bool downloadedPackageExists() const
     {
-        return QFileInfo::exists(QDir(pw::UpdateService::downloadDir()).filePath(QStringLiteral("pathwend-30.zip")));
+        return QFileInfo::exists(QDir(pw::UpdateFiles::downloadDir()).filePath(QStringLiteral("pathwend-30.zip")));
     }
     Q_INVOKABLE bool installerScriptWritten() const
     {

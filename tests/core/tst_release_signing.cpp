@@ -2,6 +2,7 @@
 #include "protocol/package_signature.h"
 #include "protocol/package_file.h"
 #include "update/update_service.h"
+#include "update/package_verifier.h"
 
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
@@ -32,7 +33,7 @@ class TestReleaseSigning : public QObject
 
   private Q_SLOTS:
     void init() { AppContext::install(AppContext::makeLocal()); }
-    void cleanup() { UpdateService::setup() = UpdateSetup{}; }
+    void cleanup() { UpdateSetup::current() = UpdateSetup{}; }
 
     void signedPackageVerifies()
     {
@@ -53,18 +54,18 @@ class TestReleaseSigning : public QObject
         // The JSON keeps the order the operator pastes into "latest".
         QVERIFY(signedPackage.value().json().indexOf("sha256") < signedPackage.value().json().indexOf("size_bytes"));
 
-        UpdateService::setup().publicKeyBase64 = keys.publicKey.toBase64();
+        UpdateSetup::current().publicKeyBase64 = keys.publicKey.toBase64();
         const QString signature = json.value("signature").toString();
-        QVERIFY(QCoro::waitFor(UpdateService::verifySignature(path, signature)));
-        QVERIFY(QCoro::waitFor(UpdateService::verifySha256(path, json.value("sha256").toString())));
+        QVERIFY(QCoro::waitFor(PackageVerifier::verifySignature(path, signature)));
+        QVERIFY(QCoro::waitFor(PackageVerifier::verifySha256(path, json.value("sha256").toString())));
 
         // Another key pair, or one changed byte, does not verify.
-        UpdateService::setup().publicKeyBase64 = PackageSignature::generateKeyPair().publicKey.toBase64();
-        QVERIFY(!QCoro::waitFor(UpdateService::verifySignature(path, signature)));
-        UpdateService::setup().publicKeyBase64 = keys.publicKey.toBase64();
+        UpdateSetup::current().publicKeyBase64 = PackageSignature::generateKeyPair().publicKey.toBase64();
+        QVERIFY(!QCoro::waitFor(PackageVerifier::verifySignature(path, signature)));
+        UpdateSetup::current().publicKeyBase64 = keys.publicKey.toBase64();
         data[data.size() / 2] = char(data[data.size() / 2] + 1);
         QVERIFY(!writeFile(QStringLiteral("pathwend-30.zip"), data).isEmpty());
-        QVERIFY(!QCoro::waitFor(UpdateService::verifySignature(path, signature)));
+        QVERIFY(!QCoro::waitFor(PackageVerifier::verifySignature(path, signature)));
     }
 
     void badInput()
@@ -76,9 +77,9 @@ class TestReleaseSigning : public QObject
         QVERIFY(!signPackageFile(path, "not base64!").ok());
         QVERIFY(signPackageFile(path, keys.secretKey.toBase64() + "\n").ok()); // as read from a key file
         // A built-in key that is not a key refuses every package.
-        UpdateService::setup().publicKeyBase64 = "AAAA";
+        UpdateSetup::current().publicKeyBase64 = "AAAA";
         const QString sig = signPackageFile(path, keys.secretKey.toBase64()).value().signature;
-        QVERIFY(!QCoro::waitFor(UpdateService::verifySignature(path, sig)));
+        QVERIFY(!QCoro::waitFor(PackageVerifier::verifySignature(path, sig)));
     }
 };
 

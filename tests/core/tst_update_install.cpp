@@ -4,6 +4,10 @@
 #include "update/installer_script.h"
 #include "protocol/package_signature.h"
 #include "update/update_service.h"
+#include "update/update_files.h"
+#include "update/package_verifier.h"
+#include "update/package_download.h"
+#include "update/installer_handoff.h"
 
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
@@ -94,7 +98,7 @@ class TestUpdateInstall : public QObject
     }
     Result<QString> download(const QString &url, QList<double> *progress = nullptr)
     {
-        return wait(UpdateService::downloadFile(url, [progress](double p) {
+        return wait(PackageDownload::downloadFile(url, [progress](double p) {
             if (progress)
                 progress->append(p);
         }));
@@ -118,13 +122,13 @@ class TestUpdateInstall : public QObject
         m_programDir = m_tmp->filePath(QStringLiteral("Pathwend"));
         QVERIFY(QDir().mkpath(m_programDir));
         m_downloads = m_tmp->filePath(QStringLiteral("local/pathwend-updates"));
-        UpdateService::setup() = UpdateSetup{m_programDir, m_downloads, {}, 2000};
+        UpdateSetup::current() = UpdateSetup{m_programDir, m_downloads, {}, 2000};
         m_package = randomBytes(3 * 1024 * 1024 + 123, 29);
     }
     void cleanup()
     {
         m_server.reset();
-        UpdateService::setup() = UpdateSetup{};
+        UpdateSetup::current() = UpdateSetup{};
     }
 
     // The file name comes from the URL's last path segment and must name a
@@ -198,8 +202,8 @@ class TestUpdateInstall : public QObject
         QFETCH(QString, url);
         QFETCH(QString, name);
         QFETCH(bool, safe);
-        QCOMPARE(UpdateService::_fileNameFromUrl(url), name);
-        QCOMPARE(UpdateService::isSafeFileName(name), safe);
+        QCOMPARE(UpdateFiles::_fileNameFromUrl(url), name);
+        QCOMPARE(UpdateFiles::isSafeFileName(name), safe);
         if (!safe) {
             // Refused before any request; nothing written anywhere.
             startServer();
@@ -234,7 +238,7 @@ class TestUpdateInstall : public QObject
             chunks.append(m_package.mid(at, 256 * 1024));
         m_server->setAnswer(QStringLiteral("/dl/pathwend-30.zip"), Answer::streamed(chunks, 5, announce));
         // An older file of the same name is replaced.
-        QVERIFY(UpdateService::_prepareDownloadDir().ok());
+        QVERIFY(UpdateFiles::_prepareDownloadDir().ok());
         {
             QFile old(QDir(m_downloads).filePath(savedAs));
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -283,7 +287,7 @@ class TestUpdateInstall : public QObject
         FakeServer *server = m_server.get();
         bool broken = false;
         const Result<QString> file =
-            wait(UpdateService::downloadFile(m_server->baseUrl() + QStringLiteral("/dl/p.zip"), [&](double) {
+            wait(PackageDownload::downloadFile(m_server->baseUrl() + QStringLiteral("/dl/p.zip"), [&](double) {
                 if (breakOff && !broken) {
                     broken = true;
                     const auto sockets = server->findChildren<QTcpSocket *>();
@@ -302,27 +306,27 @@ class TestUpdateInstall : public QObject
     void downloadFolder()
     {
         QVERIFY(!QFileInfo::exists(m_downloads));
-        QCOMPARE(UpdateService::_prepareDownloadDir().valueOr({}), m_downloads);
+        QCOMPARE(UpdateFiles::_prepareDownloadDir().valueOr({}), m_downloads);
         const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
         const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                             QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFileInfo(m_downloads).permissions() & (ownerOnly | others), ownerOnly);
         // A folder left with wider rights is narrowed.
         QVERIFY(QFile::setPermissions(m_downloads, ownerOnly | others));
-        QVERIFY(UpdateService::_prepareDownloadDir().ok());
+        QVERIFY(UpdateFiles::_prepareDownloadDir().ok());
         QCOMPARE(QFileInfo(m_downloads).permissions() & (ownerOnly | others), ownerOnly);
         // A link in its place, or a file, is not used.
         QVERIFY(QDir(m_downloads).removeRecursively());
         QVERIFY(QFile::link(m_tmp->path(), m_downloads));
-        QVERIFY(!UpdateService::_prepareDownloadDir().ok());
+        QVERIFY(!UpdateFiles::_prepareDownloadDir().ok());
         QVERIFY(QFile::remove(m_downloads));
         QFile f(m_downloads);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        QVERIFY(!UpdateService::_prepareDownloadDir().ok());
+        QVERIFY(!UpdateFiles::_prepareDownloadDir().ok());
         // Without a set folder: the app-local data folder's "pathwend-updates".
-        UpdateService::setup().downloadDir.clear();
-        QCOMPARE(QFileInfo(UpdateService::downloadDir()).fileName(), QStringLiteral("pathwend-updates"));
+        UpdateSetup::current().downloadDir.clear();
+        QCOMPARE(QFileInfo(UpdateFiles::downloadDir()).fileName(), QStringLiteral("pathwend-updates"));
     }
 
     void sha256()
@@ -333,10 +337,10 @@ class TestUpdateInstall : public QObject
         f.write(m_package);
         f.close();
         const QString digest = hexSha256(m_package);
-        QCOMPARE(wait(UpdateService::sha256Of(path)).valueOr({}), digest);
+        QCOMPARE(wait(PackageVerifier::sha256Of(path)).valueOr({}), digest);
 
         const auto verify = [&](const QString &file, const QString &expected) {
-            return QCoro::waitFor(UpdateService::verifySha256(file, expected));
+            return QCoro::waitFor(PackageVerifier::verifySha256(file, expected));
         };
         QVERIFY(verify(path, digest));
         QVERIFY(verify(path, digest.toUpper()));
@@ -346,12 +350,12 @@ class TestUpdateInstall : public QObject
         QVERIFY(!verify(path, digest + QLatin1Char('\n')));
         QVERIFY(!verify(path, hexSha256("other")));
         QVERIFY(!verify(m_tmp->filePath(QStringLiteral("missing.zip")), digest));
-        QVERIFY(!wait(UpdateService::sha256Of(m_tmp->filePath(QStringLiteral("missing.zip")))).ok());
+        QVERIFY(!wait(PackageVerifier::sha256Of(m_tmp->filePath(QStringLiteral("missing.zip")))).ok());
         // An empty file has the well-known digest.
         QFile e(m_tmp->filePath(QStringLiteral("empty")));
         QVERIFY(e.open(QIODevice::WriteOnly));
         e.close();
-        QCOMPARE(wait(UpdateService::sha256Of(e.fileName())).valueOr({}),
+        QCOMPARE(wait(PackageVerifier::sha256Of(e.fileName())).valueOr({}),
                  QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
     }
 
@@ -429,7 +433,7 @@ class TestUpdateInstall : public QObject
                       QByteArray(4096, '#'));
         }
         const QString package = m_tmp->filePath(QStringLiteral("pathwend-30.zip"));
-        const UpdateAttempt r = UpdateService::_applyWindows(package);
+        const UpdateAttempt r = InstallerHandoff::applyWindows(package);
         QVERIFY(r.success);
         QCOMPARE(r.message, text(UpdateMessages::installing));
         QCOMPARE(readAll(script), expected);
@@ -451,19 +455,19 @@ class TestUpdateInstall : public QObject
         const QString package = m_tmp->filePath(QStringLiteral("p.zip"));
         // The launcher refuses at once.
         m_launcher->result = false;
-        UpdateAttempt r = UpdateService::_applyWindows(package);
+        UpdateAttempt r = InstallerHandoff::applyWindows(package);
         QVERIFY(!r.success);
         QCOMPARE(r.message, text(UpdateMessages::launcherFailed));
         // This machine has no PowerShell: the real launcher fails at once.
         m_ctx->launcher = std::make_shared<SystemProcessLauncher>();
-        r = UpdateService::_applyWindows(package);
+        r = InstallerHandoff::applyWindows(package);
         QVERIFY(!r.success);
         QCOMPARE(r.message, text(UpdateMessages::launcherFailed));
         // The script cannot be written: nothing is started.
         auto recording = std::make_shared<RecordingProcessLauncher>();
         m_ctx->launcher = recording;
-        UpdateService::setup().programDir = m_tmp->filePath(QStringLiteral("no/such/folder"));
-        r = UpdateService::_applyWindows(package);
+        UpdateSetup::current().programDir = m_tmp->filePath(QStringLiteral("no/such/folder"));
+        r = InstallerHandoff::applyWindows(package);
         QCOMPARE(r.message, text(UpdateMessages::launcherFailed));
         QVERIFY(recording->calls.isEmpty());
     }
@@ -493,7 +497,7 @@ class TestUpdateInstall : public QObject
         const auto otherKeys = PackageSignature::generateKeyPair();
         QCOMPARE(keys.publicKey.size(), 32);
         if (keyBuiltIn)
-            UpdateService::setup().publicKeyBase64 = keys.publicKey.toBase64();
+            UpdateSetup::current().publicKeyBase64 = keys.publicKey.toBase64();
         if (signature == u"good")
             signature = QString::fromLatin1(signWith(m_package, keys.secretKey));
         else if (signature == u"other key")
@@ -552,7 +556,7 @@ class TestUpdateInstall : public QObject
         QVERIFY(m_ctx->prefs->setString("api_base_url", checkServer.baseUrl()));
         std::static_pointer_cast<MemorySecureStore>(m_ctx->secure)->values.insert("device_id", "d");
         // A window short enough for a test; the trickle brings 1 KB every 20 ms.
-        UpdateService::setup().progressWindowMs = 300;
+        UpdateSetup::current().progressWindowMs = 300;
 
         QList<QByteArray> chunks;
         const qsizetype piece = delivery == 2 ? 1024 : 256 * 1024;
@@ -570,7 +574,7 @@ class TestUpdateInstall : public QObject
         checkServer.setAnswer(QStringLiteral("/api/v1/update/check"),
                               Answer::json(QByteArray::fromStdString(answer.dump())));
 
-        const UpdateCheck check = QCoro::waitFor(UpdateService::checkForUpdate(true));
+        const UpdateCheck check = QCoro::waitFor(UpdateChecker::checkForUpdate(true));
         QCOMPARE(check.available(), !checkOverHttp);
         if (check.available()) {
             const UpdateAttempt r = perform(check.info());
@@ -584,18 +588,18 @@ class TestUpdateInstall : public QObject
     // never took) are removed at start; the folder itself stays.
     void leftoverPackagesCleared()
     {
-        QVERIFY(UpdateService::_prepareDownloadDir().ok());
+        QVERIFY(UpdateFiles::_prepareDownloadDir().ok());
         for (const char *name : {"p.zip", "pathwend-30.zip.zip"}) {
             QFile f(QDir(m_downloads).filePath(QString::fromLatin1(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("partial");
         }
-        QVERIFY(UpdateService::clearDownloads().ok());
+        QVERIFY(UpdateFiles::clearDownloads().ok());
         QVERIFY(downloadedFiles().isEmpty());
         QVERIFY(QFileInfo(m_downloads).isDir());
         // "清除缓存" and the download name the same folder.
-        UpdateService::setup().downloadDir.clear();
-        QCOMPARE(CacheFolders::forThisProgram().updateDownloads, UpdateService::downloadDir());
+        UpdateSetup::current().downloadDir.clear();
+        QCOMPARE(CacheFolders::forThisProgram().updateDownloads, UpdateFiles::downloadDir());
     }
 };
 

@@ -9,7 +9,9 @@
 #include "progress/access_service.h"
 #include "progress/account_service.h"
 #include "update/install_kind.h"
-#include "update/update_service.h"
+#include "update/update_checker.h"
+#include "update/update_files.h"
+#include "update/update_settings.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -23,7 +25,7 @@ const QString kApiBaseKey = QLatin1String(keys::kApiBaseUrl);
 } // namespace
 
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
-    : QObject(parent), m_cache(CacheFolders::forThisProgram(UpdateService::downloadDir()))
+    : QObject(parent), m_cache(CacheFolders::forThisProgram(UpdateFiles::downloadDir()))
 {
 }
 
@@ -100,17 +102,17 @@ QString SettingsScreenModel::updateRowSubtitle() const
 
 void SettingsScreenModel::_loadUpdateSettings()
 {
-    m_frequency = UpdateService::getFrequency();
-    m_onlyWifi = UpdateService::getOnlyWifi();
+    m_frequency = UpdateSettings::getFrequency();
+    m_onlyWifi = UpdateSettings::getOnlyWifi();
     Q_EMIT updateSettingsChanged();
 }
 
 void SettingsScreenModel::_showUpdateSettings()
 {
     // Fresh copies each time: a cancelled dialog leaves nothing behind.
-    m_draftFrequency = UpdateService::getFrequency();
-    m_draftOnlyWifi = UpdateService::getOnlyWifi();
-    m_draftAutoInstall = UpdateService::getAutoInstall();
+    m_draftFrequency = UpdateSettings::getFrequency();
+    m_draftOnlyWifi = UpdateSettings::getOnlyWifi();
+    m_draftAutoInstall = UpdateSettings::getAutoInstall();
     m_updateDialog = m_displayed;
     Q_EMIT updateDialogChanged();
 }
@@ -155,9 +157,9 @@ void SettingsScreenModel::saveUpdateSettings()
     Q_EMIT updateDialogChanged();
     // Stored as the dialog shows it: an unknown frequency nobody changed
     // is written back as it was.
-    const Status a = UpdateService::setFrequency(m_draftFrequency);
-    const Status b = UpdateService::setOnlyWifi(m_draftOnlyWifi);
-    const Status c = UpdateService::setAutoInstall(m_draftAutoInstall);
+    const Status a = UpdateSettings::setFrequency(m_draftFrequency);
+    const Status b = UpdateSettings::setOnlyWifi(m_draftOnlyWifi);
+    const Status c = UpdateSettings::setAutoInstall(m_draftAutoInstall);
     _loadUpdateSettings();
     if (!a || !b || !c) {
         qCDebug(lcApp).noquote() << "Update settings not saved:" << (a ? b ? c.error() : b.error() : a.error());
@@ -184,7 +186,7 @@ void SettingsScreenModel::_manualCheckUpdate()
     m_checking = true;
     Q_EMIT checkingChanged();
     // Dropped when the screen (and this model) is gone before the answer.
-    QCoro::connect(UpdateService::checkForUpdate(true), this, [this](const UpdateCheck &check) {
+    QCoro::connect(UpdateChecker::checkForUpdate(true), this, [this](const UpdateCheck &check) {
         m_checking = false;
         Q_EMIT checkingChanged();
         switch (check.outcome()) {
