@@ -125,7 +125,7 @@ Item {
                 text: mainModel.storageNotice
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                padding: 8
+                padding: Theme.spacingS
                 font.pixelSize: 13
                 color: Material.color(Material.Brown, Material.Shade800)
                 background: Rectangle { color: Material.color(Material.Amber, Material.Shade50) }

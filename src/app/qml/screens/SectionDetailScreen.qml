@@ -176,7 +176,7 @@ Page {
         anchors.centerIn: parent
         width: parent.width - 48
         visible: sectionModel.state === SectionDetailModel.ErrorPage
-        spacing: 12
+        spacing: Theme.spacingM
         MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "error_outline"
@@ -294,7 +294,7 @@ Page {
         z: 2
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: Theme.spacingL
         width: sizeRow.width + 8
         height: 44
         radius: 22
@@ -337,8 +337,9 @@ Page {
         }
     }
 
-    BottomMessage {
+    Toast {
         id: bottomMessage
+        objectName: "bottomMessage"
         z: 3
     }
 }

@@ -48,7 +48,7 @@ Page {
             x: 16
             y: 16
             width: scroll.width - 32
-            spacing: 16
+            spacing: Theme.spacingL
 
             Card {
                 width: parent.width
@@ -184,8 +184,9 @@ Page {
         }
     }
 
-    SnackBar {
+    Toast {
         id: snack
+        objectName: "snackBar"
         durationMs: settingsModel.messageDurationMs
     }
 
@@ -194,8 +195,10 @@ Page {
         id: addressDialog
         objectName: "addressDialog"
         background.layer.enabled: false
-        MaterialShadow {
+        Shadow {
             parent: addressDialog.background
+            anchors.fill: parent
+            z: -1
             elevation: addressDialog.Material.elevation
         }
         function openEditor() {
@@ -247,8 +250,10 @@ Page {
         id: updateSettingsDialog
         objectName: "updateSettingsDialog"
         background.layer.enabled: false
-        MaterialShadow {
+        Shadow {
             parent: updateSettingsDialog.background
+            anchors.fill: parent
+            z: -1
             elevation: updateSettingsDialog.Material.elevation
         }
         parent: Overlay.overlay
@@ -278,15 +283,15 @@ Page {
                     text: modelData.label
                     checked: settingsModel.draftFrequency === modelData.value
                     onClicked: settingsModel.draftFrequency = modelData.value
-                    topPadding: 4
-                    bottomPadding: 4
+                    topPadding: Theme.spacingXS
+                    bottomPadding: Theme.spacingXS
                     font.pixelSize: Theme.sizeBody
                 }
             }
             Rectangle {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                Layout.bottomMargin: 8
+                Layout.topMargin: Theme.spacingS
+                Layout.bottomMargin: Theme.spacingS
                 height: 1
                 color: Theme.divider
             }
@@ -328,8 +333,10 @@ Page {
         id: offerDialog
         objectName: "offerDialog"
         background.layer.enabled: false
-        MaterialShadow {
+        Shadow {
             parent: offerDialog.background
+            anchors.fill: parent
+            z: -1
             elevation: offerDialog.Material.elevation
         }
         parent: Overlay.overlay
@@ -346,7 +353,7 @@ Page {
             text: settingsModel.offerTitle
             textFormat: Text.PlainText
             elide: Label.ElideRight
-            padding: 24
+            padding: Theme.spacingXXL
             bottomPadding: 0
             font.bold: true
             font.pixelSize: 16
@@ -380,8 +387,10 @@ Page {
         id: logOutDialog
         objectName: "logOutDialog"
         background.layer.enabled: false
-        MaterialShadow {
+        Shadow {
             parent: logOutDialog.background
+            anchors.fill: parent
+            z: -1
             elevation: logOutDialog.Material.elevation
         }
         parent: Overlay.overlay

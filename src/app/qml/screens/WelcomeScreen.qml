@@ -248,7 +248,7 @@ Item {
             objectName: "welcomeHint"
             anchors.bottom: tabBar.top
             anchors.horizontalCenter: parent.horizontalCenter
-            topPadding: 8
+            topPadding: Theme.spacingS
             bottomPadding: 10
             text: "轻触任意处进入"
             color: WelcomePalette.cream
