@@ -11,6 +11,7 @@
 #include "platform/app_context.h"
 #include "protocol/package_signature.h"
 #include "update/update_service.h"
+#include "update/update_files.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -219,10 +220,10 @@ void BM_DownloadAndVerify200MB(benchmark::State &state)
     ctx->http->setSslConfiguration(ssl);
     AppContext::install(ctx);
     const QString curlOut = s.dir.filePath(QStringLiteral("curl.zip"));
-    UpdateService::setup().downloadDir = s.dir.filePath(QStringLiteral("pathwend-updates"));
+    UpdateSetup::current().downloadDir = s.dir.filePath(QStringLiteral("pathwend-updates"));
     // Argument 1: a public key is built in, so the signature is checked too.
-    UpdateService::setup().publicKeyBase64 = state.range(0) ? s.publicKey : QByteArray();
-    UpdateService::setup().programDir = s.dir.path(); // the installer script goes here; nothing is started
+    UpdateSetup::current().publicKeyBase64 = state.range(0) ? s.publicKey : QByteArray();
+    UpdateSetup::current().programDir = s.dir.path(); // the installer script goes here; nothing is started
 
     // Warm the page cache for both sides alike.
     QString digest;
@@ -259,7 +260,7 @@ void BM_DownloadAndVerify200MB(benchmark::State &state)
         state.counters["ratio"] = appMs / curlMs;
         state.counters["peak_growth_MiB"] = double(peakKb - rssBeforeKb) / 1024.0;
         state.counters["progress_calls"] = progressCalls;
-        QDir(UpdateService::downloadDir()).removeRecursively();
+        QDir(UpdateFiles::downloadDir()).removeRecursively();
     }
 }
 BENCHMARK(BM_DownloadAndVerify200MB)

@@ -22,6 +22,16 @@ else
   status=1
 fi
 
+echo "== file length (no tracked C++ or QML file over 600 lines; server/ and tests/server/ apart)"
+long_files=$(git ls-files '*.cpp' '*.h' '*.qml' ':!:server/*' ':!:tests/server/*' | xargs wc -l | awk '$2 != "total" && $1 > 600')
+if [ -z "$long_files" ]; then
+  echo "file length: every file within 600 lines"
+else
+  echo "$long_files"
+  echo "file length: the files above are over 600 lines"
+  status=1
+fi
+
 echo "== QML lint (qmllint over the Pathwend module; any warning fails)"
 lint_log="$BUILD_DIR/qmllint.log"
 if cmake --build "$BUILD_DIR" --target pathwend_ui_qmllint >"$lint_log" 2>&1 && ! grep -q "^Warning" "$lint_log"; then

@@ -10,32 +10,20 @@
 // The basic render loop keeps rendering on this thread, so a frame's swap
 // tells exactly what state it shows.
 
-#include "content/content_record.h"
-#include "content/content_service.h"
-#include "content/stage_ids.h"
 #include "platform/app_context.h"
+#include "screen_harness.h"
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
 #include "shell/services.h"
 
-#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QPointer>
-#include <QQmlApplicationEngine>
-#include <QQmlProperty>
-#include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,404 +31,11 @@ Q_IMPORT_QML_PLUGIN(PathwendPlugin)
 
 namespace {
 
-// The state owners the harness screens see (made in main, over the bench context).
-std::unique_ptr<pw::Services> g_services;
+using pw::bench::FrameStartWatch;
+using pw::bench::ReadingHarness;
+using pw::bench::TabsHarness;
 
-// The home page's stage card stands in as a plain card that pushes the stage
-// screen the way the home page does.
-const char *kHarness = R"QML(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Pathwend
-
-ApplicationWindow {
-    id: win
-    width: 1000
-    height: 800
-    visible: true
-    property StackView navigator: stack
-    property string stageId
-    // Off once the main screen's window (which carries out Navigation's
-    // requests itself) is up.
-    property bool listening: true
-    Material.theme: Material.Light
-    Material.primary: Theme.primary
-    Material.accent: Theme.primary
-    Material.background: Theme.background
-    font.family: Theme.fontFamily
-    color: Theme.background
-
-    AppRootModel { id: rootState; services: Services; initialDarkMode: false }
-    function popImmediate() { stack.pop(stack.get(stack.depth - 2), StackView.Immediate) }
-    Component { id: stageComponent; StageDetailScreenNew { } }
-    Component { id: sectionComponent; SectionDetailScreen { } }
-
-    // The stage screen asks for a section, and for back, through Navigation.
-    Connections {
-        target: Navigation
-        enabled: win.listening
-        function onOpenRequested(name: string, id: string) {
-            const slash = id.indexOf("/")
-            if (name === "section" && slash > 0)
-                stack.push(sectionComponent, { stageId: id.slice(0, slash), sectionId: id.slice(slash + 1) })
-        }
-        function onBackRequested() { stack.pop() }
-    }
-
-    ScreenStack {
-        id: stack
-        anchors.fill: parent
-        initialItem: Item {
-            objectName: "home"
-            Rectangle {
-                objectName: "stageCard"
-                x: 100; y: 100; width: 200; height: 200
-                radius: 12
-                color: "#FFF3E3CE"
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: stack.push(stageComponent, { stageId: win.stageId })
-                }
-            }
-        }
-    }
-}
-)QML";
-
-// The real main screen with its tab bar, for taps on the tabs and on
-// today's card.
-const char *kTabsHarness = R"QML(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Pathwend
-
-ApplicationWindow {
-    id: win
-    width: 1000
-    height: 800
-    visible: true
-    readonly property StackView navigator: main.navigator
-    Material.theme: Material.Light
-    Material.primary: Theme.primary
-    Material.accent: Theme.primary
-    Material.background: Theme.background
-    font.family: Theme.fontFamily
-    color: Theme.background
-
-    AppRootModel { id: rootState; services: Services; initialDarkMode: false }
-    function popImmediate() { navigator.pop(navigator.get(navigator.depth - 2), StackView.Immediate) }
-    MainScreen { id: main; anchors.fill: parent }
-}
-)QML";
-
-struct Longest
-{
-    QString stageId;
-    QString sectionId;
-    int length = 0;
-};
-
-// The longest numbered section of the bundled handbook.
-Longest findLongest()
-{
-    Longest best;
-    const QVariantMap index =
-        QCoro::waitFor(pw::ContentService::loadJsonAsset(QStringLiteral("assets/data/index.json")));
-    for (const QVariant &v : pw::recordList(index, QStringLiteral("stages"))) {
-        const QVariantMap entry = v.toMap();
-        const QString stageId = pw::recordText(entry, QStringLiteral("id"));
-        const QVariantMap file = QCoro::waitFor(pw::ContentService::loadStageFile(stageId));
-        for (const QVariant &s : pw::recordList(file, QStringLiteral("sections"))) {
-            const QVariantMap section = s.toMap();
-            const QString id = pw::recordText(section, QStringLiteral("id"));
-            const int len = int(pw::recordText(section, QStringLiteral("content")).size());
-            if (pw::isNumberedSectionId(id) && len > best.length)
-                best = {stageId, id, len};
-        }
-    }
-    return best;
-}
-
-class Harness
-{
-  public:
-    Harness()
-    {
-        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        pw::Services::registerWith(&m_engine, g_services.get());
-        m_engine.loadData(kHarness);
-        m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0));
-        if (!m_window)
-            qFatal("bench_screens: the harness window did not load");
-        m_longest = findLongest();
-        m_window->setProperty("stageId", m_longest.stageId);
-        if (!QTest::qWaitForWindowExposed(m_window))
-            qFatal("bench_screens: the window was never shown");
-        settle();
-    }
-
-    QQuickWindow *window() const { return m_window; }
-    const Longest &longest() const { return m_longest; }
-
-    QQuickItem *find(QObject *root, const QString &name) const
-    {
-        if (root->objectName() == name)
-            return qobject_cast<QQuickItem *>(root);
-        if (auto *item = qobject_cast<QQuickItem *>(root)) {
-            for (QQuickItem *child : item->childItems()) {
-                if (QQuickItem *found = find(child, name))
-                    return found;
-            }
-        }
-        return nullptr;
-    }
-    QQuickItem *find(const QString &name) const { return find(m_window->contentItem(), name); }
-
-    QObject *navigator() const { return m_window->property("navigator").value<QObject *>(); }
-    QQuickItem *currentScreen() const { return navigator()->property("currentItem").value<QQuickItem *>(); }
-
-    // Clicks the centre of `item` and returns the milliseconds until the end of
-    // the first frame for which `ready` holds. A frame rendered while the click
-    // is still being handled counts too.
-    double tapUntilFrame(QQuickItem *item, const std::function<bool()> &ready)
-    {
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        double ms = -1;
-        QElapsedTimer timer;
-        const auto conn = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] {
-            if (ms < 0 && ready())
-                ms = timer.nsecsElapsed() / 1e6;
-        });
-        timer.start();
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
-        QObject::disconnect(conn);
-        return ms >= 0 ? ms : waitFrame(ready, timer);
-    }
-
-    // Milliseconds from now until the end of the first frame for which `ready` holds.
-    double waitFrame(const std::function<bool()> &ready, const QElapsedTimer &timer)
-    {
-        double ms = -1;
-        QEventLoop loop;
-        const auto conn = QObject::connect(m_window, &QQuickWindow::frameSwapped, &loop, [&] {
-            if (ms < 0 && ready()) {
-                ms = timer.nsecsElapsed() / 1e6;
-                loop.quit();
-            }
-        });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        m_window->update();
-        loop.exec();
-        QObject::disconnect(conn);
-        return ms;
-    }
-
-    // Pops back to `depth` without a transition and lets the window settle.
-    void popTo(int depth)
-    {
-        while (navigator()->property("depth").toInt() > depth) {
-            QMetaObject::invokeMethod(m_window, "popImmediate");
-        }
-        settle();
-    }
-
-    void settle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (navigator()->property("busy").toBool() && t.elapsed() < 5000)
-            QTest::qWait(5);
-        QTest::qWait(30);
-    }
-
-    bool stageReady() const
-    {
-        QQuickItem *s = currentScreen();
-        if (!s || s->objectName() != QLatin1String("StageDetailScreenNew"))
-            return false;
-        QObject *model = s->property("model").value<QObject *>();
-        return model && !model->property("loading").toBool() && find(s, QStringLiteral("sectionGrid"));
-    }
-
-    bool sectionReady() const
-    {
-        QQuickItem *s = currentScreen();
-        if (!s || s->objectName() != QLatin1String("SectionDetailScreen"))
-            return false;
-        QObject *model = s->property("model").value<QObject *>();
-        return model && model->property("page").toString() == QLatin1String("section") &&
-               find(s, QStringLiteral("readMark"));
-    }
-
-    // Opens the stage screen and scrolls the longest section's card into view.
-    QQuickItem *openStageAndShowCard()
-    {
-        tapUntilFrame(find(QStringLiteral("stageCard")), [this] { return stageReady(); });
-        settle();
-        QQuickItem *screen = currentScreen();
-        QQuickItem *card = find(screen, QStringLiteral("sectionCard_") + m_longest.sectionId);
-        QQuickItem *flick = find(screen, QStringLiteral("stageScroll"));
-        if (!card || !flick)
-            qFatal("bench_screens: no card for the longest section");
-        QQuickItem *content = flick->property("contentItem").value<QQuickItem *>();
-        const qreal y = card->mapToItem(content, QPointF(0, 0)).y();
-        const qreal maxY = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
-        flick->setProperty("contentY", std::clamp<qreal>(y - 100, 0, maxY));
-        settle();
-        return card;
-    }
-
-  private:
-    QQmlApplicationEngine m_engine;
-    QPointer<QQuickWindow> m_window;
-    Longest m_longest;
-};
-
-// The main screen in its own window: tab taps and the devotional card.
-class TabsHarness
-{
-  public:
-    TabsHarness()
-    {
-        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        pw::Services::registerWith(&m_engine, g_services.get());
-        m_engine.loadData(kTabsHarness);
-        m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0));
-        if (!m_window)
-            qFatal("bench_screens: the tabs window did not load");
-        if (!QTest::qWaitForWindowExposed(m_window))
-            qFatal("bench_screens: the tabs window was never shown");
-        settle();
-    }
-
-    QQuickWindow *window() const { return m_window; }
-    QQuickItem *find(const QString &name) const { return find(m_window->contentItem(), name); }
-    QQuickItem *find(QQuickItem *root, const QString &name) const
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QObject *navigator() const { return m_window->property("navigator").value<QObject *>(); }
-    QQuickItem *currentScreen() const { return navigator()->property("currentItem").value<QQuickItem *>(); }
-
-    // Presses `item`, lets the pressed look render, then releases it (the
-    // moment a tap acts) and returns the milliseconds from the release to
-    // the end of the first frame for which `ready` holds. A frame rendered
-    // while the release is still being handled counts too.
-    double tapUntilFrame(QQuickItem *item, const std::function<bool()> &ready)
-    {
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mousePress(m_window, Qt::LeftButton, {}, centre);
-        QTest::qWait(30);
-        double ms = -1;
-        QElapsedTimer timer;
-        QEventLoop loop;
-        const auto conn = QObject::connect(m_window, &QQuickWindow::frameSwapped, &loop, [&] {
-            if (ms < 0 && ready()) {
-                ms = timer.nsecsElapsed() / 1e6;
-                loop.quit();
-            }
-        });
-        timer.start();
-        QTest::mouseRelease(m_window, Qt::LeftButton, {}, centre);
-        if (ms < 0) {
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-            m_window->update();
-            loop.exec();
-        }
-        QObject::disconnect(conn);
-        return ms;
-    }
-
-    // The tab's page is in place and shows its loaded state.
-    bool devotionalReady() const
-    {
-        QQuickItem *page = find(QStringLiteral("DevotionalPage"));
-        QObject *model = page ? page->property("model").value<QObject *>() : nullptr;
-        return model && model->property("state").toInt() != 0 && find(page, QStringLiteral("todayCard"));
-    }
-    bool profileReady() const
-    {
-        QQuickItem *page = find(QStringLiteral("ProfilePage"));
-        QQuickItem *strip = page ? find(page, QStringLiteral("weeklyStrip")) : nullptr;
-        return strip && strip->isVisible();
-    }
-    bool detailReady() const
-    {
-        QQuickItem *s = currentScreen();
-        return s && s->objectName() == QLatin1String("DevotionalDetailScreen") &&
-               find(s, QStringLiteral("completeButton"));
-    }
-
-    void selectTab(int index)
-    {
-        QQuickItem *item = find(QStringLiteral("navItem") + QString::number(index));
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
-        settle();
-    }
-    void popTo(int depth)
-    {
-        while (navigator()->property("depth").toInt() > depth)
-            QMetaObject::invokeMethod(m_window, "popImmediate");
-        settle();
-    }
-    void settle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (navigator() && navigator()->property("busy").toBool() && t.elapsed() < 5000)
-            QTest::qWait(5);
-        QTest::qWait(30);
-    }
-
-  private:
-    QQmlApplicationEngine m_engine;
-    QPointer<QQuickWindow> m_window;
-};
-
-// When the window's next frame began: the update request that renders it,
-// read on the timer of the step being measured.
-class FrameStartWatch : public QObject
-{
-  public:
-    explicit FrameStartWatch(QWindow *window) : m_window(window) { window->installEventFilter(this); }
-    ~FrameStartWatch() override
-    {
-        if (m_window)
-            m_window->removeEventFilter(this);
-    }
-    void reset(const QElapsedTimer *timer)
-    {
-        m_timer = timer;
-        m_atMs = -1;
-    }
-    double atMs() const { return m_atMs; }
-
-  protected:
-    bool eventFilter(QObject *obj, QEvent *event) override
-    {
-        if (event->type() == QEvent::UpdateRequest && m_timer && m_atMs < 0)
-            m_atMs = m_timer->nsecsElapsed() / 1e6;
-        return QObject::eventFilter(obj, event);
-    }
-
-  private:
-    QPointer<QWindow> m_window;
-    const QElapsedTimer *m_timer = nullptr;
-    double m_atMs = -1;
-};
-
-Harness *g_harness = nullptr;
+ReadingHarness *g_harness = nullptr;
 std::unique_ptr<TabsHarness> g_tabs;
 
 // The main screen's window, made on first use: its stack answers Navigation,
@@ -501,7 +96,7 @@ void BM_TapTodayCardToFirstFrame(benchmark::State &state)
 
 void BM_TapStageCardToFirstFrame(benchmark::State &state)
 {
-    Harness &h = *g_harness;
+    ReadingHarness &h = *g_harness;
     for (auto _ : state) {
         const double ms = h.tapUntilFrame(h.find(QStringLiteral("stageCard")), [&] { return h.stageReady(); });
         if (ms < 0) {
@@ -516,7 +111,7 @@ void BM_TapStageCardToFirstFrame(benchmark::State &state)
 
 void BM_TapSectionCardToFirstFrame(benchmark::State &state)
 {
-    Harness &h = *g_harness;
+    ReadingHarness &h = *g_harness;
     h.popTo(1);
     h.openStageAndShowCard();
     for (auto _ : state) {
@@ -542,26 +137,10 @@ void BM_TapSectionCardToFirstFrame(benchmark::State &state)
 // time from a scroll step to the end of the frame that shows it.
 void BM_ScrollLongSectionAllCardsOpen(benchmark::State &state)
 {
-    Harness &h = *g_harness;
-    h.popTo(1);
-    QQuickItem *card = h.openStageAndShowCard();
-    h.tapUntilFrame(card, [&] { return h.sectionReady(); });
-    h.settle();
-    QQuickItem *screen = h.currentScreen();
-    QQuickItem *flick = h.find(screen, QStringLiteral("sectionScroll"));
-    // Open every card.
+    ReadingHarness &h = *g_harness;
     int opened = 0;
-    std::function<void(QQuickItem *)> openAll = [&](QQuickItem *item) {
-        if (item->objectName() == QLatin1String("sectionCard") ||
-            item->objectName() == QLatin1String("footprintCard")) {
-            item->setProperty("expanded", true);
-            ++opened;
-        }
-        for (QQuickItem *child : item->childItems())
-            openAll(child);
-    };
-    openAll(screen);
-    h.settle();
+    QQuickItem *screen = h.openLongSectionAllCardsOpen(&opened);
+    QQuickItem *flick = h.find(screen, QStringLiteral("sectionScroll"));
     const qreal maxY = flick->property("contentHeight").toReal() - flick->height();
     const qreal step = 24; // about one wheel notch
     qreal y = 0;
@@ -609,21 +188,9 @@ void BM_ScrollLongSectionAllCardsOpen(benchmark::State &state)
 // scale to the end of the frame that shows the text laid out again at it.
 void BM_TextScaleLongSectionAllCardsOpen(benchmark::State &state)
 {
-    Harness &h = *g_harness;
-    h.popTo(1);
-    QQuickItem *card = h.openStageAndShowCard();
-    h.tapUntilFrame(card, [&] { return h.sectionReady(); });
-    h.settle();
-    QQuickItem *screen = h.currentScreen();
-    std::function<void(QQuickItem *)> openAll = [&](QQuickItem *item) {
-        if (item->objectName() == QLatin1String("sectionCard") || item->objectName() == QLatin1String("footprintCard"))
-            item->setProperty("expanded", true);
-        for (QQuickItem *child : item->childItems())
-            openAll(child);
-    };
-    openAll(screen);
-    h.settle();
-    pw::Settings *scale = g_services->settings();
+    ReadingHarness &h = *g_harness;
+    h.openLongSectionAllCardsOpen();
+    pw::Settings *scale = g_benchServices->settings();
     const double steps[] = {1.1, 1.2, 1.3, 1.4, 1.3, 1.2, 1.1, 1.0};
     size_t next = 0;
     std::vector<double> walls;
@@ -671,12 +238,13 @@ int main(int argc, char **argv)
     QTemporaryDir dataDir;
     const auto ctx = pw::AppContext::makeLocal(dataDir.path(), QStringLiteral(":/assets"));
     pw::AppContext::install(ctx);
-    g_services = std::make_unique<pw::Services>(ctx);
+    pw::Services services(ctx);
+    g_benchServices = &services;
     if (const pw::Status offline = pw::AppContext::current().prefs->setValue(QStringLiteral("api_base_url"), QString());
         !offline)
         qFatal("%s", qPrintable(offline.error()));
 
-    Harness harness;
+    ReadingHarness harness;
     g_harness = &harness;
 
     benchmark::Initialize(&argc, argv);
@@ -686,6 +254,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     g_tabs.reset();
     g_harness = nullptr;
-    g_services.reset();
+    g_benchServices = nullptr;
     return 0;
 }

@@ -9,7 +9,8 @@
 #   bash bench/server/load.sh sqlite|postgresql [SECONDS] [CONNECTIONS...]
 #
 # Defaults: 20 seconds, at 64 and at 1,000 connections. Environment:
-# WRK_THREADS (default 2), SERVER_THREADS (the server's --threads; default its own).
+# WRK_THREADS (default 2), SERVER_THREADS (the server's --threads; default its own),
+# PULL_SHARE (the share of pulls in the mix, default 0.8), PERF_OUT (records the server with perf during each mix run, into PERF_OUT.<connections>).
 # Needs a built build/server/pathwend-server, curl, wrk and nginx (nginx-light).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -98,6 +99,7 @@ pull_bytes=$(curl -s -H "Authorization: Bearer $(head -1 "$work/tokens")" "$base
 echo "== $db, $accounts accounts, pull answer $pull_bytes bytes, ${seconds}s per run, wrk -t$wrk_threads; $(grep -o '"threads":[0-9]*' "$work/server.err")"
 for c in "${counts[@]}"; do
   load=$(cut -d' ' -f1-3 /proc/loadavg)
+  [ -n "${PERF_OUT:-}" ] && perf record -q -F 999 ${PERF_CALLGRAPH:--g} -p "${pids[0]}" -o "$PERF_OUT.$c" -- sleep "$seconds" 2>/dev/null &
   server=$(TOKENS=$work/tokens wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua "$base" | grep RESULT)
   ceiling=$(STATIC=/static.json wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua \
     "http://127.0.0.1:$static_port" | grep RESULT)

@@ -1,8 +1,10 @@
--- wrk script: 80 % sync pulls, 20 % section reports, spread over the
+-- wrk script: 80 % sync pulls, 20 % section reports (PULL_SHARE, 0 to 1, sets
+-- the share of pulls), spread over the
 -- accounts whose tokens are in $TOKENS (one a line). With $STATIC set, every
 -- request is a GET of that path instead (the static file the mix is measured
 -- against).
 local static = os.getenv("STATIC")
+local pullShare = tonumber(os.getenv("PULL_SHARE") or "0.8")
 local tokens = {}
 if not static then
   for line in io.lines(os.getenv("TOKENS")) do tokens[#tokens + 1] = line end
@@ -11,7 +13,7 @@ end
 request = function()
   if static then return wrk.format("GET", static) end
   local t = tokens[math.random(#tokens)]
-  if math.random() < 0.8 then
+  if math.random() < pullShare then
     return wrk.format("GET", "/api/v1/sync/pull", { ["Authorization"] = "Bearer " .. t })
   end
   local stage = math.random(1, 24)

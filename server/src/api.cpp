@@ -248,6 +248,10 @@ HttpResponse Api::contentRead(const HttpRequest &r, const Session &s)
     const std::optional<QString> section = textField(*body, "section", kMaxReportField);
     if (!stage || !section)
         return HttpResponse::error(400, "stage_or_section_invalid");
+    if (reports_) {
+        if (std::shared_ptr<PendingAnswer> answer = reports_->submit({s.accountId, *stage, *section, nowMs()}))
+            return HttpResponse::later(std::move(answer));
+    }
     if (!store().addReport(s.accountId, *stage, *section, nowMs()))
         return unavailable();
     return ok({{"ok", true}});
@@ -434,5 +438,7 @@ HttpResponse Api::pair(const HttpRequest &r, const Session &s)
     const LinkResult linked = store().linkDevice(*account, s.deviceHash, nowMs());
     if (linked == LinkResult::Failed)
         return unavailable();
+    if (linked == LinkResult::TooLarge)
+        return HttpResponse::error(413, "account_storage_full");
     return ok({{"linked", true}});
 }

@@ -5,6 +5,7 @@
 // workers in one instance: each worker thread asks for its own Store.
 
 #include "http_server.h"
+#include "report_writer.h"
 #include "store.h"
 
 #include <QString>
@@ -25,8 +26,9 @@ class Api
   public:
     // `storeForThread` gives the calling thread's Store (its own database connection).
     using StoreProvider = std::function<Store &()>;
-    Api(StoreProvider storeForThread, ApiOptions options)
-        : storeForThread_(std::move(storeForThread)), options_(std::move(options))
+    // With `reports`, section reports are written in groups by that writer.
+    Api(StoreProvider storeForThread, ApiOptions options, ReportWriter *reports = nullptr)
+        : storeForThread_(std::move(storeForThread)), options_(std::move(options)), reports_(reports)
     {
     }
 
@@ -63,4 +65,5 @@ class Api
 
     StoreProvider storeForThread_;
     const ApiOptions options_;
+    ReportWriter *const reports_;
 };

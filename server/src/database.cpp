@@ -165,7 +165,11 @@ bool Database::connectNow(QString *error)
         // before it is answered, so a killed process loses nothing it answered; only
         // a power cut can lose the last commits.
         QSqlQuery q(db);
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+        // mmap: pages are read from the mapping instead of being copied in by a
+        // system call each, which matters because each connection's page cache
+        // is dropped whenever another connection has written.
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON",
+                                   "PRAGMA mmap_size=268435456"}) {
             if (!q.exec(QString::fromLatin1(pragma))) {
                 *error = q.lastError().text();
                 return false;

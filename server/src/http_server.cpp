@@ -62,7 +62,8 @@ struct Exchange
     HttpRequest request;
     QElapsedTimer timer;
     bool headChecked = false;
-    bool discarding = false; // a body over the limit, read and thrown away
+    std::shared_ptr<PendingAnswer> pending; // set while the connection waits for it
+    bool discarding = false;                // a body over the limit, read and thrown away
 };
 
 // A body announced over the limit is answered 413 at once when the client
@@ -153,6 +154,8 @@ struct HttpServer::Private
             return MHD_NO; // every request line makes one: not reached
         if (!x->headChecked) {
             x->headChecked = true;
+            if (d->pastDeadline(x))
+                return d->refuse(connection, x, 408, "request_too_slow");
             return d->checkHead(connection, x, url, method, version);
         }
         if (x->discarding) {
@@ -163,13 +166,36 @@ struct HttpServer::Private
             return d->answer(connection, x, HttpResponse::error(413, "body_too_large"), true);
         }
         if (*uploadSize > 0) {
+            if (d->pastDeadline(x)) {
+                // No answer can be queued while a body is coming in: the connection
+                // is closed, and the log has the 408.
+                if (d->logger)
+                    d->logger(x->request, HttpResponse::error(408, "request_too_slow"), 0,
+                              static_cast<double>(x->timer.nsecsElapsed()) / 1e6);
+                return MHD_NO;
+            }
             if (x->request.body.size() + static_cast<qint64>(*uploadSize) > d->limits.maxBodyBytes)
                 return d->answer(connection, x, HttpResponse::error(413, "body_too_large"), true);
             x->request.body.append(uploadData, static_cast<qsizetype>(*uploadSize));
             *uploadSize = 0;
             return MHD_YES;
         }
-        return d->answer(connection, x, d->handler(x->request), false);
+        if (x->pending) // resumed: the answer is there
+            return d->answer(connection, x, std::exchange(x->pending, nullptr)->take(), false);
+        HttpResponse response = d->handler(x->request);
+        if (!response.pending)
+            return d->answer(connection, x, std::move(response), false);
+        // Set aside until the answer comes; resumed from the thread that completes it.
+        x->pending = std::move(response.pending);
+        MHD_suspend_connection(connection);
+        if (!x->pending->onComplete([connection] { MHD_resume_connection(connection); }))
+            MHD_resume_connection(connection);
+        return MHD_YES;
+    }
+
+    [[nodiscard]] bool pastDeadline(const Exchange *x) const
+    {
+        return x->timer.elapsed() > 1000LL * limits.requestDeadlineSeconds;
     }
 
     // The head as a whole: refused here, or the body is awaited.
@@ -294,6 +320,40 @@ HttpResponse HttpResponse::json(int status, QByteArray body)
     return r;
 }
 
+HttpResponse HttpResponse::later(std::shared_ptr<PendingAnswer> pending)
+{
+    HttpResponse r;
+    r.pending = std::move(pending);
+    return r;
+}
+
+void PendingAnswer::complete(HttpResponse answer)
+{
+    std::function<void()> wake;
+    {
+        const std::lock_guard lock(mutex_);
+        answer_ = std::move(answer);
+        wake = std::move(wake_);
+    }
+    if (wake)
+        wake();
+}
+
+bool PendingAnswer::onComplete(std::function<void()> wake)
+{
+    const std::lock_guard lock(mutex_);
+    if (answer_)
+        return false;
+    wake_ = std::move(wake);
+    return true;
+}
+
+HttpResponse PendingAnswer::take()
+{
+    const std::lock_guard lock(mutex_);
+    return answer_ ? std::move(*answer_) : HttpResponse::error(500, "answer_missing");
+}
+
 HttpResponse HttpResponse::error(int status, QByteArrayView code)
 {
     return json(status, "{\"error\":\"" + code.toByteArray() + "\"}");
@@ -339,7 +399,7 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, bool reusePor
     }
     const bool tls = !d_->certificatePem.isEmpty();
     // Turbo: read, write and accept at once where that is likely to succeed, before asking epoll.
-    unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO;
+    unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME;
     if (v6)
         flags |= MHD_USE_IPv6;
     if (tls)

@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -31,6 +33,8 @@ struct HttpRequest
     [[nodiscard]] QByteArray header(QByteArrayView lowerName) const;
 };
 
+class PendingAnswer;
+
 struct HttpResponse
 {
     int status = 200;
@@ -40,9 +44,30 @@ struct HttpResponse
     QString filePath;
     qint64 fileOffset = 0;
     qint64 fileLength = 0;
+    // When set, the answer comes later from another thread (a write waiting for
+    // its turn in a group commit): the connection is set aside meanwhile, and its
+    // worker goes on with other connections.
+    std::shared_ptr<PendingAnswer> pending;
 
     [[nodiscard]] static HttpResponse json(int status, QByteArray body);
     [[nodiscard]] static HttpResponse error(int status, QByteArrayView code);
+    [[nodiscard]] static HttpResponse later(std::shared_ptr<PendingAnswer> pending);
+};
+
+// An answer completed by another thread. complete() is called exactly once;
+// the server installs a wake-up that runs then (or at once, if it came first).
+class PendingAnswer
+{
+  public:
+    void complete(HttpResponse answer);
+    // Installs the wake-up; false when the answer is already there.
+    [[nodiscard]] bool onComplete(std::function<void()> wake);
+    [[nodiscard]] HttpResponse take();
+
+  private:
+    std::mutex mutex_;
+    std::optional<HttpResponse> answer_;
+    std::function<void()> wake_;
 };
 
 struct HttpLimits
@@ -52,6 +77,11 @@ struct HttpLimits
     // is answered 431), with room for the answer's head.
     int connectionMemoryBytes = 16 * 1024;
     int idleTimeoutSeconds = 30;
+    // From the request line to the body's last byte, however steadily it
+    // trickles in: a head that took longer is answered 408, a body is cut off
+    // (the connection closed, 408 in the log). Checked as bytes arrive: a silent
+    // client meets the idle time-out instead.
+    int requestDeadlineSeconds = 60;
     int maxConnections = 4096;
     int maxConnectionsPerAddress = 128;
     int threads = 4;

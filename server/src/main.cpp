@@ -4,7 +4,8 @@
 //                         [--tls-cert F --tls-key F] [--public-url URL] [--token-days N]
 //                         [--max-body BYTES] [--log -|off|FILE] [--threads N]
 //                         [--max-connections N] [--max-connections-per-address N]
-//                         [--idle-timeout SECONDS] [--db-timeout-ms MS] [--reuse-port]
+//                         [--idle-timeout SECONDS] [--request-deadline SECONDS]
+//                         [--db-timeout-ms MS] [--reuse-port]
 //   pathwend-server release add FILE --platform P --version-code N --version-name S
 //                         [--notes TEXT] [--force] [--sign-key FILE | --signature B64]
 //                         [--public-key B64] [--url URL] [--replace]
@@ -256,6 +257,9 @@ int serve(const QStringList &args)
                  " (default 128; 0: no limit).",
                  "n", "128"});
     p.addOption({"idle-timeout", "Seconds a connection may stay silent (default 30).", "seconds", "30"});
+    p.addOption({"request-deadline",
+                 "Seconds a request's head and body may take to arrive, however steadily (default 60).", "seconds",
+                 "60"});
     p.addOption({"db-timeout-ms",
                  "A database statement that takes longer fails and the request is"
                  " answered 503 (default 5000).",
@@ -284,8 +288,9 @@ int serve(const QStringList &args)
     const auto maxConnections = intOption(p, "max-connections", 1, 1'000'000);
     const auto perAddress = intOption(p, "max-connections-per-address", 0, 1'000'000);
     const auto idle = intOption(p, "idle-timeout", 1, 86'400);
+    const auto deadline = intOption(p, "request-deadline", 1, 86'400);
     const auto dbTimeout = intOption(p, "db-timeout-ms", 1, 3'600'000);
-    if (!days || !maxBody || !port || !threads || !maxConnections || !perAddress || !idle || !dbTimeout) {
+    if (!days || !maxBody || !port || !threads || !maxConnections || !perAddress || !idle || !deadline || !dbTimeout) {
         err() << "pathwend-server serve: an option is out of range (see --help)" << Qt::endl;
         return 2;
     }
@@ -322,7 +327,8 @@ int serve(const QStringList &args)
         options.publicUrl.chop(1);
     options.releasesDir = p.value("releases");
     options.tokenTtlMs = static_cast<qint64>(*days * 24 * 3600 * 1000);
-    Api api(storeForThread, options);
+    ReportWriter reports(location, timeoutMs);
+    Api api(storeForThread, options, &reports);
 
     AccessLog log(p.value("log"));
     if (log.failed()) {
@@ -336,6 +342,7 @@ int serve(const QStringList &args)
                                         : std::max(4, 2 * QThread::idealThreadCount());
     limits.maxConnectionsPerAddress = static_cast<int>(*perAddress);
     limits.idleTimeoutSeconds = static_cast<int>(*idle);
+    limits.requestDeadlineSeconds = static_cast<int>(*deadline);
     limits.maxConnections = static_cast<int>(*maxConnections);
     // Never more connections than the descriptors allow.
     rlimit files{};
@@ -392,7 +399,11 @@ int serve(const QStringList &args)
                                        {"schema", db->schemaVersion()}})
                  .toJson(QJsonDocument::Compact)
           << Qt::endl;
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    // Waiting reports are written and answered before the workers stop.
+    reports.close();
+    server.stop();
+    return status;
 }
 
 int releaseAdd(const QStringList &args)
@@ -565,6 +576,11 @@ int accounts(const QString &sub, const QStringList &args)
             ok ? store.linkDevice(*account, Store::hashDeviceId(pos[1]), now) : LinkResult::Failed;
         if (result == LinkResult::Failed) {
             err() << "pathwend-server accounts link: " << db->lastError() << Qt::endl;
+            return 1;
+        }
+        if (result == LinkResult::TooLarge) {
+            err() << "pathwend-server accounts link: the joined entries would exceed what one account may hold"
+                  << Qt::endl;
             return 1;
         }
         out() << (result == LinkResult::Linked ? "linked into account " : "already in account ") << *account

@@ -139,6 +139,36 @@ bool Store::addReport(const QString &accountId, const QString &stage, const QStr
     return db_.exec(ins);
 }
 
+bool Store::addReports(const std::vector<SectionReport> &reports)
+{
+    if (!db_.ensureOpen())
+        return false;
+    return inTransaction(db_, [&] {
+        QSqlQuery &ins = db_.query("INSERT INTO reports (account_id, stage, section, read_at) VALUES (?, ?, ?, ?)");
+        for (const SectionReport &r : reports) {
+            ins.addBindValue(r.accountId);
+            ins.addBindValue(r.stage);
+            ins.addBindValue(r.section);
+            ins.addBindValue(r.readAt);
+            if (!db_.exec(ins))
+                return false;
+        }
+        return true;
+    });
+}
+
+std::optional<qint64> Store::accountChars(const QString &accountId)
+{
+    QSqlQuery &size =
+        db_.query("SELECT COALESCE(SUM(LENGTH(entry_key) + LENGTH(entry_value)), 0) FROM entries WHERE account_id = ?");
+    size.addBindValue(accountId);
+    if (!db_.exec(size) || !size.next())
+        return std::nullopt;
+    const qint64 chars = size.value(0).toLongLong();
+    size.finish();
+    return chars;
+}
+
 std::optional<qint64> Store::bumpCounter(const QString &accountId)
 {
     // Also locks the account's row until the transaction ends, so writers of
@@ -220,16 +250,12 @@ std::optional<qint64> Store::applyEntries(const QString &accountId, const std::v
         db_.rollback();
         return *seq - 1;
     }
-    QSqlQuery &size =
-        db_.query("SELECT COALESCE(SUM(LENGTH(entry_key) + LENGTH(entry_value)), 0) FROM entries WHERE account_id = ?");
-    size.addBindValue(accountId);
-    if (!db_.exec(size) || !size.next()) {
+    const std::optional<qint64> chars = accountChars(accountId);
+    if (!chars) {
         db_.rollback();
         return std::nullopt;
     }
-    const qint64 bytes = size.value(0).toLongLong();
-    size.finish();
-    if (bytes > kMaxAccountChars) {
+    if (*chars > kMaxAccountChars) {
         db_.rollback();
         if (full)
             *full = true;
@@ -364,6 +390,7 @@ LinkResult Store::linkDevice(const QString &accountId, const QString &otherDevic
         return LinkResult::Failed;
     if (*other == accountId)
         return LinkResult::AlreadyLinked;
+    bool tooLarge = false;
     const bool ok = inTransaction(db_, [&] {
         const std::optional<qint64> seq = bumpCounter(accountId);
         if (!seq || !bumpCounter(*other))
@@ -401,6 +428,14 @@ LinkResult Store::linkDevice(const QString &accountId, const QString &otherDevic
             if (value && !writeEntry(accountId, r.key, *value, *seq, now))
                 return false;
         }
+        // The joined entries must fit in one account, as a push must.
+        const std::optional<qint64> chars = accountChars(accountId);
+        if (!chars)
+            return false;
+        if (*chars > kMaxAccountChars) {
+            tooLarge = true;
+            return false;
+        }
         for (const char *sql : {"UPDATE reports SET account_id = ? WHERE account_id = ?",
                                 "UPDATE devices SET account_id = ? WHERE account_id = ?"}) {
             QSqlQuery &move = db_.query(sql);
@@ -418,6 +453,8 @@ LinkResult Store::linkDevice(const QString &accountId, const QString &otherDevic
         }
         return true;
     });
+    if (tooLarge)
+        return LinkResult::TooLarge;
     return ok ? LinkResult::Linked : LinkResult::Failed;
 }
 

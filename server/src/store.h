@@ -19,6 +19,14 @@ struct Session
     QString deviceHash;
 };
 
+struct SectionReport
+{
+    QString accountId;
+    QString stage;
+    QString section;
+    qint64 readAt = 0;
+};
+
 struct StoredEntry
 {
     std::string key;
@@ -62,6 +70,7 @@ enum class LinkResult
 {
     Linked,
     AlreadyLinked,
+    TooLarge, // the joined entries would not fit in one account: nothing moved
     Failed
 };
 
@@ -83,6 +92,8 @@ class Store
     [[nodiscard]] bool pruneExpired(qint64 now);
 
     [[nodiscard]] bool addReport(const QString &accountId, const QString &stage, const QString &section, qint64 now);
+    // Several reports in one transaction: all stored, or none.
+    [[nodiscard]] bool addReports(const std::vector<SectionReport> &reports);
 
     // What one account may keep, in characters of keys and values: the bound of a pull's answer.
     static constexpr qint64 kMaxAccountChars = 2 * 1024 * 1024;
@@ -108,7 +119,8 @@ class Store
 
     // Removes everything of the account and keeps one deletion record per device.
     [[nodiscard]] bool deleteAccount(const QString &accountId, qint64 now);
-    // Moves every device of the other device's account into `accountId`, joining their data.
+    // Moves every device of the other device's account into `accountId`, joining
+    // their data, unless the joined entries would exceed kMaxAccountChars.
     [[nodiscard]] LinkResult linkDevice(const QString &accountId, const QString &otherDeviceHash, qint64 now);
     [[nodiscard]] std::optional<QString> accountOfDevice(const QString &deviceHash, bool *failed);
     [[nodiscard]] std::optional<QString> ensureDevice(const QString &deviceHash, qint64 now);
@@ -131,6 +143,8 @@ class Store
 
   private:
     [[nodiscard]] std::optional<qint64> bumpCounter(const QString &accountId);
+    // Characters of the account's keys and values.
+    [[nodiscard]] std::optional<qint64> accountChars(const QString &accountId);
     [[nodiscard]] bool writeEntry(const QString &accountId, const std::string &key, const std::string &value,
                                   qint64 seq, qint64 now);
     [[nodiscard]] std::optional<std::optional<std::string>> readEntry(const QString &accountId, const std::string &key);

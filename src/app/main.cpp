@@ -1,3 +1,4 @@
+#include "painters/emoji_images.h"
 #include "platform/app_context.h"
 #include "platform/logging.h"
 #include "progress/progress_archive.h"
@@ -6,7 +7,7 @@
 #include "shell/navigation.h"
 #include "shell/services.h"
 #include "shell/window_placement.h"
-#include "update/update_service.h"
+#include "update/update_files.h"
 
 #include <QCoro/QCoroTask>
 #include <QCommandLineParser>
@@ -230,6 +231,7 @@ int main(int argc, char *argv[])
         return runWindowless(argc, argv);
     if (const QString why = refusedBeforeDisplay(argc, argv); !why.isEmpty())
         return fail(why + QStringLiteral(" (see --help)"), 2);
+    pw::AppFonts::chooseDefaultFaceAsForLatin();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     describeOptions(parser);
@@ -274,7 +276,7 @@ int main(int argc, char *argv[])
     pw::AppContext::install(ctx);
     // A package still in the download folder belongs to an update that failed
     // or was abandoned (the installer removes the one it unpacks).
-    if (const pw::Status cleared = pw::UpdateService::clearDownloads(); !cleared)
+    if (const pw::Status cleared = pw::UpdateFiles::clearDownloads(); !cleared)
         qCWarning(lcApp).noquote() << "Update packages left in the download folder:" << cleared.error();
 
     // The app's state owners, handed to the view models through the engine.
@@ -294,6 +296,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     pw::Services::registerWith(&engine, &services);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    pw::EmojiImages::addProviderTo(engine);
     engine.setInitialProperties({
         {QStringLiteral("initialDarkMode"), dark},
         {QStringLiteral("welcomeStay"), opts.welcomeStay},

@@ -33,6 +33,21 @@ Result<qint64> readBlocks(const QString &path, const BlockSink &consume)
     return Result<qint64>::success(size);
 }
 
+// The file read once into its digest and a signature stream; its size, or
+// why it could not be read.
+struct ReadPackage
+{
+    PackageDigest sha;
+    PackageSignature::Stream stream;
+};
+Result<qint64> readPackage(const QString &path, ReadPackage &into)
+{
+    return readBlocks(path, [&](const char *d, qsizetype n) {
+        into.sha.addData(d, n);
+        into.stream.addData(d, n);
+    });
+}
+
 } // namespace
 
 QByteArray SignedPackage::json() const
@@ -62,19 +77,15 @@ Result<SignedPackage> signPackageFile(const QString &path, const QByteArray &sec
     const Result<QByteArray> key = PackageSignature::decodeSecretKey(secretKeyBase64);
     if (!key)
         return R::failure(key.error());
-    PackageDigest sha;
-    PackageSignature::Stream signer;
-    const Result<qint64> size = readBlocks(path, [&](const char *d, qsizetype n) {
-        sha.addData(d, n);
-        signer.addData(d, n);
-    });
+    ReadPackage read;
+    const Result<qint64> size = readPackage(path, read);
     if (!size)
         return R::failure(size.error());
-    const QByteArray signature = signer.sign(key.value());
+    const QByteArray signature = read.stream.sign(key.value());
     if (signature.isEmpty())
         return R::failure(QStringLiteral("signing failed"));
     SignedPackage out;
-    out.sha256 = sha.hex();
+    out.sha256 = read.sha.hex();
     out.sizeBytes = size.value();
     out.signature = QString::fromLatin1(signature.toBase64());
     return R::success(out);
@@ -83,17 +94,13 @@ Result<SignedPackage> signPackageFile(const QString &path, const QByteArray &sec
 Status verifyPackageFile(const QString &path, const QString &expectedSha256, const QByteArray &signatureBase64,
                          const QByteArray &publicKeyBase64)
 {
-    PackageDigest sha;
-    PackageSignature::Stream checker;
-    const Result<qint64> size = readBlocks(path, [&](const char *d, qsizetype n) {
-        sha.addData(d, n);
-        checker.addData(d, n);
-    });
+    ReadPackage read;
+    const Result<qint64> size = readPackage(path, read);
     if (!size)
         return Status::failure(size.error());
-    if (!expectedSha256.isEmpty() && !PackageDigest::matches(sha.hex(), expectedSha256))
+    if (!expectedSha256.isEmpty() && !PackageDigest::matches(read.sha.hex(), expectedSha256))
         return Status::failure(QStringLiteral("the SHA-256 digest does not match"));
-    return checker.verifyBase64(signatureBase64, publicKeyBase64);
+    return read.stream.verifyBase64(signatureBase64, publicKeyBase64);
 }
 
 } // namespace pw

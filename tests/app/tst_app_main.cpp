@@ -6,6 +6,7 @@
 #include "models/home_page_model.h"
 #include "models/main_screen_model.h"
 #include "models/welcome_screen_model.h"
+#include "painters/emoji_images.h"
 #include "platform/app_context.h"
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
@@ -14,6 +15,7 @@
 #include "protocol/package_signature.h"
 #include "protocol/pref_keys.h"
 #include "update/update_service.h"
+#include "update/update_files.h"
 
 #include <QAccessible>
 #include <QCryptographicHash>
@@ -54,7 +56,7 @@ class TestSupport : public QObject
     {
         m_server.reset();
         pw::HomePageModel::setIndexLoader({});
-        pw::UpdateService::setup() = pw::UpdateSetup{};
+        pw::UpdateSetup::current() = pw::UpdateSetup{};
         m_dir = std::make_unique<QTemporaryDir>();
         auto ctx = pw::AppContext::makeLocal(m_dir->path(), pw::AssetPaths::bundleRoot());
         install(ctx);
@@ -166,8 +168,8 @@ class TestSupport : public QObject
                             pw::test::FakeServer::Answer::streamed(
                                 {package.left(package.size() / 2), package.mid(package.size() / 2)}, 3600000, true));
         pw::AppContext::current().http->setSslConfiguration(pw::test::FakeServer::clientSslConfiguration());
-        pw::UpdateService::setup().programDir = m_dir->path();
-        pw::UpdateService::setup().downloadDir = m_dir->filePath(QStringLiteral("pathwend-updates"));
+        pw::UpdateSetup::current().programDir = m_dir->path();
+        pw::UpdateSetup::current().downloadDir = m_dir->filePath(QStringLiteral("pathwend-updates"));
         return m_server->baseUrl();
     }
     // After startUpdateServer: the update check at start offers the package,
@@ -181,7 +183,7 @@ class TestSupport : public QObject
         pw::PackageSignature::Stream signer;
         signer.addData(package.constData(), package.size());
         const QByteArray signature = signer.sign(keys.secretKey).toBase64();
-        pw::UpdateService::setup().publicKeyBase64 = keys.publicKey.toBase64();
+        pw::UpdateSetup::current().publicKeyBase64 = keys.publicKey.toBase64();
         const QJsonObject latest{{QStringLiteral("version_name"), QStringLiteral("1.0.30")},
                                  {QStringLiteral("version_code"), 30},
                                  {QStringLiteral("download_url"), QStringLiteral("/dl/pathwend-30.zip")},
@@ -209,7 +211,7 @@ class TestSupport : public QObject
     }
     Q_INVOKABLE bool downloadedPackageExists() const
     {
-        return QFileInfo::exists(QDir(pw::UpdateService::downloadDir()).filePath(QStringLiteral("pathwend-30.zip")));
+        return QFileInfo::exists(QDir(pw::UpdateFiles::downloadDir()).filePath(QStringLiteral("pathwend-30.zip")));
     }
     Q_INVOKABLE bool installerScriptWritten() const
     {
@@ -334,6 +336,7 @@ class Setup : public QObject
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        pw::EmojiImages::addProviderTo(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), &m_support);
         pw::Services::registerWith(engine, m_support.services());
     }

@@ -4,8 +4,8 @@ import QtTest
 import Pathwend
 
 // The drawn boxes that replace offscreen layers: a gradient box with round
-// corners and a border, and the soft glow under a card, checked at chosen
-// pixels of a real frame.
+// corners and a border, and the shadow (a blurred box) as a shadow and as
+// the soft glow under a card, checked at chosen pixels of a real frame.
 TestCase {
     id: tc
     name: "MeshItems"
@@ -44,20 +44,22 @@ TestCase {
             borderColor: "#FFFFFF"
             borderWidth: 2
         }
-        ShadowBox {
+        Shadow {
             x: 260; y: 20
             width: 30; height: 160
             blur: 10
             color: "#FFFFFF"
         }
-        SoftGlow {
+        Shadow {
             id: glow
             x: 40; y: 120
             width: 200; height: 40
-            glowRadius: 6
-            spread: 0.1
-            // As the cards bind it: one setting following another is no loop.
-            cornerRadius: 10 + glowRadius
+            // A glow as the cards lay it: the box blurred a little inside
+            // its edge; its corners follow its size (a setting bound to
+            // another of the same item is no loop).
+            blur: 8.7
+            spread: -1
+            radius: height / 4
             color: "#FFFFFF"
         }
     }
@@ -155,15 +157,18 @@ TestCase {
         }
     }
 
-    // The strength along a side at `d` px outside the box, written out from
-    // the glow's definition: the outer edge lies glowRadius + cornerRadius =
-    // 22 px out, the falloff is L = 0.81 × 6 + 32 = 36.86 px long, and
-    // spread / 2 = 0.05.
+    // The strength along a side at `d` px outside the box: the box, moved in
+    // by 1 px, blurred by a Gaussian (blur 8.7 → sigma 5.52 px).
     function glowStrength(d: real): real {
-        const s = 22 - d
-        const x = Math.max(0, Math.min(1, s / 36.86))
-        const a = x * x * (3 - 2 * x)
-        const m = Math.max(0, Math.min(1, (a - 0.05) / 0.9))
-        return m * m
+        const sigma = 0.57735 * 8.7 + 0.5
+        return 0.5 * tc.erfc((d + 1) / (sigma * Math.SQRT2))
+    }
+
+    function erfc(x: real): real {
+        // Abramowitz and Stegun 7.1.26, enough for two decimals.
+        const t = 1 / (1 + 0.3275911 * Math.abs(x))
+        const y = (((((1.061405429 * t - 1.453152027) * t) + 1.421413741) * t - 0.284496736) * t
+                   + 0.254829592) * t * Math.exp(-x * x)
+        return x < 0 ? 2 - y : y
     }
 }

@@ -14,6 +14,7 @@
 #include "protocol/read_map.h"
 #include "sync/sync_service.h"
 #include "update/update_service.h"
+#include "update/update_files.h"
 #include "wait_for.h"
 
 #include <QCoro/QCoroTask>
@@ -167,9 +168,9 @@ class ContractTest : public QObject
         const QJsonObject listening = QJsonDocument::fromJson(line.left(line.indexOf('\n'))).object();
         QVERIFY2(listening.value("tls").toBool() && listening.value("port").toInt() > 0, line.constData());
         m_base = QStringLiteral("https://127.0.0.1:%1").arg(listening.value("port").toInt());
-        UpdateService::setup().downloadDir = m_dir.filePath(QStringLiteral("downloads"));
-        UpdateService::setup().programDir = m_dir.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(UpdateService::setup().programDir));
+        UpdateSetup::current().downloadDir = m_dir.filePath(QStringLiteral("downloads"));
+        UpdateSetup::current().programDir = m_dir.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(UpdateSetup::current().programDir));
     }
 
     void cleanupTestCase()
@@ -240,7 +241,7 @@ class ContractTest : public QObject
     {
         QFETCH(QString, how);
         QFETCH(bool, accepted);
-        static int versionCode = UpdateService::versionCode;
+        static int versionCode = UpdateChecker::versionCode;
         ++versionCode;
 
         const QString keyFile = m_dir.filePath(QStringLiteral("release.key"));
@@ -250,7 +251,7 @@ class ContractTest : public QObject
             QCOMPARE(releaseTool({"keygen", "--secret-out", keyFile}, &out), 0);
             publicKey = out.mid(out.indexOf(':') + 1).trimmed();
         }
-        UpdateService::setup().publicKeyBase64 = publicKey;
+        UpdateSetup::current().publicKeyBase64 = publicKey;
 
         const QString name = QStringLiteral("pathwend-%1.zip").arg(versionCode);
         const QString package = m_dir.filePath(name);
@@ -286,7 +287,7 @@ class ContractTest : public QObject
 
         const Installation in = install();
         start(in);
-        const UpdateCheck check = test::waitFor(UpdateService::checkForUpdate(true));
+        const UpdateCheck check = test::waitFor(UpdateChecker::checkForUpdate(true));
         QVERIFY(check.available());
         QCOMPARE(check.info().versionCode().value_or(0), versionCode);
         QVERIFY(check.info().downloadUrl().startsWith(m_base + QLatin1String(api::kUpdatePackagePrefix)));
@@ -294,7 +295,7 @@ class ContractTest : public QObject
 
         auto *launcher = static_cast<RecordingProcessLauncher *>(in.ctx->launcher.get());
         const UpdateAttempt attempt = test::waitFor(UpdateService::performUpdate(check.info(), {}));
-        const QString downloaded = UpdateService::downloadDir() + '/' + name;
+        const QString downloaded = UpdateFiles::downloadDir() + '/' + name;
         if (accepted) {
             QVERIFY2(attempt.success, qPrintable(attempt.message));
             QCOMPARE(attempt.message, QString::fromUtf8(UpdateMessages::installing));

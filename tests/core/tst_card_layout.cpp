@@ -170,11 +170,11 @@ class TestCardLayout : public QObject
 
     void tableWidget()
     {
-        QVERIFY(!CardLayout::_buildTableWidget({}));
-        QVERIFY(!CardLayout::_buildTableWidget({QStringList{}}));
+        QVERIFY(!CardLayout::_buildTableGrid({}));
+        QVERIFY(!CardLayout::_buildTableGrid({QStringList{}}));
         // ‹| 甲 | 乙 |› has four cells, the first and last empty.
         const Rows rows = CardLayout::sectionTableRows(S("| 甲 | 乙 |\n| 1 | 2 | 3 | 4 | 5"));
-        const auto grid = CardLayout::_buildTableWidget(rows);
+        const auto grid = CardLayout::_buildTableGrid(rows);
         QVERIFY(grid);
         QCOMPARE(grid->first(), (QStringList{"", S("甲"), S("乙"), ""}));
         QCOMPARE(grid->at(1), (QStringList{"", "1", "2", "3"}));

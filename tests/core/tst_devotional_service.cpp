@@ -1,4 +1,5 @@
 #include "devotional/devotional_service.h"
+#include "devotional/user_service.h"
 #include "platform/app_context.h"
 #include "wait_for.h"
 

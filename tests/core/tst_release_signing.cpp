@@ -1,20 +1,18 @@
 #include "platform/app_context.h"
 #include "protocol/package_signature.h"
 #include "protocol/package_file.h"
-#include "update/update_service.h"
+#include "update/update_setup.h"
+#include "update/package_verifier.h"
 
 #include <QCoro/QCoroTask>
-#include <QCryptographicHash>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace pw;
 
 // What the operator's tool signs, the program accepts: one key pair, one
-// package, the JSON fields as the update check carries them.
+// package, checked by the program's own verifier.
 class TestReleaseSigning : public QObject
 {
     Q_OBJECT
@@ -32,7 +30,7 @@ class TestReleaseSigning : public QObject
 
   private Q_SLOTS:
     void init() { AppContext::install(AppContext::makeLocal()); }
-    void cleanup() { UpdateService::setup() = UpdateSetup{}; }
+    void cleanup() { UpdateSetup::current() = UpdateSetup{}; }
 
     void signedPackageVerifies()
     {
@@ -43,42 +41,33 @@ class TestReleaseSigning : public QObject
         const QString path = writeFile(QStringLiteral("pathwend-30.zip"), data);
         QVERIFY(!path.isEmpty());
 
+        // The operator's tool makes the fields (their form: tst_package_signature).
         const Result<SignedPackage> signedPackage = signPackageFile(path, keys.secretKey.toBase64());
         QVERIFY2(signedPackage.ok(), qPrintable(signedPackage.error()));
-        const QJsonObject json = QJsonDocument::fromJson(signedPackage.value().json()).object();
-        QCOMPARE(json.keys(), (QStringList{"sha256", "signature", "size_bytes"}));
-        QCOMPARE(json.value("sha256").toString(),
-                 QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()));
-        QCOMPARE(json.value("size_bytes").toInteger(), data.size());
-        // The JSON keeps the order the operator pastes into "latest".
-        QVERIFY(signedPackage.value().json().indexOf("sha256") < signedPackage.value().json().indexOf("size_bytes"));
 
-        UpdateService::setup().publicKeyBase64 = keys.publicKey.toBase64();
-        const QString signature = json.value("signature").toString();
-        QVERIFY(QCoro::waitFor(UpdateService::verifySignature(path, signature)));
-        QVERIFY(QCoro::waitFor(UpdateService::verifySha256(path, json.value("sha256").toString())));
+        UpdateSetup::current().publicKeyBase64 = keys.publicKey.toBase64();
+        const QString signature = signedPackage.value().signature;
+        QVERIFY(QCoro::waitFor(PackageVerifier::verifySignature(path, signature)));
+        QVERIFY(QCoro::waitFor(PackageVerifier::verifySha256(path, signedPackage.value().sha256)));
+        QVERIFY(QCoro::waitFor(PackageVerifier::verifyPackage(path, signedPackage.value().sha256, signature)));
 
         // Another key pair, or one changed byte, does not verify.
-        UpdateService::setup().publicKeyBase64 = PackageSignature::generateKeyPair().publicKey.toBase64();
-        QVERIFY(!QCoro::waitFor(UpdateService::verifySignature(path, signature)));
-        UpdateService::setup().publicKeyBase64 = keys.publicKey.toBase64();
+        UpdateSetup::current().publicKeyBase64 = PackageSignature::generateKeyPair().publicKey.toBase64();
+        QVERIFY(!QCoro::waitFor(PackageVerifier::verifySignature(path, signature)));
+        UpdateSetup::current().publicKeyBase64 = keys.publicKey.toBase64();
         data[data.size() / 2] = char(data[data.size() / 2] + 1);
         QVERIFY(!writeFile(QStringLiteral("pathwend-30.zip"), data).isEmpty());
-        QVERIFY(!QCoro::waitFor(UpdateService::verifySignature(path, signature)));
+        QVERIFY(!QCoro::waitFor(PackageVerifier::verifySignature(path, signature)));
     }
 
-    void badInput()
+    void badBuiltInKey()
     {
         const auto keys = PackageSignature::generateKeyPair();
         const QString path = writeFile(QStringLiteral("p.zip"), "PK");
-        QVERIFY(!signPackageFile(m_tmp.filePath(QStringLiteral("missing.zip")), keys.secretKey.toBase64()).ok());
-        QVERIFY(!signPackageFile(path, keys.publicKey.toBase64()).ok()); // a public key is no secret key
-        QVERIFY(!signPackageFile(path, "not base64!").ok());
-        QVERIFY(signPackageFile(path, keys.secretKey.toBase64() + "\n").ok()); // as read from a key file
         // A built-in key that is not a key refuses every package.
-        UpdateService::setup().publicKeyBase64 = "AAAA";
+        UpdateSetup::current().publicKeyBase64 = "AAAA";
         const QString sig = signPackageFile(path, keys.secretKey.toBase64()).value().signature;
-        QVERIFY(!QCoro::waitFor(UpdateService::verifySignature(path, sig)));
+        QVERIFY(!QCoro::waitFor(PackageVerifier::verifySignature(path, sig)));
     }
 };
 

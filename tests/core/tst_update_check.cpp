@@ -39,13 +39,12 @@ class TestUpdateCheck : public QObject
         m_ctx->http->setSslConfiguration(FakeServer::clientSslConfiguration());
         QVERIFY(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
     }
-    UpdateCheck check(bool force) { return QCoro::waitFor(UpdateService::checkForUpdate(force)); }
+    UpdateCheck check(bool force) { return QCoro::waitFor(UpdateChecker::checkForUpdate(force)); }
 
   private Q_SLOTS:
     void init()
     {
         m_ctx = AppContext::makeLocal();
-        m_ctx->httpSettings.updateCheckMs = 400;
         m_clock = std::make_shared<TestClock>(kNow);
         m_ctx->clock = m_clock;
         std::static_pointer_cast<MemorySecureStore>(m_ctx->secure)->values.insert("device_id", kDeviceId);
@@ -57,27 +56,27 @@ class TestUpdateCheck : public QObject
     // another type; each setter writes its key.
     void settings()
     {
-        QCOMPARE(UpdateService::getFrequency(), QStringLiteral("daily"));
-        QCOMPARE(UpdateService::getOnlyWifi(), true);
-        QCOMPARE(UpdateService::getAutoInstall(), false);
+        QCOMPARE(UpdateSettings::getFrequency(), QStringLiteral("daily"));
+        QCOMPARE(UpdateSettings::getOnlyWifi(), true);
+        QCOMPARE(UpdateSettings::getAutoInstall(), false);
 
-        QVERIFY(UpdateService::setFrequency("weekly").ok());
-        QVERIFY(UpdateService::setOnlyWifi(false).ok());
-        QVERIFY(UpdateService::setAutoInstall(true).ok());
+        QVERIFY(UpdateSettings::setFrequency("weekly").ok());
+        QVERIFY(UpdateSettings::setOnlyWifi(false).ok());
+        QVERIFY(UpdateSettings::setAutoInstall(true).ok());
         QCOMPARE(m_ctx->prefs->getString("update_frequency"), std::optional<QString>("weekly"));
         QCOMPARE(m_ctx->prefs->getBool("update_only_wifi"), std::optional<bool>(false));
         QCOMPARE(m_ctx->prefs->getBool("update_auto_install"), std::optional<bool>(true));
-        QCOMPARE(UpdateService::getFrequency(), QStringLiteral("weekly"));
-        QCOMPARE(UpdateService::getOnlyWifi(), false);
-        QCOMPARE(UpdateService::getAutoInstall(), true);
+        QCOMPARE(UpdateSettings::getFrequency(), QStringLiteral("weekly"));
+        QCOMPARE(UpdateSettings::getOnlyWifi(), false);
+        QCOMPARE(UpdateSettings::getAutoInstall(), true);
 
         // A sync pull may write any type under any key.
         QVERIFY(m_ctx->prefs->setInt("update_frequency", 7));
         QVERIFY(m_ctx->prefs->setString("update_only_wifi", "false"));
         QVERIFY(m_ctx->prefs->setInt("update_auto_install", 1));
-        QCOMPARE(UpdateService::getFrequency(), QStringLiteral("daily"));
-        QCOMPARE(UpdateService::getOnlyWifi(), true);
-        QCOMPARE(UpdateService::getAutoInstall(), false);
+        QCOMPARE(UpdateSettings::getFrequency(), QStringLiteral("daily"));
+        QCOMPARE(UpdateSettings::getOnlyWifi(), true);
+        QCOMPARE(UpdateSettings::getAutoInstall(), false);
     }
 
     void shouldCheck_data()
@@ -116,7 +115,7 @@ class TestUpdateCheck : public QObject
             QVERIFY(m_ctx->prefs->setString("update_frequency", frequency));
         if (last >= 0)
             QVERIFY(m_ctx->prefs->setInt("update_last_check_ts", last));
-        QCOMPARE(UpdateService::shouldCheck(force), expected);
+        QCOMPARE(UpdateSettings::shouldCheck(force), expected);
     }
 
     void absoluteUrl_data()
@@ -158,7 +157,7 @@ class TestUpdateCheck : public QObject
         QFETCH(QString, url);
         QFETCH(QString, base);
         QFETCH(QString, expected);
-        const QString got = UpdateService::_absoluteUrl(url, base);
+        const QString got = UpdateChecker::_absoluteUrl(url, base);
         QCOMPARE(got, expected);
         QCOMPARE(got.isNull(), expected.isNull());
     }
@@ -263,6 +262,10 @@ class TestUpdateCheck : public QObject
         QFETCH(bool, force);
         startServer();
         m_server->setAnswer(kCheckPath, answer);
+        // A server that never answers is given up on after a short wait; every
+        // other answer gets the usual time, however busy the machine.
+        if (QByteArray(QTest::currentDataTag()) == "no answer")
+            m_ctx->httpSettings.updateCheckMs = 400;
         const UpdateCheck c = check(true);
         QCOMPARE(c.outcome(), outcome);
         QCOMPARE(c.available(), outcome == UpdateCheckOutcome::Available);
@@ -392,7 +395,7 @@ class TestUpdateCheck : public QObject
             QVERIFY(m_server->start());
             QVERIFY(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
         }
-        UpdateService::setup().publicKeyBase64 =
+        UpdateSetup::current().publicKeyBase64 =
             key ? PackageSignature::generateKeyPair().publicKey.toBase64() : QByteArray();
         const nlohmann::json offer = {
             {"update_available", true},
@@ -400,7 +403,7 @@ class TestUpdateCheck : public QObject
         m_server->setAnswer(kCheckPath, Answer::json(QByteArray::fromStdString(offer.dump())));
         pw::test::LogCapture log;
         const UpdateCheck c = check(true);
-        UpdateService::setup() = UpdateSetup{};
+        UpdateSetup::current() = UpdateSetup{};
         QCOMPARE(c.outcome(), outcome);
         QCOMPARE(log.all().contains(QStringLiteral("plain http")), outcome == UpdateCheckOutcome::NoUpdate);
     }

@@ -115,11 +115,15 @@ class TestAppFonts : public QObject
         QCOMPARE(runs.first().rawFont().styleName(), style);
     }
 
+    // Latin in the system's default face stays its own, and that face is the
+    // same under a Chinese locale (run once more with LANG=zh_CN.UTF-8): not
+    // a full CJK collection read in for a few Latin letters.
     void latinInTheDefaultFaceStaysItsOwn()
     {
         const QStringList families = runFamilies(QStringLiteral("Pathwend 2026"), QGuiApplication::font());
         QCOMPARE(families.size(), 1);
         QVERIFY(families.first().toLower() != AppFonts::bundledSans().toLower());
+        QVERIFY2(!families.first().contains(QStringLiteral("CJK"), Qt::CaseInsensitive), qPrintable(families.first()));
     }
 
     // A character the cut faces lack still shows, from the full system face.
@@ -212,5 +216,12 @@ class TestAppFonts : public QObject
     }
 };
 
-QTEST_MAIN(TestAppFonts)
+int main(int argc, char *argv[])
+{
+    // As the app starts.
+    AppFonts::chooseDefaultFaceAsForLatin();
+    QGuiApplication app(argc, argv);
+    TestAppFonts test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app_fonts.moc"

@@ -276,9 +276,9 @@ class TestSettingsScreenModel : public QObject
         const QStringList keys = prefs().keys();
         QCOMPARE(keys.mid(keys.indexOf("update_frequency")),
                  QStringList({"update_frequency", "update_only_wifi", "update_auto_install"}));
-        QCOMPARE(UpdateService::getFrequency(), QStringLiteral("immediate"));
-        QCOMPARE(UpdateService::getOnlyWifi(), true);
-        QCOMPARE(UpdateService::getAutoInstall(), true);
+        QCOMPARE(UpdateSettings::getFrequency(), QStringLiteral("immediate"));
+        QCOMPARE(UpdateSettings::getOnlyWifi(), true);
+        QCOMPARE(UpdateSettings::getAutoInstall(), true);
         QCOMPARE(m.updateRowSubtitle(), QStringLiteral("频率: 即时检查 · 仅WiFi: 开"));
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy[0][0].toString(), QStringLiteral("更新设置已保存"));

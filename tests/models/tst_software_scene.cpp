@@ -1,5 +1,6 @@
-#include "painters/shadow_box.h"
-#include "painters/vertex_mesh.h"
+#include "painters/gradient_rect.h"
+#include "painters/shadow.h"
+#include "painters/soft_shadow.h"
 #include "shell/scene_graph.h"
 
 #include <QTest>
@@ -9,7 +10,7 @@ using namespace pw;
 Q_DECLARE_METATYPE(pw::SceneGraph::Facts)
 
 // What the software scene graph needs: when the app picks it, and the meshes
-// drawn on the CPU the way the GPU draws them.
+// painted on the CPU as the GPU draws them.
 class TestSoftwareScene : public QObject
 {
     Q_OBJECT
@@ -37,48 +38,44 @@ class TestSoftwareScene : public QObject
         QVERIFY(!SceneGraph::reason(facts).isEmpty());
     }
 
-    // A translucent square filled as a fan of triangles from its middle, its
-    // sides and the fan's diagonals running through pixel centres: every
-    // pixel is drawn exactly once (an edge shared by two triangles is neither
-    // skipped nor blended twice; of the square's own sides, the top and left
-    // ones draw their pixels, the bottom and right ones do not).
-    void sharedEdgesDrawnOnce()
+    // A translucent square painted where the software scene graph shows it,
+    // its sides on pixel edges: every pixel is drawn exactly once (nothing
+    // inside is skipped or blended twice, nothing outside touched).
+    void everyPixelDrawnOnce()
     {
-        VertexMesh mesh;
-        VertexMesh::Outline square;
-        VertexMesh::roundedOutline(square, QRectF(2.5, 2.5, 8, 8), 0);
-        mesh.fill(square, QColor(255, 0, 0, 128), false);
+        GradientRect square;
+        square.setSize(QSizeF(8, 8));
+        square.setFrom(QColor(255, 0, 0, 128));
+        square.setTo(QColor(255, 0, 0, 128));
         QRectF rect;
-        const QImage picture = mesh.rasterise(1, &rect);
-        QCOMPARE(rect, QRectF(2, 2, 9, 9));
+        const QImage picture = square.picture(1, 1, &rect);
+        QCOMPARE(rect, QRectF(0, 0, 8, 8));
+        QCOMPARE(picture.size(), QSize(8, 8));
         for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const bool inside = x < 8 && y < 8;
-                QCOMPARE(picture.pixel(x, y), inside ? qRgba(128, 0, 0, 128) : qRgba(0, 0, 0, 0));
-            }
+            for (int x = 0; x < picture.width(); ++x)
+                QCOMPARE(picture.pixel(x, y), qRgba(128, 0, 0, 128));
         }
     }
 
     // Smoothed edges at twice the pixels: the coverage adds up to the area.
     void smoothEdgesCoverTheArea_data()
     {
-        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<QSizeF>("box");
         QTest::addColumn<double>("radius");
         QTest::addColumn<double>("scale");
-        QTest::newRow("box on whole pixels") << QRectF(0, 0, 20, 10) << 0.0 << 1.0;
-        QTest::newRow("box between pixels") << QRectF(0.3, 0.7, 20, 10) << 0.0 << 1.0;
-        QTest::newRow("rounded, device ratio 2") << QRectF(1.25, 0.5, 20, 10) << 4.0 << 2.0;
+        QTest::newRow("box on whole pixels") << QSizeF(20, 10) << 0.0 << 1.0;
+        QTest::newRow("box ending between pixels") << QSizeF(20.3, 10.7) << 0.0 << 1.0;
+        QTest::newRow("rounded, device ratio 2") << QSizeF(20, 10) << 4.0 << 2.0;
     }
     void smoothEdgesCoverTheArea()
     {
-        QFETCH(QRectF, box);
+        QFETCH(QSizeF, box);
         QFETCH(double, radius);
         QFETCH(double, scale);
-        VertexMesh mesh;
-        VertexMesh::Outline outline;
-        VertexMesh::roundedOutline(outline, box, radius);
-        mesh.fill(outline, QColor(Qt::white));
-        const QImage picture = mesh.rasterise(scale, nullptr);
+        GradientRect item;
+        item.setSize(box);
+        item.setRadius(radius);
+        const QImage picture = item.picture(scale, scale);
         double covered = 0;
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x)
@@ -88,19 +85,22 @@ class TestSoftwareScene : public QObject
         QVERIFY2(std::abs(covered - area) < area * 0.01, qPrintable(QStringLiteral("%1 of %2").arg(covered).arg(area)));
     }
 
-    // Colours blend across a cell, and later triangles lie over earlier ones.
+    // Colours blend across the box, and the border lies over the fill.
     void coloursBlendAndLayer()
     {
-        VertexMesh mesh;
-        mesh.grid({0, 100}, {0, 10}, [](QPointF p) { return QColor::fromRgbF(float(p.x() / 100), 0, 0); });
-        VertexMesh::Outline over;
-        VertexMesh::roundedOutline(over, QRectF(60, 0, 40, 10), 0);
-        mesh.fill(over, QColor(0, 0, 255, 128), false);
-        const QImage picture = mesh.rasterise(1, nullptr);
-        // Pixel 20's centre is at 20.5: red 0.205.
-        QVERIFY(std::abs(qRed(picture.pixel(20, 5)) - 52) <= 1);
+        GradientRect item;
+        item.setSize(QSizeF(100, 100));
+        item.setDiagonal(false);
+        item.setFrom(Qt::black);
+        item.setTo(Qt::red);
+        item.setBorderColor(QColor(0, 0, 255, 128));
+        item.setBorderWidth(25);
+        const QImage picture = item.picture(1, 1);
+        // Pixel 30's centre is at 30.5: red 0.305, inside the border.
+        QVERIFY(std::abs(qRed(picture.pixel(30, 50)) - 78) <= 1);
+        QCOMPARE(qBlue(picture.pixel(30, 50)), 0);
         // Half blue over red 0.805: red keeps half.
-        const QRgb layered = picture.pixel(80, 5);
+        const QRgb layered = picture.pixel(80, 50);
         QVERIFY(std::abs(qRed(layered) - 103) <= 1);
         QCOMPARE(qBlue(layered), 128);
         QCOMPARE(qAlpha(layered), 255);
@@ -108,8 +108,47 @@ class TestSoftwareScene : public QObject
 
     void nothingToDraw()
     {
-        VertexMesh mesh;
-        QVERIFY(mesh.rasterise(1, nullptr).isNull());
+        GradientRect empty;
+        QVERIFY(empty.picture(1, 1).isNull());
+        Shadow clear;
+        clear.setSize(QSizeF(10, 10));
+        clear.setColor(Qt::transparent);
+        QVERIFY(clear.picture(1, 1).isNull());
+        // A Material shadow at elevation 0 (a disabled button's) is none.
+        Shadow flat;
+        flat.setSize(QSizeF(10, 10));
+        flat.setElevation(0);
+        QVERIFY(flat.picture(1, 1).isNull());
+    }
+
+    // The painted shadow is the same blurred box as the mesh: its strength
+    // across an edge follows the Gaussian's integral, and a Material
+    // elevation draws its three boxes.
+    void paintedShadowIsTheBlurredBox()
+    {
+        Shadow shadow;
+        shadow.setSize(QSizeF(30, 160));
+        shadow.setColor(Qt::white);
+        shadow.setBlur(10);
+        QRectF rect;
+        const QImage picture = shadow.picture(1, 1, &rect);
+        const double sigma = SoftShadow::sigmaForBlur(10);
+        QCOMPARE(rect, QRectF(rect.toAlignedRect())); // shown 1:1
+        for (double x : {-5.0, -1.0, 2.0, 15.0}) {
+            // Pixel x of the item has its centre at x + ½.
+            const double expected = Shadow::coverage(x + 0.5, 0, 30, sigma);
+            const double actual = qAlpha(picture.pixel(int(x - rect.x()), int(80 - rect.y()))) / 255.0;
+            QVERIFY2(std::abs(actual - expected) < 0.03,
+                     qPrintable(QStringLiteral("%1: %2 %3").arg(x).arg(actual).arg(expected)));
+        }
+        Shadow raised;
+        raised.setSize(QSizeF(40, 40));
+        raised.setElevation(6);
+        QCOMPARE(raised.layers().size(), size_t(3));
+        QCOMPARE(raised.layers()[1].box, QRectF(0, 6, 40, 40));
+        raised.setElevation(7); // between two levels: the lower one
+        QCOMPARE(raised.layers()[1].box, QRectF(0, 6, 40, 40));
+        QVERIFY(!raised.picture(1, 1).isNull());
     }
 
     // A blurred box keeps its shape: a round one (a round button's shadow)
@@ -132,8 +171,8 @@ class TestSoftwareScene : public QObject
         // From the centre to the rim of the circle (the square's side) and a
         // little past it.
         for (double d : {26.0, 28.0, 32.0, 28 + 2 * sigma}) {
-            const double axis = pw::ShadowBox::strength(c - QPointF(d, 0), box, radius, sigma);
-            const double diagonal = pw::ShadowBox::strength(c - QPointF(d, d) / std::sqrt(2.0), box, radius, sigma);
+            const double axis = pw::Shadow::strength(c - QPointF(d, 0), box, radius, sigma);
+            const double diagonal = pw::Shadow::strength(c - QPointF(d, d) / std::sqrt(2.0), box, radius, sigma);
             const QString at = QStringLiteral("%1: %2 %3").arg(d).arg(axis).arg(diagonal);
             if (radius > 0)
                 QVERIFY2(std::abs(axis - diagonal) < 0.03, qPrintable(at));
@@ -141,11 +180,11 @@ class TestSoftwareScene : public QObject
                 QVERIFY2(diagonal > axis + 0.05, qPrintable(at));
         }
         const QPointF p(-3, 40);
-        QVERIFY(std::abs(pw::ShadowBox::strength(p, box, 0, sigma) -
-                         pw::ShadowBox::coverage(p.x(), 0, 56, sigma) * pw::ShadowBox::coverage(p.y(), 0, 56, sigma)) <
+        QVERIFY(std::abs(pw::Shadow::strength(p, box, 0, sigma) -
+                         pw::Shadow::coverage(p.x(), 0, 56, sigma) * pw::Shadow::coverage(p.y(), 0, 56, sigma)) <
                 1e-12);
     }
 };
 
-QTEST_GUILESS_MAIN(TestSoftwareScene)
+QTEST_MAIN(TestSoftwareScene)
 #include "tst_software_scene.moc"

@@ -58,7 +58,7 @@ class TestUpdateDialogModels : public QObject
         m_ctx = AppContext::makeLocal();
         AppContext::install(m_ctx);
         m_tmp = std::make_unique<QTemporaryDir>();
-        UpdateService::setup() = UpdateSetup{m_tmp->path(), m_tmp->filePath(QStringLiteral("updates")), {}, 5000};
+        UpdateSetup::current() = UpdateSetup{m_tmp->path(), m_tmp->filePath(QStringLiteral("updates")), {}, 5000};
         m_server = std::make_unique<FakeServer>(FakeServer::Mode::Https);
         QVERIFY(m_server->start());
         m_ctx->http->setSslConfiguration(FakeServer::clientSslConfiguration());
@@ -67,7 +67,7 @@ class TestUpdateDialogModels : public QObject
     void cleanup()
     {
         m_server.reset();
-        UpdateService::setup() = UpdateSetup{};
+        UpdateSetup::current() = UpdateSetup{};
     }
 
     void offerTexts_data()

@@ -1,7 +1,7 @@
-#include "painters/particle_field.h"
-#include "painters/particle_system.h"
-#include "painters/road_painter.h"
-#include "painters/walker_logo.h"
+#include "welcome/particle_field.h"
+#include "welcome/particle_system.h"
+#include "welcome/road_painter.h"
+#include "welcome/walker_logo.h"
 
 #include <QImage>
 #include <QPainter>
@@ -290,26 +290,33 @@ class TstWelcomePainters : public QObject
             e = Ember{60, 60, 0, 0, 2.0, -std::numbers::pi / 2}; // glow 0.1
         system.embersForTest()[0].x = 80;
         system.embersForTest()[0].phase = std::numbers::pi / 2; // glow 1
+        // The mesh (OpenGL) and the discs painted (the software scene graph)
+        // draw the same.
         pw::VertexMesh mesh;
         ParticlePainter::build(mesh, system);
-        const QImage img = render({100, 100}, [&](QPainter &p) {
-            p.setRenderHint(QPainter::Antialiasing, false);
-            paintMesh(p, mesh);
-        });
-        // 42 motes at opacity 0.25 stacked on one spot.
-        const double dustAlpha = 1 - std::pow(1 - 0.25, 42);
-        const QRgb dust = img.pixel(10, 10);
-        QVERIFY2(std::abs(qAlpha(dust) - dustAlpha * 255) < 3, qPrintable(hex(dust)));
-        QVERIFY2(near(qUnpremultiply(dust) | 0xFF000000, 0xFFC4A484, 2), qPrintable(hex(dust)));
-        // The bright ember: core 0.85, then the halo (0.14) over it.
-        const QRgb core = img.pixel(80, 60);
-        const double a = 0.85 + 0.14 * (1 - 0.85);
-        QVERIFY2(std::abs(qAlpha(core) - a * 255) < 3, qPrintable(hex(core)));
-        QVERIFY2(near(qUnpremultiply(core) | 0xFF000000, 0xFFE6B87D, 2), qPrintable(hex(core)));
-        // Its halo alone, 2.6 × radius out.
-        const QRgb halo = img.pixel(84, 60);
-        QVERIFY2(std::abs(qAlpha(halo) - 0.14 * 255) < 3, qPrintable(hex(halo)));
-        QCOMPARE(qAlpha(img.pixel(90, 60)), 0);
+        for (bool painted : {false, true}) {
+            const QImage img = render({100, 100}, [&](QPainter &p) {
+                p.setRenderHint(QPainter::Antialiasing, false);
+                if (painted)
+                    ParticlePainter::paint(p, system);
+                else
+                    paintMesh(p, mesh);
+            });
+            // 42 motes at opacity 0.25 stacked on one spot.
+            const double dustAlpha = 1 - std::pow(1 - 0.25, 42);
+            const QRgb dust = img.pixel(10, 10);
+            QVERIFY2(std::abs(qAlpha(dust) - dustAlpha * 255) < 3, qPrintable(hex(dust)));
+            QVERIFY2(near(qUnpremultiply(dust) | 0xFF000000, 0xFFC4A484, 2), qPrintable(hex(dust)));
+            // The bright ember: core 0.85, then the halo (0.14) over it.
+            const QRgb core = img.pixel(80, 60);
+            const double a = 0.85 + 0.14 * (1 - 0.85);
+            QVERIFY2(std::abs(qAlpha(core) - a * 255) < 3, qPrintable(hex(core)));
+            QVERIFY2(near(qUnpremultiply(core) | 0xFF000000, 0xFFE6B87D, 2), qPrintable(hex(core)));
+            // Its halo alone, 2.6 × radius out.
+            const QRgb halo = img.pixel(84, 60);
+            QVERIFY2(std::abs(qAlpha(halo) - 0.14 * 255) < 3, qPrintable(hex(halo)));
+            QCOMPARE(qAlpha(img.pixel(90, 60)), 0);
+        }
     }
 
     // --- road ------------------------------------------------------------

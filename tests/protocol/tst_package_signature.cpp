@@ -5,7 +5,10 @@
 #include "protocol/package_file.h"
 #include "protocol/package_signature.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +146,15 @@ class TestPackageSignature : public QObject
         QVERIFY2(made.ok(), qPrintable(made.error()));
         QCOMPARE(made.value().sizeBytes, data.size());
         QCOMPARE(made.value().sha256, digestPackageFile(path).value().sha256);
+        // The fields as the update check carries them, in the order the
+        // operator pastes into "latest".
+        const QJsonObject json = QJsonDocument::fromJson(made.value().json()).object();
+        QCOMPARE(json.keys(), (QStringList{"sha256", "signature", "size_bytes"}));
+        QCOMPARE(json.value("sha256").toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(json.value("size_bytes").toInteger(), data.size());
+        QCOMPARE(json.value("signature").toString(), made.value().signature);
+        QVERIFY(made.value().json().indexOf("sha256") < made.value().json().indexOf("size_bytes"));
         const QByteArray sig = made.value().signature.toLatin1();
         const QByteArray pub = kp.publicKey.toBase64();
 
@@ -154,6 +166,10 @@ class TestPackageSignature : public QObject
         QVERIFY(!verifyPackageFile(path, {}, "not base64!", pub).ok());
         QVERIFY(!verifyPackageFile(m_tmp.filePath(QStringLiteral("missing.zip")), {}, sig, pub).ok());
         QVERIFY(!signPackageFile(path, kp.publicKey.toBase64() + "AAAA").ok()); // 35 bytes: no key
+        QVERIFY(!signPackageFile(m_tmp.filePath(QStringLiteral("missing.zip")), kp.secretKey.toBase64()).ok());
+        QVERIFY(!signPackageFile(path, kp.publicKey.toBase64()).ok()); // a public key is no secret key
+        QVERIFY(!signPackageFile(path, "not base64!").ok());
+        QVERIFY(signPackageFile(path, kp.secretKey.toBase64() + "\n").ok()); // as read from a key file
         data[data.size() / 2] = char(data[data.size() / 2] + 1);
         QVERIFY(!writeFile(QStringLiteral("pathwend-30.zip"), data).isEmpty());
         QVERIFY(!verifyPackageFile(path, {}, sig, pub).ok());

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +81,51 @@ class TestSmoke : public QObject
         const QString text =
             QString::fromLocal8Bit(exitCode == 0 ? app.readAllStandardOutput() : app.readAllStandardError());
         QVERIFY2(text.contains(says), qPrintable(text));
+    }
+
+    // The README's table of options and the app's --help name the same long
+    // options, both ways.
+    void helpMatchesReadme()
+    {
+        QFile readme(QStringLiteral(PATHWEND_SOURCE_DIR "/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(readme.readAll());
+        const qsizetype from = text.indexOf(QStringLiteral("\n### Options\n"));
+        QVERIFY(from >= 0);
+        const qsizetype to = text.indexOf(QStringLiteral("\n#"), from + 1);
+        static const QRegularExpression option(QStringLiteral("(?<![\\w-])--[a-z][a-z-]*"));
+        QSet<QString> documented;
+        for (const QString &line : text.mid(from, to - from).split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1String("| `")))
+                continue;
+            const QString firstCell = line.section(QLatin1Char('|'), 1, 1);
+            for (const auto &m : option.globalMatch(firstCell))
+                documented.insert(m.captured());
+        }
+        QVERIFY(documented.size() >= 10);
+
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(PATHWEND_APP), {QStringLiteral("--help")});
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitCode(), 0);
+        QSet<QString> listed;
+        for (const QString &line : QString::fromLocal8Bit(app.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            // An option's line starts with its names; descriptions follow after two spaces.
+            const QString names = line.trimmed().section(QStringLiteral("  "), 0, 0);
+            if (!names.startsWith(QLatin1Char('-')))
+                continue;
+            for (const auto &m : option.globalMatch(names))
+                listed.insert(m.captured());
+        }
+        QVERIFY(!listed.isEmpty());
+        const QSet<QString> notListed = documented - listed;
+        const QSet<QString> notDocumented = listed - documented;
+        QVERIFY2(notListed.isEmpty(), qPrintable(QStringList(notListed.begin(), notListed.end()).join(' ')));
+        QVERIFY2(notDocumented.isEmpty(),
+                 qPrintable(QStringList(notDocumented.begin(), notDocumented.end()).join(' ')));
     }
 
     void reachesMainScreen_data()

@@ -3,7 +3,7 @@
 #include "platform/app_context.h"
 #include "progress/access_service.h"
 #include "update/install_kind.h"
-#include "update/update_service.h"
+#include "update/update_checker.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -54,7 +54,7 @@ void MainScreenModel::_checkForUpdate()
     if (InstallKind::updatedByPackageManager())
         return;
     // An answer that comes after the screen has gone opens nothing.
-    QCoro::connect(UpdateService::checkForUpdate(false), this, [this](const UpdateCheck &check) {
+    QCoro::connect(UpdateChecker::checkForUpdate(false), this, [this](const UpdateCheck &check) {
         if (!check.available())
             return;
         Q_EMIT showUpdateDialog(check.info());

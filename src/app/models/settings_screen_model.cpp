@@ -9,7 +9,8 @@
 #include "progress/access_service.h"
 #include "progress/account_service.h"
 #include "update/install_kind.h"
-#include "update/update_service.h"
+#include "update/update_checker.h"
+#include "update/update_files.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -19,7 +20,7 @@
 namespace pw {
 
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
-    : QObject(parent), m_cache(CacheFolders::forThisProgram(UpdateService::downloadDir()))
+    : QObject(parent), m_cache(CacheFolders::forThisProgram(UpdateFiles::downloadDir()))
 {
 }
 
@@ -210,7 +211,7 @@ void SettingsScreenModel::_manualCheckUpdate()
     m_checking = true;
     Q_EMIT checkingChanged();
     // Dropped when the screen (and this model) is gone before the answer.
-    QCoro::connect(UpdateService::checkForUpdate(true), this, [this](const UpdateCheck &check) {
+    QCoro::connect(UpdateChecker::checkForUpdate(true), this, [this](const UpdateCheck &check) {
         m_checking = false;
         Q_EMIT checkingChanged();
         switch (check.outcome()) {

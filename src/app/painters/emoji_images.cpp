@@ -81,18 +81,11 @@ QImage EmojiPainter::picture(const QString &text, int pixelSize, qreal scale)
     return image;
 }
 
-QUrl EmojiImages::source(const QString &text, int pixelSize) const
+void EmojiImages::addProviderTo(QQmlEngine &engine)
 {
-    // The engine this instance belongs to serves the pictures; added on first
-    // use (the instance is made by the engine, which says which engine it is).
-    if (!m_provided) {
-        if (QQmlEngine *engine = qmlEngine(this)) {
-            if (!engine->imageProvider(kProvider))
-                engine->addImageProvider(kProvider, new EmojiImageProvider);
-            m_provided = true;
-        }
-    }
-    return sourceOf(text, pixelSize);
+    // The engine owns the provider.
+    if (!engine.imageProvider(kProvider))
+        engine.addImageProvider(kProvider, new EmojiImageProvider);
 }
 
 QUrl EmojiImages::sourceOf(const QString &text, int pixelSize)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QSizeF>
 #include <QUrl>
@@ -29,8 +30,8 @@ class EmojiPainter
 };
 
 // Hands QML the pictures: EmojiImages.source(text, px) is an
-// "image://emoji/…" address; its image provider is added to the singleton's
-// engine the first time an address is asked for.
+// "image://emoji/…" address, served by the image provider that whoever makes
+// the engine adds to it (addProviderTo) before loading QML.
 class EmojiImages : public QObject
 {
     Q_OBJECT
@@ -41,7 +42,7 @@ class EmojiImages : public QObject
     {
         return EmojiPainter::boxSize(text, pixelSize);
     }
-    Q_INVOKABLE QUrl source(const QString &text, int pixelSize) const;
+    Q_INVOKABLE QUrl source(const QString &text, int pixelSize) const { return sourceOf(text, pixelSize); }
     // The picture's size in pixels at `scale` pixels per unit.
     Q_INVOKABLE QSize pixels(const QString &text, int pixelSize, qreal scale) const
     {
@@ -54,8 +55,8 @@ class EmojiImages : public QObject
     // "image://emoji/<px>/<text, percent-encoded>" back to its parts.
     static bool parseId(const QString &id, QString *text, int *pixelSize);
 
-  private:
-    mutable bool m_provided = false;
+    // Adds the provider of the "image://emoji/…" pictures to `engine`.
+    static void addProviderTo(QQmlEngine &engine);
 };
 
 class EmojiImageProvider final : public QQuickImageProvider

@@ -1,5 +1,8 @@
 #include "gradient_rect.h"
 
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 
 namespace pw {
@@ -28,6 +31,31 @@ void GradientRect::buildMesh(VertexMesh &mesh) const
             outline, [&](QPointF p) { return colourAt(p, size, m_from, m_to, m_diagonal); }, antialiasing());
     if (m_borderWidth > 0 && m_borderColor.alpha() > 0)
         mesh.stroke(outline, m_borderWidth, m_borderColor);
+}
+
+void GradientRect::paint(QPainter &painter) const
+{
+    const QRectF box(QPointF(0, 0), size());
+    const double radius = std::clamp(double(m_radius), 0.0, std::min(box.width(), box.height()) / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    if (m_from == m_to) {
+        painter.fillPath(shape, m_from);
+    } else {
+        QLinearGradient fill(box.topLeft(), m_diagonal ? box.bottomRight() : box.topRight());
+        fill.setColorAt(0, m_from);
+        fill.setColorAt(1, m_to);
+        painter.fillPath(shape, fill);
+    }
+    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
+        // The inner edge is the outline moved in: its corners keep their
+        // centres, so a sharp corner keeps the border's width on both sides.
+        const double w = m_borderWidth;
+        QPainterPath band = shape;
+        const double inner = std::max(0.0, radius - w);
+        band.addRoundedRect(box.adjusted(w, w, -w, -w), inner, inner);
+        painter.fillPath(band, m_borderColor);
+    }
 }
 
 } // namespace pw

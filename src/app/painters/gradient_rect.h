@@ -10,6 +10,10 @@ namespace pw {
 // to the bottom-right one (`diagonal`) or from left to right, with an
 // optional border drawn inside its edge. Smooth edges without multisampling
 // or an offscreen layer.
+//
+// Painted, the gradient runs along the same line (a linear gradient from the
+// start corner to the end one) and the border is the band between the box
+// and the box moved in by its width.
 class GradientRect : public pw::MeshItem
 {
     Q_OBJECT
@@ -45,6 +49,7 @@ class GradientRect : public pw::MeshItem
 
   protected:
     void buildMesh(VertexMesh &mesh) const override;
+    void paint(QPainter &painter) const override;
 
   private:
     qreal m_radius = 0;

@@ -1,5 +1,6 @@
 #include "mesh_item.h"
 
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
 #include <QSGRendererInterface>
@@ -14,11 +15,52 @@ bool MeshItem::drawsOnCpu(const QQuickWindow *window)
     return window && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
 }
 
+QImage MeshItem::picture(qreal scaleX, qreal scaleY, QRectF *rect) const
+{
+    // On whole pixels: the picture is shown 1:1, not stretched by a fraction.
+    const QRectF area = width() > 0 && height() > 0 ? QRectF(paintedRect().toAlignedRect()) : QRectF();
+    if (rect)
+        *rect = area;
+    const QSize px(int(std::ceil(area.width() * scaleX)), int(std::ceil(area.height() * scaleY)));
+    if (area.isEmpty() || px.isEmpty())
+        return {};
+    QImage image(px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, antialiasing());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(scaleX, scaleY);
+    p.translate(-area.topLeft());
+    paint(p);
+    return image;
+}
+
 QSGNode *MeshItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     if (old && !m_dirty)
         return old;
     m_dirty = false;
+    // The software scene graph draws no vertex colours: there the shapes are
+    // painted into a picture, made again only when the item changes.
+    if (drawsOnCpu(window())) {
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        const qreal coarse = pictureScale();
+        // A coarser picture keeps a whole number of its pixels across the
+        // painted area, so the field's edges stay on the item's.
+        const QRectF area = QRectF(paintedRect().toAlignedRect());
+        const qreal sx =
+            coarse < 1 && area.width() > 0 ? std::max(1.0, std::ceil(area.width() * dpr * coarse)) / area.width() : dpr;
+        const qreal sy = coarse < 1 && area.height() > 0
+                             ? std::max(1.0, std::ceil(area.height() * dpr * coarse)) / area.height()
+                             : dpr;
+        QRectF rect;
+        const QImage image = picture(sx, sy, &rect);
+        if (image.isNull()) {
+            delete old;
+            return nullptr;
+        }
+        return pictureNode(old, image, rect);
+    }
     // Built on the render thread while the GUI thread waits: the item's
     // settings are safe to read here. One mesh per thread, reused.
     thread_local VertexMesh mesh;
@@ -28,23 +70,6 @@ QSGNode *MeshItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (mesh.isEmpty()) {
         delete old;
         return nullptr;
-    }
-    // The software scene graph draws no vertex colours: there the mesh is
-    // drawn into a picture, made again only when the mesh is.
-    if (drawsOnCpu(window())) {
-        QRectF rect;
-        const qreal dpr = window()->effectiveDevicePixelRatio();
-        const qreal coarse = pictureScale();
-        // A coarser picture keeps a whole number of its pixels across the
-        // item, so the field's edges stay on the item's.
-        const qreal sx = coarse < 1 ? std::max(1.0, std::ceil(width() * dpr * coarse)) / width() : dpr;
-        const qreal sy = coarse < 1 ? std::max(1.0, std::ceil(height() * dpr * coarse)) / height() : dpr;
-        const QImage picture = mesh.rasterise(sx, sy, &rect);
-        if (picture.isNull()) {
-            delete old;
-            return nullptr;
-        }
-        return pictureNode(old, picture, rect);
     }
     auto *node = static_cast<QSGGeometryNode *>(old);
     if (!node)

@@ -51,18 +51,24 @@ void SoftShadow::paint(QPainter &painter, const QPainterPath &shape, const QColo
         painter.fillPath(shape.translated(offset), color);
         return;
     }
-    // Rendered at the painter's device scale so the blur stays sharp enough.
-    const qreal scale = std::max<qreal>(1.0, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
-    const QRectF area = bounds(shape.boundingRect(), offset, blurRadius);
-    const QSize px(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
-    if (px.isEmpty())
+    // Rendered at the scale the painter draws at (a picture's device pixel
+    // ratio, or a coarse picture's fraction of it), so the mask has as many
+    // pixels as the blur covers where it lands, and on whole device pixels,
+    // so it lands 1:1 (a fractional position would be rounded, moving the
+    // shadow by up to half a pixel).
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal scale = std::clamp<qreal>(std::sqrt(std::abs(toDevice.determinant())), 0.25, 8.0);
+    const QRect onDevice = toDevice.mapRect(bounds(shape.boundingRect(), offset, blurRadius)).toAlignedRect();
+    const QRectF area = toDevice.inverted().mapRect(QRectF(onDevice));
+    const QSize px = onDevice.size();
+    if (px.isEmpty() || area.isEmpty())
         return;
     QImage mask(px, QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
+        p.scale(px.width() / area.width(), px.height() / area.height());
         p.translate(-area.topLeft() + offset);
         p.fillPath(shape, Qt::black);
     }
@@ -84,8 +90,7 @@ void SoftShadow::paint(QPainter &painter, const QPainterPath &shape, const QColo
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.drawImage(0, 0, mask);
     }
-    tinted.setDevicePixelRatio(scale);
-    painter.drawImage(area.topLeft(), tinted);
+    painter.drawImage(area, tinted);
 }
 
 } // namespace pw

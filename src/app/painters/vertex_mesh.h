@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QRectF>
 #include <QSGGeometry>
 #include <vector>
@@ -78,16 +77,6 @@ class VertexMesh
     // Copies the mesh into the node's geometry (made on first use, with the
     // vertex-colour material); returns false when there is nothing to draw.
     bool upload(QSGGeometryNode *node) const;
-
-    // The mesh drawn on the CPU, for a scene graph that has no vertex colours
-    // (Qt Quick's software renderer): the same triangles, colours blended
-    // across each one, drawn source-over in order as the GPU draws them, with
-    // a pixel on an edge shared by two triangles drawn once. `scale` is
-    // pixels per unit (the device pixel ratio); `rect` gets the area the
-    // picture covers, in mesh units. Null when there is nothing to draw.
-    [[nodiscard]] QImage rasterise(qreal scale, QRectF *rect) const { return rasterise(scale, scale, rect); }
-    // With its own scale across and down.
-    [[nodiscard]] QImage rasterise(qreal scaleX, qreal scaleY, QRectF *rect) const;
 
   private:
     quint16 addVertex(QPointF p, const QColor &c);

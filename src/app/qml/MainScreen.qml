@@ -11,19 +11,19 @@ import Pathwend
 Item {
     id: mainScreen
     objectName: "mainScreen"
-    readonly property alias currentIndex: model.currentIndex
+    readonly property alias currentIndex: mainModel.currentIndex
     readonly property alias navigator: stack
     readonly property alias updateDialog: updateDialog
     // The progress dialog of the update now running, if any.
     property UpdateProgressDialog updateProgressDialog: null
 
     MainScreenModel {
-        id: model
+        id: mainModel
         onShowUpdateDialog: info => updateDialog.openWith(info)
     }
     Component.onCompleted: {
         Navigation.stack = stack
-        model.start()
+        mainModel.start()
         focusLater.restart()
         // --open NAME (or NAME,NAME,…): asked for on the command line, once.
         const path = Navigation.takeStartPath()
@@ -87,7 +87,7 @@ Item {
             if (tab < 0)
                 return
             stack.pop(null)
-            model.select(tab)
+            mainModel.select(tab)
         }
     }
 
@@ -112,7 +112,7 @@ Item {
                 anchors.fill: parent
                 // Each selection creates the tab's page afresh.
                 source: ["screens/HomePageNew.qml", "screens/DevotionalPage.qml",
-                         "screens/ProfilePage.qml"][model.currentIndex]
+                         "screens/ProfilePage.qml"][mainModel.currentIndex]
                 // The keys go to the tab's page (the home page walks its grid).
                 onLoaded: focusLater.restart()
             }
@@ -120,20 +120,20 @@ Item {
             // app runs on in memory.
             header: Label {
                 objectName: "storageNotice"
-                visible: model.storageNotice.length > 0
+                visible: mainModel.storageNotice.length > 0
                 height: visible ? implicitHeight : 0
-                text: model.storageNotice
+                text: mainModel.storageNotice
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                padding: 8
+                padding: Theme.spacingS
                 font.pixelSize: 13
                 color: Material.color(Material.Brown, Material.Shade800)
                 background: Rectangle { color: Material.color(Material.Amber, Material.Shade50) }
             }
             footer: BottomNavigation {
-                tabs: model.tabs
-                currentIndex: model.currentIndex
-                onTabClicked: index => model.select(index)
+                tabs: mainModel.tabs
+                currentIndex: mainModel.currentIndex
+                onTabClicked: index => mainModel.select(index)
             }
         }
     }

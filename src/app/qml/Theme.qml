@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Pathwend
 
-// Theme: every colour and type size of the app, by role, for the light and the
+// Theme: every colour, type size, spacing and corner radius of the app, by role, for the light and the
 // dark theme. Screens use these roles (`Theme.paper`, `Theme.sizeBody`), never
 // a literal. Per-stage and per-block colour tables are data of the core and
 // reach QML through the view models, not through here.
@@ -36,6 +36,9 @@ import Pathwend
 //               sizeBodyLarge 15, sizeTitleSmall 16, sizeTitle 17,
 //               sizeTitleLarge 18, sizeBarTitle 20, sizeDisplaySmall 24,
 //               sizeDisplay 26, sizeIcon 24
+//   spacing     spacingXXS 2, spacingXS 4, spacingS 8, spacingM 12, spacingL 16,
+//               spacingXL 20, spacingXXL 24 (gaps, margins, paddings)
+//   radii       radiusS 4, radiusM 8, radiusL 12, radiusXL 16, radiusXXL 20
 //   helpers     alpha(colour, a): the colour at opacity a;
 //               mix(light, dark): the role's colour at the current shade
 QtObject {
@@ -180,4 +183,23 @@ QtObject {
     readonly property int sizeDisplay: 26
     // The icon font's glyphs where they stand as text (a card's chevron).
     readonly property int sizeIcon: 24
+
+    // ---- spacing (pixels): gaps, margins and paddings, on a 4-px grid ----
+    readonly property int spacingXXS: 2
+    readonly property int spacingXS: 4
+    readonly property int spacingS: 8
+    readonly property int spacingM: 12
+    readonly property int spacingL: 16
+    readonly property int spacingXL: 20
+    readonly property int spacingXXL: 24
+
+    // ---- corner radii (pixels) ----
+    // A shape's own rounding (a circle's half side, a badge's pill) stays
+    // with the shape; these are the recurring ones. The theme table's
+    // cardRadius and buttonRadius are those of the shell's cards and buttons.
+    readonly property int radiusS: 4
+    readonly property int radiusM: 8
+    readonly property int radiusL: 12
+    readonly property int radiusXL: 16
+    readonly property int radiusXXL: 20
 }

@@ -24,6 +24,12 @@ QString besideProgram()
     return beside;
 }
 
+void chooseDefaultFaceAsForLatin()
+{
+    if (!qEnvironmentVariableIsSet("FC_LANG"))
+        qputenv("FC_LANG", "en");
+}
+
 int install(const QString &folder)
 {
     // Text that names no family asks for the system's default, often a name

@@ -23,6 +23,13 @@ inline QString serif() { return QStringLiteral("Pathwend Serif"); }
 inline QString bundledSans() { return QStringLiteral("Pathwend Sans"); }
 inline QString bundledSerif() { return serif(); }
 
+// Before the QGuiApplication exists: the system's default face is chosen as
+// for an English desktop (fontconfig's FC_LANG, unless the environment sets
+// it). Under a Chinese locale that default is otherwise a full system CJK
+// collection, read in for the Latin of every text that names no face, while
+// its Chinese is drawn from the bundled faces anyway (about 17 MB more).
+void chooseDefaultFaceAsForLatin();
+
 // "fonts" beside the program.
 QString besideProgram();
 

@@ -75,7 +75,7 @@ class CardBuilder
 
     void addTable(const QList<QStringList> &rows)
     {
-        auto table = CardLayout::_buildTableWidget(rows);
+        auto table = CardLayout::_buildTableGrid(rows);
         if (!table)
             return;
         CardPiece piece;
@@ -315,7 +315,7 @@ QList<LampItem> CardLayout::_buildLampContent(const QString &text)
 
 // ---- tables -------------------------------------------------------------------
 
-std::optional<QList<QStringList>> CardLayout::_buildTableWidget(const QList<QStringList> &rows)
+std::optional<QList<QStringList>> CardLayout::_buildTableGrid(const QList<QStringList> &rows)
 {
     if (rows.isEmpty() || rows.first().isEmpty())
         return std::nullopt;
@@ -370,7 +370,7 @@ QList<CardPiece> CardLayout::_buildStopoverContent(const QString &content)
     qsizetype previous = 0;
     for (const TableSpan &table : findTables(content)) {
         addText(QStringView(content).mid(previous, table.start - previous));
-        if (auto grid = _buildTableWidget(stopoverTableRows(table.body))) {
+        if (auto grid = _buildTableGrid(stopoverTableRows(table.body))) {
             CardPiece piece;
             piece.kind = CardPiece::Kind::Table;
             piece.gapAbove = gap() + 12;

@@ -157,7 +157,7 @@ class CardLayout
 
     // The table as shown: nothing for no rows (or a header without cells);
     // otherwise every row cut or padded with "" to the header's cell count.
-    static std::optional<QList<QStringList>> _buildTableWidget(const QList<QStringList> &rows);
+    static std::optional<QList<QStringList>> _buildTableGrid(const QList<QStringList> &rows);
 
     static QList<TableSpan> findTables(const QString &content);
     // Rows of a table in a section card: blank lines and rows of blank cells dropped.

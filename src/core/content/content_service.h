@@ -12,7 +12,8 @@
 namespace pw {
 
 // Loads the handbook's JSON files from the asset bundle of the installed
-// AppContext. Content records are QVariantMaps so they can go to QML as they are.
+// AppContext, as QVariantMap records; the view models make the typed data the
+// screens show from them.
 class ContentService
 {
   public:

@@ -1,6 +1,7 @@
 #include "devotional_progress.h"
 
 #include "devotional_service.h"
+#include "user_service.h"
 #include "platform/app_context.h"
 #include "protocol/pref_keys.h"
 

@@ -15,7 +15,6 @@ const QString kPtrKey = QLatin1String(keys::kDevotionalPtr);
 const QString kDateKey = QLatin1String(keys::kDevotionalDate);
 const QString kSunPtrKey = QLatin1String(keys::kDevotionalSunPtr);
 const QString kSunDateKey = QLatin1String(keys::kDevotionalSunDate);
-const QString kDaysKey = QLatin1String(keys::kDevotionalDays);
 
 std::optional<QList<LampEntry>> &lampsCache()
 {
@@ -217,22 +216,6 @@ QCoro::Task<Result<QMap<QString, QVariantMap>>> DevotionalService::_loadStages()
     if (!raw.ok())
         co_return R::failure(raw.error());
     co_return R::success(std::move(raw).value());
-}
-
-QCoro::Task<Status> UserService::incrementDevotionalDays()
-{
-    co_return incrementDevotionalDaysIn(AppContext::current());
-}
-
-Status UserService::incrementDevotionalDaysIn(AppContext &ctx)
-{
-    PreferencesStore &prefs = *ctx.prefs;
-    const qint64 days = prefs.getInt(kDaysKey).value_or(0);
-    if (!prefs.setInt(kDaysKey, days + 1)) {
-        qCWarning(lcDevotional) << "\"devotional_days\" not saved; the new count is kept for this run";
-        return Status::failure(QStringLiteral("devotional_days not saved"));
-    }
-    return Status::success();
 }
 
 } // namespace pw

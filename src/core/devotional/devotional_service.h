@@ -13,8 +13,6 @@
 
 namespace pw {
 
-struct AppContext;
-
 // The choice of today's verse: one lamp of the handbook per weekday on which
 // the devotional is asked for, one of seven fixed verses on Sundays.
 //
@@ -59,15 +57,6 @@ class DevotionalService
 
     // Forgets both caches (a new context in tests).
     static void clearCaches();
-};
-
-class UserService
-{
-  public:
-    // "devotional_days" + 1 (missing counts as 0). A failed save keeps the new
-    // count in memory for this run and reports the failure.
-    static QCoro::Task<Status> incrementDevotionalDays();
-    static Status incrementDevotionalDaysIn(AppContext &ctx);
 };
 
 } // namespace pw

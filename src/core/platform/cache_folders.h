@@ -19,7 +19,7 @@ struct CacheFolders
     QString qtCache;
 
     // The folders of the running program. `updateDownloads` is the folder the
-    // update download uses (UpdateService::downloadDir() when a test moved it).
+    // update download uses (UpdateFiles::downloadDir() when a test moved it).
     static CacheFolders forThisProgram(const QString &updateDownloads = updateDownloadDir());
     // The folder update packages are downloaded to: "pathwend-updates" in the
     // app-local data folder.

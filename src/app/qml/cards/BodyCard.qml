@@ -12,12 +12,13 @@ Item {
     width: parent ? parent.width : 360
     implicitHeight: box.height
 
-    SoftGlow {
+    Shadow {
         anchors.fill: box
-        anchors.topMargin: 2
-        glowRadius: 8
-        spread: 0.1
-        cornerRadius: box.radius + glowRadius
+        anchors.topMargin: Theme.spacingXXS
+        // A glow: the box itself, softly blurred.
+        blur: 13.5
+        spread: -1.5
+        radius: box.radius
         color: Theme.alpha(Theme.black, 0.06)
     }
 
@@ -25,7 +26,7 @@ Item {
         id: box
         width: parent.width
         height: 4 + body.height + 40
-        radius: 16
+        radius: Theme.radiusXL
         color: Theme.onColour
 
         // Only the top 4 pixels of a rounded rectangle show: the strip's top
@@ -38,7 +39,7 @@ Item {
                 objectName: "bodyCardStrip"
                 width: parent.width
                 height: 32
-                radius: 16
+                radius: Theme.radiusXL
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: Theme.goldFrom }

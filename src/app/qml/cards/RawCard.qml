@@ -11,12 +11,13 @@ Item {
     width: parent ? parent.width : 360
     implicitHeight: box.height
 
-    SoftGlow {
+    Shadow {
         anchors.fill: box
-        anchors.topMargin: 2
-        glowRadius: 8
-        spread: 0.1
-        cornerRadius: box.radius + glowRadius
+        anchors.topMargin: Theme.spacingXXS
+        // A glow: the box itself, softly blurred.
+        blur: 13.5
+        spread: -1.5
+        radius: box.radius
         color: Theme.alpha(Theme.primary, 0.08)
     }
 
@@ -24,7 +25,7 @@ Item {
         id: box
         width: parent.width
         height: body.height + 40
-        radius: 16
+        radius: Theme.radiusXL
         color: Theme.onColour
 
         StyledText {

@@ -25,12 +25,13 @@ Item {
     width: parent ? parent.width : 360
     implicitHeight: box.height + 12 // 12 to the next card
 
-    SoftGlow {
+    Shadow {
         anchors.fill: box
-        anchors.topMargin: 2
-        glowRadius: 8
-        spread: 0.1
-        cornerRadius: box.radius + glowRadius
+        anchors.topMargin: Theme.spacingXXS
+        // A glow: the box itself, softly blurred.
+        blur: 12.5
+        spread: -1
+        radius: box.radius
         color: root.tinted(0.08)
     }
 
@@ -91,9 +92,9 @@ Item {
                 Text {
                     objectName: "cardTitle"
                     anchors.left: iconBox.right
-                    anchors.leftMargin: 16
+                    anchors.leftMargin: Theme.spacingL
                     anchors.right: chevron.left
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: Theme.spacingS
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.title
                     elide: Text.ElideRight
@@ -106,7 +107,7 @@ Item {
                     id: chevron
                     objectName: "cardChevron"
                     anchors.right: parent.right
-                    anchors.rightMargin: 16
+                    anchors.rightMargin: Theme.spacingL
                     anchors.verticalCenter: parent.verticalCenter
                     text: "unfold_more"
                     font.family: "Material Icons Outlined"

@@ -60,7 +60,9 @@ TextEdit {
                 implicitHeight: contextMenu.Material.menuItemHeight
                 radius: 3
                 color: contextMenu.Material.dialogColor
-                MaterialShadow {
+                Shadow {
+                    anchors.fill: parent
+                    z: -1
                     elevation: contextMenu.Material.elevation
                 }
             }

@@ -23,7 +23,7 @@ Item {
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 8
+        radius: Theme.radiusM
         color: "transparent"
         border.color: root.lineColor
         border.width: 1

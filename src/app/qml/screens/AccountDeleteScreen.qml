@@ -38,7 +38,7 @@ Page {
             x: 24
             y: 24
             width: scroll.width - 48
-            spacing: 16
+            spacing: Theme.spacingL
 
             MaterialIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -71,12 +71,12 @@ Page {
             Card {
                 width: parent.width
                 cardColor: Theme.dangerFill
-                padding: 16
+                padding: Theme.spacingL
                 Column {
                     width: parent.width
-                    spacing: 8
+                    spacing: Theme.spacingS
                     Row {
-                        spacing: 4
+                        spacing: Theme.spacingXS
                         // The emoji in its own face: another font has the bare sign.
                         Text {
                             text: "⚠️"
@@ -105,10 +105,10 @@ Page {
 
             Card {
                 width: parent.width
-                padding: 16
+                padding: Theme.spacingL
                 Column {
                     width: parent.width
-                    spacing: 8
+                    spacing: Theme.spacingS
                     Text {
                         width: parent.width
                         wrapMode: Text.Wrap
@@ -173,11 +173,11 @@ Page {
         visible: deleteModel.dialogVisible
         background: Rectangle {
             color: Theme.card
-            radius: 16
+            radius: Theme.radiusXL
         }
         Column {
             width: parent.width
-            spacing: 12
+            spacing: Theme.spacingM
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

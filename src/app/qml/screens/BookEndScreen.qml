@@ -22,10 +22,12 @@ Page {
     Component.onCompleted: screen.model.start()
 
     background: Rectangle { color: Theme.paper }
-    header: ReadingTitleBar {
+    header: TitleBar {
         title: screen.model.title
         subtitle: screen.model.subtitle
         showSubtitle: screen.model.hasSubtitle
+        subtitleColor: Theme.alpha(Theme.appBarText, 0.7)
+        showBack: true
         onBackClicked: Navigation.back()
     }
 
@@ -59,13 +61,13 @@ Page {
             x: 16
             y: 16
             width: scroll.width - 32
-            spacing: 16
+            spacing: Theme.spacingL
 
             GradientCard {
                 objectName: "headerCard"
                 width: parent.width
                 height: headerBody.implicitHeight + 48
-                radius: 16
+                radius: Theme.radiusXL
                 fromColor: screen.headerFrom
                 toColor: screen.headerTo
                 ColumnLayout {

@@ -19,12 +19,12 @@ BookEndScreen {
         width: parent.width
         height: implicitHeight
         visible: conclusionModel.content.length > 0
-        padding: 20
+        padding: Theme.spacingXL
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: Theme.spacingM
             RowLayout {
-                spacing: 8
+                spacing: Theme.spacingS
                 MaterialIcon { name: "menu_book"; size: 22; color: Theme.greenFrom }
                 Text {
                     text: "二十四程回顾"
@@ -50,7 +50,7 @@ BookEndScreen {
         objectName: "verseCard"
         width: parent.width
         height: verseBody.implicitHeight + 48
-        radius: 16
+        radius: Theme.radiusXL
         fromColor: Theme.brownFrom
         toColor: Theme.brownTo
         ColumnLayout {
@@ -98,14 +98,14 @@ BookEndScreen {
         objectName: "blessingCard"
         width: parent.width
         height: implicitHeight
-        padding: 20
+        padding: Theme.spacingXL
         borderColor: Theme.alpha(Theme.amberEdge, 0.5)
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: Theme.spacingM
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 8
+                spacing: Theme.spacingS
                 MaterialIcon { name: "favorite"; size: 22; color: Theme.warnAccent }
                 Text {
                     text: "愿每一位创业者"
@@ -132,15 +132,15 @@ BookEndScreen {
         objectName: "mapCard"
         width: parent.width
         height: implicitHeight
-        padding: 20
+        padding: Theme.spacingXL
         color: Theme.amberFill
         borderColor: Theme.alpha(Theme.primary, 0.5)
         elevation: 0
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: Theme.spacingM
             RowLayout {
-                spacing: 8
+                spacing: Theme.spacingS
                 MaterialIcon { name: "map"; size: 22; color: Theme.brownFrom }
                 Text {
                     text: "手册地图"
@@ -205,7 +205,7 @@ BookEndScreen {
             objectName: "closingCard" + index
             width: parent ? parent.width : 0
             height: closingText.implicitHeight + 48
-            radius: 16
+            radius: Theme.radiusXL
             fromColor: Theme.greenFrom
             toColor: Theme.greenTo
             Text {

@@ -29,7 +29,7 @@ Page {
             x: 16
             y: 16
             width: scroll.width - 32
-            padding: 20
+            padding: Theme.spacingXL
             Column {
                 width: parent.width
                 spacing: 0
@@ -40,9 +40,9 @@ Page {
                     required property string value
                     property string valueName
                     width: parent ? parent.width : implicitWidth
-                    spacing: 8
+                    spacing: Theme.spacingS
                     RowLayout {
-                        spacing: 12
+                        spacing: Theme.spacingM
                         MaterialIcon { name: line.icon; color: Theme.primary }
                         Text {
                             text: line.label

@@ -42,7 +42,7 @@ Page {
             x: Math.max(20, (scroll.width - 720) / 2)
             y: 20
             width: scroll.width - 2 * x
-            spacing: 16
+            spacing: Theme.spacingL
 
             Rectangle {
                 objectName: "labelPill"
@@ -75,7 +75,7 @@ Page {
                 objectName: "verseBox"
                 Layout.fillWidth: true
                 Layout.preferredHeight: verseColumn.implicitHeight + 40
-                radius: 12
+                radius: Theme.radiusL
                 color: Theme.paper
                 border.width: 1
                 border.color: Theme.alpha(Theme.primary, 0.30)
@@ -109,7 +109,7 @@ Page {
 
             Text {
                 objectName: "noteHeading"
-                Layout.topMargin: 8
+                Layout.topMargin: Theme.spacingS
                 text: detailModel.noteHeading
                 color: Theme.textLarge
                 font.pixelSize: Theme.sizeTitleLarge
@@ -127,7 +127,7 @@ Page {
 
             Text {
                 objectName: "thoughtsHeading"
-                Layout.topMargin: 8
+                Layout.topMargin: Theme.spacingS
                 text: "我的心得"
                 color: Theme.textLarge
                 font.pixelSize: Theme.sizeTitleLarge
@@ -142,7 +142,7 @@ Page {
                                                  Math.min(thoughts.contentHeight, 4 * thoughts.font.pixelSize * 1.45))
                                         + thoughts.topPadding + thoughts.bottomPadding
                 background: Rectangle {
-                    radius: 8
+                    radius: Theme.radiusM
                     color: Theme.card
                     border.width: 1
                     border.color: thoughts.activeFocus ? Theme.primary : Theme.textSmall
@@ -151,7 +151,7 @@ Page {
                     id: thoughts
                     objectName: "thoughtsField"
                     placeholderText: "记录你的感动..."
-                    padding: 12
+                    padding: Theme.spacingM
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: Theme.sizeBodyLarge
                     color: Theme.textLarge
@@ -163,12 +163,14 @@ Page {
                 id: completeButton
                 objectName: "completeButton"
                 background.layer.enabled: false
-                MaterialShadow {
+                Shadow {
                     parent: completeButton.background
+                    anchors.fill: parent
+                    z: -1
                     elevation: completeButton.enabled ? completeButton.Material.elevation : 0
                 }
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: Theme.spacingS
                 Layout.preferredHeight: 52
                 highlighted: true
                 text: detailModel.buttonText

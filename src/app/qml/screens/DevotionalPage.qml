@@ -39,7 +39,7 @@ TabPage {
             x: Math.max(16, (scroll.width - 720) / 2)
             y: 16
             width: scroll.width - 2 * x
-            spacing: 16
+            spacing: Theme.spacingL
 
             // Today's card, or the plain failure card in its place.
             ShadowCard {
@@ -48,8 +48,8 @@ TabPage {
                 width: parent.width
                 color: Theme.card
                 borderColor: pageModel.state === DevotionalPageModel.Failed ? "transparent" : Theme.primary
-                radius: 16
-                padding: 20
+                radius: Theme.radiusXL
+                padding: Theme.spacingXL
 
                 Text {
                     objectName: "failureText"
@@ -65,9 +65,9 @@ TabPage {
                     width: parent.width
                     // Hidden, it must not size the card.
                     height: visible ? implicitHeight : 0
-                    spacing: 12
+                    spacing: Theme.spacingM
                     RowLayout {
-                        spacing: 12
+                        spacing: Theme.spacingM
                         IconBadge { objectName: "todayBadge"; icon: pageModel.card.icon }
                         Text {
                             objectName: "todayHeader"
@@ -99,7 +99,7 @@ TabPage {
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: Theme.spacingS
                         Text {
                             objectName: "todayLabel"
                             Layout.fillWidth: true
@@ -124,13 +124,13 @@ TabPage {
                 objectName: "noteCard"
                 width: parent.width
                 color: Theme.card
-                radius: 16
-                padding: 20
+                radius: Theme.radiusXL
+                padding: Theme.spacingXL
                 ColumnLayout {
                     width: parent.width
-                    spacing: 12
+                    spacing: Theme.spacingM
                     RowLayout {
-                        spacing: 12
+                        spacing: Theme.spacingM
                         IconBadge { icon: "lightbulb" }
                         Text {
                             objectName: "noteTitle"

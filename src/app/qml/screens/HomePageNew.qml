@@ -142,7 +142,7 @@ TabPage {
 
             Column {
                 width: parent.width
-                spacing: 4
+                spacing: Theme.spacingXS
                 RowLayout {
                     width: parent.width
                     Text {

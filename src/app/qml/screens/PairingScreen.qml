@@ -37,7 +37,7 @@ Page {
             x: 16
             y: 16
             width: scroll.width - 32
-            spacing: 16
+            spacing: Theme.spacingL
 
             Text {
                 width: parent.width
@@ -51,7 +51,7 @@ Page {
 
             Card {
                 width: parent.width
-                padding: 16
+                padding: Theme.spacingL
                 Column {
                     width: parent.width
                     spacing: 10
@@ -88,8 +88,10 @@ Page {
                         objectName: "codeButton"
                         // The style's layered shadow draws nothing on the software scene graph.
                         background.layer.enabled: false
-                        MaterialShadow {
+                        Shadow {
                             parent: codeButton.background
+                            anchors.fill: parent
+                            z: -1
                             elevation: codeButton.enabled ? codeButton.Material.elevation : 0
                         }
                         text: pairing.code.length > 0 ? "重新获取关联码" : "获取关联码"
@@ -102,7 +104,7 @@ Page {
 
             Card {
                 width: parent.width
-                padding: 16
+                padding: Theme.spacingL
                 Column {
                     width: parent.width
                     spacing: 10
@@ -115,7 +117,7 @@ Page {
                     }
                     RowLayout {
                         width: parent.width
-                        spacing: 8
+                        spacing: Theme.spacingS
                         TextField {
                             id: codeField
                             objectName: "codeField"
@@ -131,8 +133,10 @@ Page {
                             id: linkButton
                             objectName: "linkButton"
                             background.layer.enabled: false
-                            MaterialShadow {
+                            Shadow {
                                 parent: linkButton.background
+                                anchors.fill: parent
+                                z: -1
                                 elevation: linkButton.enabled ? linkButton.Material.elevation : 0
                             }
                             text: "关联"
@@ -164,7 +168,7 @@ Page {
 
             Card {
                 width: parent.width
-                padding: 16
+                padding: Theme.spacingL
                 Column {
                     width: parent.width
                     spacing: 6

@@ -44,10 +44,10 @@ Page {
             x: 16
             y: 16
             width: scroll.width - 32
-            spacing: 12
+            spacing: Theme.spacingM
             Row {
                 objectName: "pills"
-                spacing: 12
+                spacing: Theme.spacingM
                 bottomPadding: 16 - column.spacing
                 Repeater {
                     model: prayerModel.pills
@@ -69,13 +69,15 @@ Page {
         id: addButton
         objectName: "addPrayerButton"
         background.layer.enabled: false
-        MaterialShadow {
+        Shadow {
             parent: addButton.background
+            anchors.fill: parent
+            z: -1
             elevation: addButton.enabled ? addButton.Material.elevation : 0
         }
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: Theme.spacingL
         width: 56
         height: 56
         highlighted: true

@@ -19,12 +19,12 @@ BookEndScreen {
         width: parent.width
         height: implicitHeight
         visible: prefaceModel.content.length > 0
-        padding: 20
+        padding: Theme.spacingXL
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: Theme.spacingM
             RowLayout {
-                spacing: 8
+                spacing: Theme.spacingS
                 MaterialIcon { name: "format_quote"; size: 22; color: Theme.brownFrom }
                 Text {
                     text: "为什么需要这份手册？"
@@ -66,7 +66,7 @@ BookEndScreen {
                 spacing: 10
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Theme.spacingS
                     MaterialIcon {
                         objectName: "sectionIcon"
                         Layout.alignment: Qt.AlignTop

@@ -42,14 +42,14 @@ TabPage {
             x: Math.max(16, (scroll.width - 720) / 2)
             y: 16
             width: scroll.width - 2 * x
-            spacing: 20
+            spacing: Theme.spacingXL
 
             ShadowCard {
                 objectName: "profileCard"
                 width: parent.width
                 color: Theme.card
-                radius: 12
-                padding: 20
+                radius: Theme.radiusL
+                padding: Theme.spacingXL
                 ColumnLayout {
                     width: parent.width
                     spacing: 0
@@ -65,7 +65,7 @@ TabPage {
                     Text {
                         objectName: "profileName"
                         Layout.alignment: Qt.AlignHCenter
-                        Layout.topMargin: 12
+                        Layout.topMargin: Theme.spacingM
                         text: profileModel.name
                         color: Theme.textLarge
                         font.pixelSize: Theme.sizeBarTitle
@@ -74,7 +74,7 @@ TabPage {
                     RowLayout {
                         objectName: "stats"
                         Layout.fillWidth: true
-                        Layout.topMargin: 16
+                        Layout.topMargin: Theme.spacingL
                         spacing: 0
                         Repeater {
                             model: profileModel.stats
@@ -99,16 +99,16 @@ TabPage {
                         objectName: "weeklyStrip"
                         visible: profileModel.state === ProfilePageModel.Loaded
                         Layout.fillWidth: true
-                        Layout.topMargin: 16
+                        Layout.topMargin: Theme.spacingL
                         implicitHeight: weeklyRow.implicitHeight + 24
-                        radius: 8
+                        radius: Theme.radiusM
                         color: Theme.alpha(Theme.primary, 0.08)
                         RowLayout {
                             id: weeklyRow
                             x: 12
                             y: 12
                             width: parent.width - 24
-                            spacing: 8
+                            spacing: Theme.spacingS
                             MaterialIcon { name: "calendar_today"; size: 16; color: Theme.primary }
                             Text {
                                 objectName: "weeklyText"
@@ -126,7 +126,7 @@ TabPage {
                 objectName: "menuCard"
                 width: parent.width
                 color: Theme.card
-                radius: 12
+                radius: Theme.radiusL
                 padding: 0
                 Column {
                     width: parent.width

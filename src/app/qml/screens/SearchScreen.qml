@@ -45,9 +45,9 @@ Page {
         height: 60
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 4
-            anchors.rightMargin: 12
-            spacing: 4
+            anchors.leftMargin: Theme.spacingXS
+            anchors.rightMargin: Theme.spacingM
+            spacing: Theme.spacingXS
             ToolButton {
                 objectName: "backButton"
                 contentItem: MaterialIcon { name: "arrow_back"; color: Theme.appBarText }
@@ -108,7 +108,7 @@ Page {
         clip: true
         model: searchModel
         currentIndex: 0
-        spacing: 8
+        spacing: Theme.spacingS
         keyNavigationEnabled: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
@@ -130,20 +130,20 @@ Page {
 
             x: 16
             width: list.width - 32
-            padding: 12
+            padding: Theme.spacingM
             Accessible.role: Accessible.ListItem
             Accessible.name: hit.place + " " + hit.title + (hit.cardTitle.length > 0 ? " " + hit.cardTitle : "") + "：" + hit.snippet
             background: Rectangle {
-                radius: 12
+                radius: Theme.radiusL
                 color: Theme.card
                 border.width: hit.current ? 2 : 1
                 border.color: hit.current ? Theme.primary : Theme.divider
             }
             contentItem: Column {
-                spacing: 4
+                spacing: Theme.spacingXS
                 RowLayout {
                     width: parent.width
-                    spacing: 8
+                    spacing: Theme.spacingS
                     Text {
                         objectName: "hitPlace"
                         text: hit.place

@@ -177,7 +177,7 @@ Page {
         anchors.centerIn: parent
         width: parent.width - 48
         visible: sectionModel.state === SectionDetailModel.ErrorPage
-        spacing: 12
+        spacing: Theme.spacingM
         MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "error_outline"
@@ -202,7 +202,7 @@ Page {
         anchors.fill: parent
         visible: screen.hasPage
         contentWidth: width
-        contentHeight: screen.expandedBarHeight + list.height + (screen.isStopover ? 16 : 16)
+        contentHeight: screen.expandedBarHeight + list.height + 16
         // Always draggable, even when the text fits the window.
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragOverBounds
@@ -295,7 +295,7 @@ Page {
         z: 2
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: Theme.spacingL
         width: sizeRow.width + 8
         height: 44
         radius: 22
@@ -338,8 +338,9 @@ Page {
         }
     }
 
-    BottomMessage {
+    Toast {
         id: bottomMessage
+        objectName: "bottomMessage"
         z: 3
     }
 }

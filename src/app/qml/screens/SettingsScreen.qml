@@ -49,7 +49,7 @@ Page {
             x: 16
             y: 16
             width: scroll.width - 32
-            spacing: 16
+            spacing: Theme.spacingL
 
             Card {
                 width: parent.width
@@ -185,8 +185,9 @@ Page {
         }
     }
 
-    SnackBar {
+    Toast {
         id: snack
+        objectName: "snackBar"
         durationMs: settingsModel.messageDurationMs
     }
 
@@ -195,8 +196,10 @@ Page {
         id: addressDialog
         objectName: "addressDialog"
         background.layer.enabled: false
-        MaterialShadow {
+        Shadow {
             parent: addressDialog.background
+            anchors.fill: parent
+            z: -1
             elevation: addressDialog.Material.elevation
         }
         function openEditor() {
@@ -248,8 +251,10 @@ Page {
         id: updateSettingsDialog
         objectName: "updateSettingsDialog"
         background.layer.enabled: false
-        MaterialShadow {
+        Shadow {
             parent: updateSettingsDialog.background
+            anchors.fill: parent
+            z: -1
             elevation: updateSettingsDialog.Material.elevation
         }
         parent: Overlay.overlay
@@ -279,15 +284,15 @@ Page {
                     text: modelData.label
                     checked: settingsModel.draftFrequency === modelData.value
                     onClicked: settingsModel.draftFrequency = modelData.value
-                    topPadding: 4
-                    bottomPadding: 4
+                    topPadding: Theme.spacingXS
+                    bottomPadding: Theme.spacingXS
                     font.pixelSize: Theme.sizeBody
                 }
             }
             Rectangle {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                Layout.bottomMargin: 8
+                Layout.topMargin: Theme.spacingS
+                Layout.bottomMargin: Theme.spacingS
                 height: 1
                 color: Theme.divider
             }
@@ -329,8 +334,10 @@ Page {
         id: offerDialog
         objectName: "offerDialog"
         background.layer.enabled: false
-        MaterialShadow {
+        Shadow {
             parent: offerDialog.background
+            anchors.fill: parent
+            z: -1
             elevation: offerDialog.Material.elevation
         }
         parent: Overlay.overlay
@@ -347,7 +354,7 @@ Page {
             text: settingsModel.offerTitle
             textFormat: Text.PlainText
             elide: Label.ElideRight
-            padding: 24
+            padding: Theme.spacingXXL
             bottomPadding: 0
             font.bold: true
             font.pixelSize: 16
@@ -381,8 +388,10 @@ Page {
         id: logOutDialog
         objectName: "logOutDialog"
         background.layer.enabled: false
-        MaterialShadow {
+        Shadow {
             parent: logOutDialog.background
+            anchors.fill: parent
+            z: -1
             elevation: logOutDialog.Material.elevation
         }
         parent: Overlay.overlay

@@ -71,9 +71,9 @@ Page {
 
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 4
-            anchors.rightMargin: 16
-            spacing: 4
+            anchors.leftMargin: Theme.spacingXS
+            anchors.rightMargin: Theme.spacingL
+            spacing: Theme.spacingXS
             ToolButton {
                 objectName: "backButton"
                 contentItem: MaterialIcon { name: "arrow_back"; color: Theme.appBarText }
@@ -136,7 +136,7 @@ Page {
             x: 16
             y: 16
             width: flick.width - 32
-            spacing: 12
+            spacing: Theme.spacingM
 
             StageViewpointBanner {
                 visible: stageModel.hasPerspective

@@ -15,12 +15,12 @@ Item {
     signal done()
 
     WelcomeScreenModel {
-        id: model
+        id: welcomeModel
         displayDuration: screen.displayDuration
         stay: screen.stay
         onEnter: screen.done()
     }
-    Component.onCompleted: model.start()
+    Component.onCompleted: welcomeModel.start()
 
     // _boot: 0 → 1 once over the entrance; _road: the 26.4-s road cycle;
     // _pulse: 0 → 1 → 0 … every 1.8 s (the model holds the periods and, for a
@@ -28,38 +28,38 @@ Item {
     property real bootValue: 0
     property real roadRunning: 0
     property real pulseRunning: 0
-    readonly property real roadValue: model.clockPinned ? model.pinnedRoadValue : roadRunning
-    readonly property real pulseValue: model.clockPinned ? model.pinnedPulseValue : pulseRunning
+    readonly property real roadValue: welcomeModel.clockPinned ? welcomeModel.pinnedRoadValue : roadRunning
+    readonly property real pulseValue: welcomeModel.clockPinned ? welcomeModel.pinnedPulseValue : pulseRunning
     // The entrance clock in milliseconds, 0 … 3200.
-    readonly property real t: model.clockPinned ? model.pinnedTime : bootValue * model.bootDuration
+    readonly property real t: welcomeModel.clockPinned ? welcomeModel.pinnedTime : bootValue * welcomeModel.bootDuration
 
     NumberAnimation {
         target: screen
         property: "bootValue"
-        running: !model.clockPinned
+        running: !welcomeModel.clockPinned
         from: 0
         to: 1
-        duration: model.bootDuration
+        duration: welcomeModel.bootDuration
     }
     NumberAnimation {
         target: screen
         property: "roadRunning"
-        running: !model.clockPinned
+        running: !welcomeModel.clockPinned
         from: 0
         to: 1
-        duration: model.roadCycle
+        duration: welcomeModel.roadCycle
         loops: Animation.Infinite
     }
     SequentialAnimation {
-        running: !model.clockPinned
+        running: !welcomeModel.clockPinned
         loops: Animation.Infinite
-        NumberAnimation { target: screen; property: "pulseRunning"; from: 0; to: 1; duration: model.pulseHalf }
-        NumberAnimation { target: screen; property: "pulseRunning"; from: 1; to: 0; duration: model.pulseHalf }
+        NumberAnimation { target: screen; property: "pulseRunning"; from: 0; to: 1; duration: welcomeModel.pulseHalf }
+        NumberAnimation { target: screen; property: "pulseRunning"; from: 1; to: 0; duration: welcomeModel.pulseHalf }
     }
 
     // Entrance helpers (all times in ms): progress p of a step, eased.
     function eased(start: real, duration: real): real {
-        return model.eased(screen.t, start, duration)
+        return welcomeModel.eased(screen.t, start, duration)
     }
 
     NightBackground {
@@ -68,7 +68,7 @@ Item {
 
     // The whole window is one tap target, also where nothing is drawn.
     TapHandler {
-        onTapped: model._enter()
+        onTapped: welcomeModel._enter()
     }
 
     Item {
@@ -84,7 +84,7 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            chipText: model.chipText
+            chipText: welcomeModel.chipText
         }
 
         // The stage: laid out at the column's width, scaled down (never up)
@@ -122,8 +122,8 @@ Item {
                     // A pinned clock (pictures in tests) stops the particles
                     // where a fixed seed puts them.
                     ParticleField {
-                        running: !model.clockPinned
-                        seed: model.clockPinned ? 7 : -1
+                        running: !welcomeModel.clockPinned
+                        seed: welcomeModel.clockPinned ? 7 : -1
                     }
 
                     Column {
@@ -215,7 +215,7 @@ Item {
                         FootprintTrail {
                             anchors.horizontalCenter: parent.horizontalCenter
                             t: screen.t
-                            timing: model
+                            timing: welcomeModel
                         }
                         Item { width: 1; height: 4 }
                     }
@@ -231,10 +231,10 @@ Item {
                     NextCard {
                         x: 16
                         width: column.width - 32
-                        days: model.days
-                        hours: model.hours
-                        minutes: model.minutes
-                        seconds: model.seconds
+                        days: welcomeModel.days
+                        hours: welcomeModel.hours
+                        minutes: welcomeModel.minutes
+                        seconds: welcomeModel.seconds
                     }
                 }
 
@@ -248,7 +248,7 @@ Item {
             objectName: "welcomeHint"
             anchors.bottom: tabBar.top
             anchors.horizontalCenter: parent.horizontalCenter
-            topPadding: 8
+            topPadding: Theme.spacingS
             bottomPadding: 10
             text: "轻触任意处进入"
             color: WelcomePalette.cream

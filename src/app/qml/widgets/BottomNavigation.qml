@@ -18,8 +18,10 @@ Pane {
     Material.background: Theme.navBar
     background.layer.enabled: false
 
-    MaterialShadow {
+    Shadow {
         parent: bar.background
+        anchors.fill: parent
+        z: -1
         elevation: bar.Material.elevation
     }
 
@@ -42,8 +44,8 @@ Pane {
                     color: item.down ? Theme.alpha(Theme.primary, 0.15) : "transparent"
                 }
                 contentItem: Column {
-                    spacing: 2
-                    topPadding: 8
+                    spacing: Theme.spacingXXS
+                    topPadding: Theme.spacingS
                     MaterialIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: item.modelData.icon

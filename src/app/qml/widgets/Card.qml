@@ -12,10 +12,16 @@ Pane {
     property int elevation: Theme.cardElevation
 
     background: Item {
-        CardShadow {
+        Shadow {
             anchors.fill: parent
             radius: card.radius
-            elevation: card.elevation
+            visible: card.elevation > 0
+            // A short soft shadow just below the card, a little deeper at
+            // elevation 2.
+            color: Theme.alpha(Theme.black, card.elevation > 1 ? 0.29 : 0.15)
+            blur: card.elevation > 1 ? 2.1 : 0.2
+            offsetY: card.elevation > 1 ? 1.75 : 1
+            spread: card.elevation > 1 ? -1 : 0.25
         }
         Rectangle {
             anchors.fill: parent

@@ -3,8 +3,8 @@ import QtQuick
 import Pathwend
 
 // A card with rounded corners, an optional thin border and a soft drawn
-// shadow. The shadow is two plain rectangles instead of an elevation layer:
-// no offscreen pass, so a page of these shows in its first frame at once.
+// shadow (a Shadow, not an elevation layer: no offscreen pass, so a page of
+// these shows in its first frame at once).
 // Children go into `content`, laid out with `padding` on every side; the card
 // takes their height.
 Item {
@@ -12,28 +12,20 @@ Item {
     property color color: Theme.card
     property real radius: Theme.cardRadius
     property color borderColor: "transparent"
-    property real padding: 16
+    property real padding: Theme.spacingL
     property bool shadow: true
     default property alias content: inner.data
 
     implicitHeight: inner.childrenRect.height + 2 * padding
 
-    Rectangle {
+    Shadow {
         visible: card.shadow
-        x: -1
-        y: 1
-        width: parent.width + 2
-        height: parent.height + 2
-        radius: card.radius + 1
-        color: Theme.alpha(Theme.black, 0.06)
-    }
-    Rectangle {
-        visible: card.shadow
-        y: 1
-        width: parent.width
-        height: parent.height
+        anchors.fill: parent
         radius: card.radius
-        color: Theme.alpha(Theme.black, 0.10)
+        color: Theme.alpha(Theme.black, 0.27)
+        blur: 2.4
+        offsetY: 1.75
+        spread: -1.25
     }
     Rectangle {
         anchors.fill: parent

@@ -5,11 +5,15 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pathwend
 
-// Title bar in the theme's colours: white text and icons, no elevation.
+// The title bar of every screen, in the theme's colours: white text and
+// icons, no elevation; a back arrow when `showBack`, a small subtitle under
+// the bold title when there is one.
 ToolBar {
     id: bar
     property string title
     property string subtitle
+    property bool showSubtitle: subtitle.length > 0
+    property color subtitleColor: Theme.onColourSubtitle
     property bool showBack: false
     // Buttons at the right end of the bar.
     default property alias actions: actionRow.data
@@ -18,13 +22,13 @@ ToolBar {
     Material.elevation: 0
     Material.background: Theme.appBar
     Material.foreground: Theme.appBarText
-    height: subtitle.length > 0 ? 64 : 56
+    height: showSubtitle ? 64 : 56
 
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: bar.showBack ? 4 : 16
-        anchors.rightMargin: 16
-        spacing: 8
+        anchors.rightMargin: Theme.spacingL
+        spacing: Theme.spacingS
         ToolButton {
             visible: bar.showBack
             objectName: "backButton"
@@ -36,6 +40,7 @@ ToolBar {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             Label {
+                objectName: "titleText"
                 text: bar.title
                 color: Theme.appBarText
                 font.pixelSize: Theme.sizeBarTitle
@@ -44,9 +49,10 @@ ToolBar {
                 width: parent.width
             }
             Label {
-                visible: bar.subtitle.length > 0
+                objectName: "subtitleText"
+                visible: bar.showSubtitle
                 text: bar.subtitle
-                color: Theme.onColourSubtitle
+                color: bar.subtitleColor
                 font.pixelSize: Theme.sizeCaption
                 elide: Text.ElideRight
                 width: parent.width

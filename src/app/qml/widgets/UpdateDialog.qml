@@ -12,8 +12,10 @@ Dialog {
     id: dialog
     objectName: "updateDialog"
     background.layer.enabled: false
-    MaterialShadow {
+    Shadow {
         parent: dialog.background
+        anchors.fill: parent
+        z: -1
         elevation: dialog.Material.elevation
     }
 
@@ -42,9 +44,9 @@ Dialog {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.leftMargin: 24
-            anchors.rightMargin: 24
-            anchors.topMargin: 24
+            anchors.leftMargin: Theme.spacingXXL
+            anchors.rightMargin: Theme.spacingXXL
+            anchors.topMargin: Theme.spacingXXL
             spacing: 6
             EmojiIcon {
                 visible: offer.force
@@ -75,7 +77,7 @@ Dialog {
         ColumnLayout {
             id: content
             width: parent.width
-            spacing: 8
+            spacing: Theme.spacingS
             Label {
                 objectName: "updateNotesHeading"
                 visible: offer.hasNotes
@@ -99,7 +101,7 @@ Dialog {
             Label {
                 objectName: "updateForceNote"
                 visible: offer.force
-                Layout.topMargin: 4
+                Layout.topMargin: Theme.spacingXS
                 text: offer.forceNote
                 color: Theme.errorRed
                 font.family: Theme.fontFamily
@@ -123,8 +125,10 @@ Dialog {
             id: updateNowButton
             objectName: "updateNowButton"
             background.layer.enabled: false
-            MaterialShadow {
+            Shadow {
                 parent: updateNowButton.background
+                anchors.fill: parent
+                z: -1
                 elevation: updateNowButton.enabled ? updateNowButton.Material.elevation : 0
             }
             highlighted: true

@@ -12,8 +12,10 @@ Dialog {
     id: dialog
     objectName: "updateProgressDialog"
     background.layer.enabled: false
-    MaterialShadow {
+    Shadow {
         parent: dialog.background
+        anchors.fill: parent
+        z: -1
         elevation: dialog.Material.elevation
     }
 
@@ -36,10 +38,10 @@ Dialog {
     header: Label {
         objectName: "updateProgressTitle"
         textFormat: Text.PlainText
-        leftPadding: 24
-        rightPadding: 24
-        topPadding: 24
-        bottomPadding: 8
+        leftPadding: Theme.spacingXXL
+        rightPadding: Theme.spacingXXL
+        topPadding: Theme.spacingXXL
+        bottomPadding: Theme.spacingS
         text: progress.title
         color: Theme.textLarge
         font.family: Theme.fontFamily
@@ -48,7 +50,7 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
-        spacing: 16
+        spacing: Theme.spacingL
         Item {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 48

@@ -8,24 +8,18 @@ Item {
     id: box
     property color fromColor: Theme.brownFrom
     property color toColor: Theme.brownTo
-    property real radius: 16
+    property real radius: Theme.radiusXL
     property color shadowColor: "transparent"
     property real shadowOffset: 3
 
-    // The shadow: a few widening rounded rectangles whose alphas add up to
-    // the shadow colour's alpha, which reads as a short blur.
-    Repeater {
-        model: box.shadowColor.a > 0 ? 3 : 0
-        Rectangle {
-            required property int index
-            readonly property real share: [0.5, 0.3, 0.2][index]
-            x: -index
-            y: box.shadowOffset - index
-            width: box.width + 2 * index
-            height: box.height + 2 * index
-            radius: box.radius + index
-            color: Theme.alpha(box.shadowColor, box.shadowColor.a * share)
-        }
+    // The shadow: a short blur of the box, moved down.
+    Shadow {
+        anchors.fill: parent
+        radius: box.radius
+        color: box.shadowColor
+        offsetY: box.shadowOffset
+        blur: 0.7
+        spread: 0.5
     }
 
     GradientRect {

@@ -14,7 +14,7 @@ GradientCard {
     property real lineOpacity: 0.8
     signal clicked()
 
-    radius: 20
+    radius: Theme.radiusXXL
     implicitHeight: body.implicitHeight + 40
 
     ColumnLayout {
@@ -24,7 +24,7 @@ GradientCard {
         width: card.width - 40
         spacing: 6
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacingS
             MaterialIcon { name: card.icon; size: 22; color: Theme.onColour }
             Text {
                 text: card.label

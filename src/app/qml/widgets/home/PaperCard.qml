@@ -8,18 +8,24 @@ import Pathwend
 Item {
     id: card
     property color color: Theme.onColour
-    property real radius: 16
+    property real radius: Theme.radiusXL
     property color borderColor: "transparent"
-    property real padding: 16
+    property real padding: Theme.spacingL
     property int elevation: 1
     default property alias content: inner.data
 
     implicitHeight: inner.childrenRect.height + 2 * padding
 
-    CardShadow {
+    Shadow {
         anchors.fill: parent
         radius: card.radius
-        elevation: card.elevation
+        visible: card.elevation > 0
+        // A short soft shadow just below the card, a little deeper at
+        // elevation 2.
+        color: Theme.alpha(Theme.black, card.elevation > 1 ? 0.29 : 0.15)
+        blur: card.elevation > 1 ? 2.1 : 0.2
+        offsetY: card.elevation > 1 ? 1.75 : 1
+        spread: card.elevation > 1 ? -1 : 0.25
     }
     Rectangle {
         anchors.fill: parent

@@ -9,7 +9,7 @@ GradientCard {
     id: banner
     property bannerTexts texts
 
-    radius: 16
+    radius: Theme.radiusXL
     fromColor: Theme.brownFrom
     toColor: Theme.brownTo
     implicitHeight: body.implicitHeight + 32
@@ -19,14 +19,14 @@ GradientCard {
         x: 16
         y: 16
         width: banner.width - 32
-        spacing: 12
+        spacing: Theme.spacingM
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Theme.spacingM
             Column {
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: Theme.spacingXS
                 Text {
                     objectName: "bannerStage"
                     text: banner.texts.stageLine
@@ -43,7 +43,7 @@ GradientCard {
             }
             Column {
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
-                spacing: 4
+                spacing: Theme.spacingXS
                 Text {
                     objectName: "bannerStreak"
                     anchors.right: parent.right
@@ -72,7 +72,7 @@ GradientCard {
                 x: 10
                 y: 8
                 width: parent.width - 20
-                spacing: 8
+                spacing: Theme.spacingS
                 MaterialIcon {
                     Layout.alignment: Qt.AlignTop
                     name: "format_quote"

@@ -21,7 +21,7 @@ GradientCard {
     Keys.onEnterPressed: card.clicked()
     Keys.onSpacePressed: card.clicked()
 
-    radius: 16
+    radius: Theme.radiusXL
     fromColor: stage.color1
     toColor: stage.color2
     shadowColor: stage.shadow

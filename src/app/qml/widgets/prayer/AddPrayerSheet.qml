@@ -28,7 +28,7 @@ Drawer {
 
     background: Rectangle {
         color: Theme.card
-        radius: 16
+        radius: Theme.radiusXL
         Rectangle { // square lower corners
             anchors.bottom: parent.bottom
             width: parent.width
@@ -53,14 +53,14 @@ Drawer {
             id: titleField
             objectName: "prayerTitleField"
             Layout.fillWidth: true
-            Layout.topMargin: 16
+            Layout.topMargin: Theme.spacingL
             placeholderText: "祷告事项"
             inputMethodHints: Qt.ImhNone
-            leftPadding: 12
-            rightPadding: 12
+            leftPadding: Theme.spacingM
+            rightPadding: Theme.spacingM
             background: Rectangle {
                 implicitHeight: 48
-                radius: 12
+                radius: Theme.radiusL
                 color: "transparent"
                 border.width: titleField.activeFocus ? 2 : 1
                 border.color: titleField.activeFocus ? Theme.primary : Theme.textSmall
@@ -69,10 +69,10 @@ Drawer {
         ScrollView {
             id: detailBox
             Layout.fillWidth: true
-            Layout.topMargin: 12
+            Layout.topMargin: Theme.spacingM
             Layout.preferredHeight: 3 * detailField.font.pixelSize * 1.5 + detailField.topPadding + detailField.bottomPadding
             background: Rectangle {
-                radius: 12
+                radius: Theme.radiusL
                 color: "transparent"
                 border.width: detailField.activeFocus ? 2 : 1
                 border.color: detailField.activeFocus ? Theme.primary : Theme.textSmall
@@ -83,15 +83,15 @@ Drawer {
                 placeholderText: "详细说明"
                 wrapMode: TextEdit.Wrap
                 inputMethodHints: Qt.ImhMultiLine
-                leftPadding: 12
-                rightPadding: 12
+                leftPadding: Theme.spacingM
+                rightPadding: Theme.spacingM
                 background: null
             }
         }
         Label {
             objectName: "sheetError"
             visible: sheet.errorText.length > 0
-            Layout.topMargin: 8
+            Layout.topMargin: Theme.spacingS
             text: sheet.errorText
             color: Theme.errorRed
         }
@@ -99,12 +99,14 @@ Drawer {
             id: submitButton
             objectName: "submitPrayerButton"
             background.layer.enabled: false
-            MaterialShadow {
+            Shadow {
                 parent: submitButton.background
+                anchors.fill: parent
+                z: -1
                 elevation: submitButton.enabled ? submitButton.Material.elevation : 0
             }
             Layout.fillWidth: true
-            Layout.topMargin: 16
+            Layout.topMargin: Theme.spacingL
             highlighted: true
             text: "提交祷告"
             onClicked: sheet.submitted(titleField.text, detailField.text)

@@ -13,8 +13,8 @@ ShadowCard {
     required property string date
 
     color: Theme.card
-    radius: 12
-    padding: 16
+    radius: Theme.radiusL
+    padding: Theme.spacingL
     ColumnLayout {
         width: parent.width
         spacing: 0
@@ -25,7 +25,7 @@ ShadowCard {
                 visible: card.hasCategory
                 implicitWidth: chipText.implicitWidth + 16
                 implicitHeight: chipText.implicitHeight + 8
-                radius: 12
+                radius: Theme.radiusL
                 color: Theme.alpha(Theme.primary, 0.10)
                 Text {
                     id: chipText
@@ -46,7 +46,7 @@ ShadowCard {
         Text {
             objectName: "prayerTitle"
             Layout.fillWidth: true
-            Layout.topMargin: 12
+            Layout.topMargin: Theme.spacingM
             text: card.title
             color: Theme.textLarge
             font.pixelSize: Theme.sizeTitleSmall
@@ -56,8 +56,8 @@ ShadowCard {
         Text {
             objectName: "prayerContent"
             Layout.fillWidth: true
-            Layout.topMargin: 4
-            Layout.bottomMargin: 12
+            Layout.topMargin: Theme.spacingXS
+            Layout.bottomMargin: Theme.spacingM
             text: card.description
             color: Theme.textSmall
             font.pixelSize: Theme.sizeBody

@@ -11,7 +11,7 @@ Rectangle {
 
     implicitWidth: text.implicitWidth + 32
     implicitHeight: text.implicitHeight + 16
-    radius: 20
+    radius: Theme.radiusXXL
     color: pill.selected ? Theme.primary : Theme.pillIdle
     Text {
         id: text

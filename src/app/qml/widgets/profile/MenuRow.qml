@@ -11,13 +11,13 @@ ItemDelegate {
     required property string title
     required property string subtitle
 
-    padding: 16
+    padding: Theme.spacingL
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingL
         MaterialIcon { name: row.iconName; size: 24; color: Theme.primary }
         Column {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingXXS
             Text {
                 text: row.title
                 color: Theme.textLarge

@@ -7,7 +7,7 @@ Column {
     id: stat
     required property string figure
     required property string label
-    spacing: 4
+    spacing: Theme.spacingXS
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
         text: stat.figure

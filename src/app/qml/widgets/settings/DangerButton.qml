@@ -8,8 +8,10 @@ import Pathwend
 Button {
     id: button
     background.layer.enabled: false
-    MaterialShadow {
+    Shadow {
         parent: button.background
+        anchors.fill: parent
+        z: -1
         elevation: button.enabled ? button.Material.elevation : 0
     }
     property bool busy: false

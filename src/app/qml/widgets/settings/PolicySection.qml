@@ -8,8 +8,8 @@ Column {
     required property string heading
     required property string body
     width: parent ? parent.width : implicitWidth
-    spacing: 8
-    bottomPadding: 20
+    spacing: Theme.spacingS
+    bottomPadding: Theme.spacingXL
 
     Text {
         width: section.width

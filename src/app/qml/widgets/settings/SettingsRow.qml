@@ -24,9 +24,9 @@ ItemDelegate {
     RowLayout {
         id: layout
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 12
-        spacing: 16
+        anchors.leftMargin: Theme.spacingL
+        anchors.rightMargin: Theme.spacingM
+        spacing: Theme.spacingL
         MaterialIcon {
             name: row.iconName
             color: row.iconTint
@@ -34,7 +34,7 @@ ItemDelegate {
         }
         Column {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingXXS
             Text {
                 objectName: "rowTitle"
                 width: parent.width

@@ -6,5 +6,5 @@ import Pathwend
 // bottom-right corner, with an optional border drawn inside its edge.
 GradientRect {
     diagonal: true
-    radius: 12
+    radius: Theme.radiusL
 }

@@ -17,7 +17,7 @@ Rectangle {
 
     width: parent ? parent.width : 360
     height: column.height + 32
-    radius: 12
+    radius: Theme.radiusL
     color: fill
     border.color: edge
     border.width: 1
@@ -27,7 +27,7 @@ Rectangle {
         x: 16
         y: 16
         width: parent.width - 32
-        spacing: 8
+        spacing: Theme.spacingS
 
         Row {
             spacing: 6
@@ -50,7 +50,7 @@ Rectangle {
         }
         Row {
             width: parent.width
-            spacing: 8
+            spacing: Theme.spacingS
             // A card without a heading shows its icon beside the text.
             MaterialIcon {
                 visible: card.heading.length === 0

@@ -25,13 +25,14 @@ Item {
     width: implicitWidth
     height: implicitHeight
 
-    SoftGlow {
+    Shadow {
         visible: root.read
         anchors.fill: shape
         anchors.topMargin: 3
-        glowRadius: 8
-        spread: 0.1
-        cornerRadius: shape.radius + glowRadius
+        // A glow: the box itself, softly blurred.
+        blur: 19
+        spread: -4.5
+        radius: shape.radius
         color: Theme.alpha(Theme.readGreen, 0.28)
     }
 
@@ -61,7 +62,7 @@ Item {
     Row {
         id: content
         anchors.centerIn: parent
-        spacing: 8
+        spacing: Theme.spacingS
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: root.read ? "check_circle" : "radio_button_unchecked"

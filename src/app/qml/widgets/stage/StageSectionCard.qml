@@ -20,12 +20,13 @@ Item {
 
     objectName: "sectionCard_" + card.id
 
-    SoftGlow {
+    Shadow {
         anchors.fill: parent
         anchors.topMargin: 3
-        glowRadius: 6
-        spread: 0.1
-        cornerRadius: 10 + glowRadius
+        // A glow: the box itself, softly blurred.
+        blur: 8.7
+        spread: -1
+        radius: 10
         color: Theme.alpha(root.card.gradientTo, 0.20)
     }
 

@@ -36,7 +36,7 @@ Item {
             Row {
                 id: chipRow
                 anchors.centerIn: parent
-                spacing: 4
+                spacing: Theme.spacingXS
                 Text {
                     text: "👁"
                     font.family: "Noto Color Emoji"

@@ -22,7 +22,7 @@ Item {
 
     GradientBox {
         anchors.fill: parent
-        radius: 12
+        radius: Theme.radiusL
         from: Theme.greenFrom
         to: Theme.greenTo
     }
@@ -43,9 +43,9 @@ Item {
         anchors.left: pauseCircle.right
         anchors.leftMargin: 14
         anchors.right: arrow.left
-        anchors.rightMargin: 8
+        anchors.rightMargin: Theme.spacingS
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
+        spacing: Theme.spacingXXS
         Text {
             text: "驻足"
             color: Theme.onColour
@@ -77,7 +77,7 @@ Item {
     MaterialIcon {
         id: arrow
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Theme.spacingL
         anchors.verticalCenter: parent.verticalCenter
         name: "arrow_forward"
         size: 22

@@ -12,19 +12,20 @@ Item {
     width: parent ? parent.width : 360
     height: box.height
 
-    SoftGlow {
+    Shadow {
         anchors.fill: box
-        anchors.topMargin: 2
-        glowRadius: 6
-        spread: 0.1
-        cornerRadius: box.radius + glowRadius
+        anchors.topMargin: Theme.spacingXXS
+        // A glow: the box itself, softly blurred.
+        blur: 10
+        spread: -1
+        radius: box.radius
         color: Theme.alpha(Theme.black, 0.05)
     }
     Rectangle {
         id: box
         width: parent.width
         height: body.height + 40
-        radius: 12
+        radius: Theme.radiusL
         color: Theme.onColour
         StopoverBody {
             id: body

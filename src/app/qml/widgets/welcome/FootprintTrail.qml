@@ -22,8 +22,9 @@ Item {
         height: 3
         color: WelcomePalette.alpha(WelcomePalette.tan, 0x24)
     }
-    ShadowBox {
+    Shadow {
         x: 0
+        radius: 0
         y: trail.height - 3
         width: bar.width
         height: 3

@@ -13,7 +13,7 @@ Item {
 
     implicitHeight: body.implicitHeight + 28
 
-    ShadowBox {
+    Shadow {
         anchors.fill: parent
         radius: 18
         color: WelcomePalette.alpha(WelcomePalette.shadow, 0x59)
@@ -108,7 +108,7 @@ Item {
         Row {
             id: countdown
             objectName: "welcomeCountdown"
-            spacing: 8
+            spacing: Theme.spacingS
             readonly property real cellWidth: (body.width - 3 * spacing) / 4
             CountdownCell { width: countdown.cellWidth; value: card.days; label: "天" }
             CountdownCell { width: countdown.cellWidth; value: card.hours; label: "时" }
@@ -145,20 +145,20 @@ Item {
             height: 5
             Rectangle {
                 anchors.fill: parent
-                radius: 4
+                radius: Theme.radiusS
                 color: WelcomePalette.alpha(WelcomePalette.tan, 0x24)
             }
-            ShadowBox {
+            Shadow {
                 width: parent.width * 0.925
                 height: parent.height
-                radius: 4
+                radius: Theme.radiusS
                 color: WelcomePalette.alpha(WelcomePalette.gold, 0x80)
                 blur: 8
             }
             Rectangle {
                 width: parent.width * 0.925
                 height: parent.height
-                radius: 4
+                radius: Theme.radiusS
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: WelcomePalette.gold }
@@ -170,7 +170,7 @@ Item {
         Item {
             width: parent.width
             height: join.implicitHeight + 28
-            ShadowBox {
+            Shadow {
                 anchors.fill: parent
                 radius: 14
                 color: WelcomePalette.alpha(WelcomePalette.gold, 0x47)
@@ -204,7 +204,7 @@ Item {
         required property string value
         required property string label
         height: cellColumn.implicitHeight + 14
-        radius: 12
+        radius: Theme.radiusL
         color: WelcomePalette.alpha(WelcomePalette.night, 0xB3)
         border.width: 1
         border.color: WelcomePalette.alpha(WelcomePalette.tan, 0x2E)
@@ -212,7 +212,7 @@ Item {
             id: cellColumn
             y: 8
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 2
+            spacing: Theme.spacingXXS
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: cell.value

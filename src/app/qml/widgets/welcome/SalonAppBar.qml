@@ -19,7 +19,7 @@ Item {
 
     Row {
         anchors.left: parent.left
-        anchors.leftMargin: 16
+        anchors.leftMargin: Theme.spacingL
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
 
@@ -58,11 +58,11 @@ Item {
     Rectangle {
         objectName: "welcomeChip"
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Theme.spacingL
         anchors.verticalCenter: parent.verticalCenter
         width: chip.implicitWidth + 20
         height: chip.implicitHeight + 8
-        radius: 20
+        radius: Theme.radiusXXL
         color: WelcomePalette.alpha(WelcomePalette.gold, 0x12)
         border.width: 1
         border.color: WelcomePalette.alpha(WelcomePalette.gold, 0x59)

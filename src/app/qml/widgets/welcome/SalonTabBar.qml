@@ -37,8 +37,9 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 26
             height: 2.5
-            ShadowBox {
+            Shadow {
                 anchors.fill: parent
+                radius: 0
                 color: WelcomePalette.alpha(WelcomePalette.gold, 0x8C)
                 blur: 8
                 offsetY: 2
@@ -70,7 +71,7 @@ Rectangle {
         }
         Text {
             anchors.top: glyph.bottom
-            anchors.topMargin: 4
+            anchors.topMargin: Theme.spacingXS
             anchors.horizontalCenter: parent.horizontalCenter
             text: item.label
             color: item.active ? WelcomePalette.gold : WelcomePalette.umber

@@ -10,7 +10,7 @@ Row {
         id: item
         required property string figure
         required property string label
-        spacing: 2
+        spacing: Theme.spacingXXS
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: item.figure

@@ -1,5 +1,8 @@
 #include "night_background.h"
 
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +50,25 @@ void NightBackground::buildMesh(VertexMesh &mesh) const
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     mesh.grid(xs, ys, [&size](QPointF p) { return colourAt(p, size); });
+}
+
+void NightBackground::paint(QPainter &painter) const
+{
+    const QRectF box(QPointF(0, 0), size());
+    QLinearGradient night(box.topLeft(), box.bottomLeft());
+    night.setColorAt(0, QColor::fromRgba(top));
+    night.setColorAt(0.4, QColor::fromRgba(middle));
+    night.setColorAt(1, QColor::fromRgba(bottom));
+    painter.fillRect(box, night);
+    // The glow fades linearly from its centre to its rim: a radial gradient
+    // of its colour from its own alpha to none, laid over the night.
+    const double radius = 0.9 * std::min(box.width(), box.height());
+    if (radius <= 0)
+        return;
+    QRadialGradient glowing(QPointF(box.width() / 2, box.height() / 2 * (1 + 1.05)), radius);
+    glowing.setColorAt(0, QColor::fromRgba(glow));
+    glowing.setColorAt(1, QColor::fromRgba(glow & 0x00FFFFFF));
+    painter.fillRect(box, glowing);
 }
 
 } // namespace pw

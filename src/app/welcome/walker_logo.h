@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cached_texture_item.h"
+#include "painters/cached_texture_item.h"
 #include "welcome_palette.h"
 
 #include <QImage>

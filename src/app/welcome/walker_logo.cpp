@@ -1,6 +1,6 @@
 #include "walker_logo.h"
 
-#include "soft_shadow.h"
+#include "painters/soft_shadow.h"
 
 #include <QPainter>
 #include <QPen>

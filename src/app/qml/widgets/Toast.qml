@@ -2,35 +2,36 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Pathwend
 
-// A snack-bar message at the bottom of its parent, `durationMs` long.
+// A short message at the bottom of its parent for `durationMs`: `show(text)`.
+// Its text is `objectName` + "Text" by name, for tests.
 Rectangle {
-    id: bar
+    id: toast
     property int durationMs: 4000
     readonly property alias text: label.text
     function show(message: string) {
         label.text = message
-        bar.visible = true
+        toast.visible = true
         hideTimer.restart()
     }
 
-    objectName: "snackBar"
+    objectName: "toast"
     visible: false
     z: 10
     anchors.bottom: parent ? parent.bottom : undefined
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
-    anchors.bottomMargin: 16
-    width: Math.min((parent ? parent.width : 400) - 32, label.implicitWidth + 48)
+    anchors.bottomMargin: Theme.spacingL
+    width: Math.min((parent ? parent.width : 400) - 2 * Theme.spacingL, label.implicitWidth + 2 * Theme.spacingXXL)
     height: label.implicitHeight + 28
-    radius: 4
+    radius: Theme.radiusS
     color: Theme.snackBar
 
     Text {
         id: label
-        objectName: "snackBarText"
+        objectName: toast.objectName + "Text"
         // Messages may quote what the reader typed or a server sent.
         textFormat: Text.PlainText
         anchors.centerIn: parent
-        width: parent.width - 48
+        width: parent.width - 2 * Theme.spacingXXL
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         color: Theme.onColour
@@ -39,7 +40,7 @@ Rectangle {
     }
     Timer {
         id: hideTimer
-        interval: bar.durationMs
-        onTriggered: bar.visible = false
+        interval: toast.durationMs
+        onTriggered: toast.visible = false
     }
 }

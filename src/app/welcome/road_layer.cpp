@@ -1,6 +1,6 @@
 #include "road_layer.h"
 
-#include "cached_texture_item.h"
+#include "painters/cached_texture_item.h"
 #include "road_painter.h"
 
 #include <QPainter>

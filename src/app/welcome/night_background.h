@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mesh_item.h"
+#include "painters/mesh_item.h"
 
 #include <QColor>
 #include <QtQml/qqmlregistration.h>
@@ -9,8 +9,9 @@ namespace pw {
 
 // The welcome screen's backdrop: a vertical gradient of opaque night tones
 // with a faint gold glow rising from just below the bottom edge. Drawn as
-// a mesh of coloured cells (no window-sized texture), made again only when
-// the size changes.
+// a mesh of coloured cells (no window-sized texture), or painted as the
+// two gradients into a coarse picture on the software scene graph, made
+// again only when the size changes.
 class NightBackground : public pw::MeshItem
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ class NightBackground : public pw::MeshItem
 
   protected:
     void buildMesh(VertexMesh &mesh) const override;
+    void paint(QPainter &painter) const override;
     // Colours linear within cells some 40 px wide: a quarter of the pixels
     // draw the same window-sized field.
     qreal pictureScale() const override { return 0.25; }

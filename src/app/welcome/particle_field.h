@@ -2,7 +2,7 @@
 
 #include "particle_system.h"
 
-#include "mesh_item.h"
+#include "painters/mesh_item.h"
 #include "welcome_palette.h"
 
 #include <QAbstractAnimation>
@@ -11,13 +11,20 @@
 
 namespace pw {
 
-// Draws the particles as filled circles into one mesh, in drawing order:
-// every mote first, then every ember's core and its halo. The mesh's
-// storage is kept between frames, and every frame has as many vertices as
-// the last, so a frame allocates nothing.
+// Draws the particles as filled circles, in drawing order: every mote
+// first, then every ember's core and its halo; into one mesh (its storage
+// kept between frames, and every frame has as many vertices as the last, so
+// a frame allocates nothing) or with QPainter.
 class ParticlePainter
 {
   public:
+    struct Disc
+    {
+        QPointF centre;
+        double radius;
+        QColor colour;
+    };
+
     static constexpr QRgb dustRgb = WelcomePalette::tanRgb;
     static constexpr QRgb emberRgb = WelcomePalette::goldRgb;
 
@@ -26,6 +33,10 @@ class ParticlePainter
 
     // Circles per particle, each a disc of 3 segments per quarter.
     static void build(VertexMesh &mesh, const ParticleSystem &system, QPointF offset = {});
+    // The same circles, in the same order.
+    static void discs(std::vector<Disc> &out, const ParticleSystem &system, QPointF offset = {});
+    static void paint(QPainter &painter, const std::vector<Disc> &discs);
+    static void paint(QPainter &painter, const ParticleSystem &system, QPointF offset = {});
 };
 
 // Calls back once per frame of the animation driver with the milliseconds
@@ -50,7 +61,9 @@ class FrameTicker : public QAbstractAnimation
 // the item's box, moved once per frame and redrawn only when they moved:
 // one mesh of small discs, no canvas texture to fill and upload. The drawn
 // area reaches a little past the box so embers that sway out of it and
-// motes at the wrap edges stay visible. Ignores pointer input.
+// motes at the wrap edges stay visible. Ignores pointer input. On the
+// software scene graph the discs are painted straight into the window each
+// frame they moved (a render node), with no picture to fill and upload.
 class ParticleField : public pw::MeshItem
 {
     Q_OBJECT
@@ -83,6 +96,8 @@ class ParticleField : public pw::MeshItem
   protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
     void buildMesh(VertexMesh &mesh) const override;
+    void paint(QPainter &painter) const override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
 
   private:
     void layoutCanvas();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "update/update_attempt.h"
+
+#include <QString>
+
+namespace pw {
+
+// Hands a verified package to the installer, which replaces the program once
+// it has closed.
+class InstallerHandoff
+{
+  public:
+    // Writes "updater.ps1" next to the executable and starts it detached.
+    [[nodiscard]] static UpdateAttempt applyWindows(const QString &packageFile);
+};
+
+} // namespace pw
