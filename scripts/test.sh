@@ -22,8 +22,8 @@ else
   status=1
 fi
 
-echo "== file length (no tracked C++ or QML file over 600 lines; server/ and tests/server/ apart)"
-long_files=$(git ls-files '*.cpp' '*.h' '*.qml' ':!:server/*' ':!:tests/server/*' | xargs wc -l | awk '$2 != "total" && $1 > 600')
+echo "== file length (no tracked C++ or QML file over 600 lines)"
+long_files=$(git ls-files '*.cpp' '*.h' '*.qml' | xargs wc -l | awk '$2 != "total" && $1 > 600')
 if [ -z "$long_files" ]; then
   echo "file length: every file within 600 lines"
 else
