@@ -84,13 +84,8 @@ PrayerScreenModel::PrayerScreenModel(QObject *parent) : QObject(parent) {}
 
 void PrayerScreenModel::setServices(Services *services)
 {
-    if (m_services == services)
+    if (!followServices(this, m_services, services, [this] { follow(); }))
         return;
-    if (m_services)
-        disconnect(m_services, nullptr, this, nullptr);
-    m_services = services;
-    if (services)
-        connect(services, &Services::ownersChanged, this, [this] { follow(); });
     Q_EMIT servicesChanged();
     follow();
 }

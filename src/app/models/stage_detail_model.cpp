@@ -300,13 +300,8 @@ QStringList StageDetailModel::readIdList() const
 
 void StageDetailModel::setServices(Services *services)
 {
-    if (m_services == services)
+    if (!followServices(this, m_services, services, [this] { follow(); }))
         return;
-    if (m_services)
-        disconnect(m_services, nullptr, this, nullptr);
-    m_services = services;
-    if (services)
-        connect(services, &Services::ownersChanged, this, [this] { follow(); });
     Q_EMIT servicesChanged();
     follow();
 }

@@ -103,4 +103,20 @@ class Services : public QObject
     ThemeMode *m_theme = nullptr;
 };
 
+// A view model's switch to other owners: points `slot` at `services` and has
+// `follow` called whenever their owners change. False when `services` is the
+// one it had already.
+template <typename Model, typename Follow>
+bool followServices(Model *model, QPointer<Services> &slot, Services *services, Follow follow)
+{
+    if (slot == services)
+        return false;
+    if (slot)
+        QObject::disconnect(slot, nullptr, model, nullptr);
+    slot = services;
+    if (services)
+        QObject::connect(services, &Services::ownersChanged, model, follow);
+    return true;
+}
+
 } // namespace pw
