@@ -2,7 +2,18 @@
 
 #include "sync/sync_service.h"
 
+#include <QElapsedTimer>
+
 namespace pw {
+
+namespace {
+QElapsedTimer g_sinceHandOver;
+}
+
+double SplashGateModel::sinceHandOverMs()
+{
+    return g_sinceHandOver.isValid() ? g_sinceHandOver.nsecsElapsed() / 1e6 : -1;
+}
 
 void SplashGateModel::start()
 {
@@ -18,6 +29,7 @@ void SplashGateModel::handOver()
     if (!m_welcome)
         return;
     m_welcome = false;
+    g_sinceHandOver.start();
     Q_EMIT welcomeChanged();
 }
 
