@@ -26,6 +26,8 @@ class SplashGateModel : public QObject
     // first frame nor the entrance waits for it, and it is ready for the
     // hand-over (a hand-over before then makes it at once).
     static int preloadAfterMs() { return int(WelcomeTiming::bootMs); }
+    // How long after the hand-over the welcome scene's leftovers are released.
+    static int releaseAfterMs() { return 500; }
     // Milliseconds since the latest hand-over of this process, -1 before one.
     static double sinceHandOverMs();
 

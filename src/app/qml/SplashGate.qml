@@ -29,6 +29,7 @@ Item {
 
     Loader {
         id: mainSlot
+        objectName: "mainSlot"
         anchors.fill: parent
         asynchronous: true
         visible: !model.welcome
