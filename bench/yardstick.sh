@@ -12,7 +12,9 @@
 #   tour      peak RSS after visiting every tab and screen once (--open with
 #             all of them, one after the other)
 #   hand-over CPU seconds (user + system) of the welcome hand-over: a run that
-#             ends after it minus a run that ends just before it
+#             ends after it minus a run that ends just before it (the main
+#             screen is made from 3.2 s on, before both runs end: this is what
+#             is left at the hand-over itself)
 #   drawn     milliseconds from the hand-over to the first frame of the home
 #             page with its content (the app's own log line)
 #   cpu 10 s  CPU seconds (user + system) of a run of 10 s from exec
@@ -73,10 +75,10 @@ for ((i = 1; i <= N; ++i)); do
   read -r _ m _ < <(run "$EMPTY" --screenshot-delay 5000);                col[e_late]+="$m "
   read -r _ m _ < <(QT_QUICK_BACKEND=software run "$EMPTY" --screenshot-delay 5000); col[s_late]+="$m "
   read -r _ m c d < <(app --screenshot-delay 5000);                       col[a_home]+="$m "; col[a_after]+="$c "; col[a_drawn]+="$d "
-  read -r _ _ c < <(app --screenshot-delay 4000);                         col[a_before]+="$c "
+  read -r _ _ c _ < <(app --screenshot-delay 4000);                       col[a_before]+="$c "
   read -r _ m _ < <(app --open section:stage_22/22.5 --screenshot-delay 5500); col[a_section]+="$m "
   read -r _ m _ < <(app --open "$TOUR" --screenshot-delay 15000);         col[a_tour]+="$m "
-  read -r _ _ c < <(app --screenshot-delay 10000);                        col[a_cpu10]+="$c "
+  read -r _ _ c _ < <(app --screenshot-delay 10000);                      col[a_cpu10]+="$c "
 done
 
 med() { tr ' ' '\n' <<<"${col[$1]}" | grep -v '^$' | grep -v '^-$' | median; }
