@@ -77,8 +77,7 @@ void PullCache::changedAll()
     everything_.fetch_add(1);
 }
 
-namespace
-{
+namespace {
 QByteArray answerFrom(const PulledAccount &account, qint64 since)
 {
     std::string out = "{\"entries\":[";

@@ -33,7 +33,7 @@ struct PulledAccount
 {
     QString accountId;
     QString deviceHash; // of the token's device
-    qint64 seq = 0; // the account's change counter
+    qint64 seq = 0;     // the account's change counter
     std::vector<PulledEntry> entries;
     QByteArray everything; // the answer to a pull without a usable marker
 };
