@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/services.h"
+
 #include "update/update_info.h"
 
 #include <QList>
@@ -26,16 +28,21 @@ class MainScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners (`services: Services` in QML, setServices in a C++ test).
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(QList<pw::NavTab> tabs READ tabs CONSTANT)
     // A quiet notice when the reader's data cannot be saved this run; empty otherwise.
-    Q_PROPERTY(QString storageNotice READ storageNotice CONSTANT)
+    Q_PROPERTY(QString storageNotice READ storageNotice NOTIFY servicesChanged)
   public:
     using QObject::QObject;
 
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
     int currentIndex() const { return m_index; }
     static QList<NavTab> tabs();
-    static QString storageNotice();
+    QString storageNotice() const;
 
     // A tap on a navigation item. Tapping the selected tab changes nothing.
     Q_INVOKABLE void select(int index);
@@ -47,11 +54,13 @@ class MainScreenModel : public QObject
     static int startCount();
 
   Q_SIGNALS:
+    void servicesChanged();
     void currentIndexChanged();
     // An update is available and the screen is still here.
     void showUpdateDialog(const pw::UpdateInfo &info);
 
   private:
+    QPointer<Services> m_services;
     void _checkForUpdate();
     void _syncIdentity();
 

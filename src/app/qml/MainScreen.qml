@@ -19,6 +19,7 @@ Item {
 
     MainScreenModel {
         id: mainModel
+        services: Services
         onShowUpdateDialog: info => updateDialog.openWith(info)
     }
     Component.onCompleted: {

@@ -16,7 +16,10 @@ Item {
     // The main screen once it is shown, else null.
     readonly property Item mainScreen: mainSlot.item as Item
 
-    SplashGateModel { id: model }
+    SplashGateModel {
+        id: model
+        services: Services
+    }
     Component.onCompleted: model.start()
 
     Repeater {
