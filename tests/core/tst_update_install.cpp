@@ -3,6 +3,8 @@
 
 #include "update_test_fixture.h"
 
+#include <QSignalSpy>
+
 class TestUpdateInstall : public UpdateTestFixture
 {
     Q_OBJECT
@@ -58,7 +60,12 @@ class TestUpdateInstall : public UpdateTestFixture
         else if (sha256 == u"GOOD")
             sha256 = hexSha256(m_package).toUpper();
 
-        const UpdateAttempt r = perform(offer(url, sha256));
+        // The installation says it runs, then that it has ended, whatever the outcome.
+        UpdateService updates(m_ctx);
+        QSignalSpy installing(&updates, &UpdateService::installingChanged);
+        const UpdateAttempt r = QCoro::waitFor(updates.performUpdate(offer(url, sha256), [](double) {}));
+        QCOMPARE(installing.size(), 2);
+        QVERIFY(!updates.installing());
         QCOMPARE(r.message, message);
         QCOMPARE(r.success, message == text(UpdateMessages::installing));
         QCOMPARE(m_server->requests().size(), requests);
