@@ -96,7 +96,8 @@ class TestAccountService : public QObject
     void logOutClearsOnlyPreferences()
     {
         Session session(m_ctx);
-        QTRY_VERIFY(session.signedIn());
+        QCoro::waitFor(session.check());
+        QVERIFY(session.signedIn());
         QSignalSpy loggedOut(&session, &Session::loggedOut);
         QSignalSpy signedIn(&session, &Session::signedInChanged);
         QVERIFY(session.logOut().ok());

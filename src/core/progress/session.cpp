@@ -13,12 +13,10 @@ Session::Session(std::shared_ptr<AppContext> context, QObject *parent) : QObject
     connect(m_ctx->prefs.get(), &PreferencesStore::changed, this, [this](const QString &key) {
         // An empty key: the whole store was cleared.
         if (key.isEmpty() || key == QLatin1String(keys::kApiBaseUrl)) {
-            auto reading = recheck();
+            auto reading = check();
             Q_UNUSED(reading);
         }
     });
-    auto reading = recheck();
-    Q_UNUSED(reading);
 }
 
 Session::~Session() = default;
@@ -35,7 +33,7 @@ void Session::take(bool signedIn)
     Q_EMIT signedInChanged();
 }
 
-QCoro::Task<void> Session::recheck()
+QCoro::Task<void> Session::check()
 {
     QPointer<Session> self(this);
     const std::shared_ptr<AppContext> ctx = m_ctx;
@@ -52,7 +50,7 @@ QCoro::Task<void> Session::refresh()
     const std::shared_ptr<AppContext> ctx = m_ctx;
     co_await AccessService::refreshSession(ctx);
     if (self)
-        co_await recheck();
+        co_await check();
 }
 
 QCoro::Task<PairingService::CodeResult> Session::requestPairingCode()
@@ -62,7 +60,7 @@ QCoro::Task<PairingService::CodeResult> Session::requestPairingCode()
     const PairingService::CodeResult result = co_await PairingService::requestCode(ctx);
     // Asking may have logged the device in.
     if (self)
-        co_await recheck();
+        co_await check();
     co_return result;
 }
 
@@ -72,7 +70,7 @@ QCoro::Task<PairingService::LinkResult> Session::redeemPairingCode(QString code)
     const std::shared_ptr<AppContext> ctx = m_ctx;
     const PairingService::LinkResult result = co_await PairingService::redeemCode(ctx, code);
     if (self)
-        co_await recheck();
+        co_await check();
     co_return result;
 }
 

@@ -19,8 +19,10 @@ struct AppContext;
 // PairingService's and AccountService's; this owner says what changed.
 //
 // `signedIn` is whether a token issued by the address in use is held. It is
-// read when the owner is made, after every login, and whenever the stored
-// address changes or the store is cleared.
+// read after every login (the main screen's refresh at start is the first),
+// on `check`, and whenever the stored address changes or the store is
+// cleared; making the owner reads nothing, so the start asks the secure store
+// no more than before.
 class Session : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ class Session : public QObject
 
     // A forced login when a server is configured; nothing offline.
     QCoro::Task<void> refresh();
+    // Reads the token store again (no server asked) and announces a change.
+    QCoro::Task<void> check();
 
     QCoro::Task<PairingService::CodeResult> requestPairingCode();
     QCoro::Task<PairingService::LinkResult> redeemPairingCode(QString code);
@@ -53,8 +57,6 @@ class Session : public QObject
     void loggedOut();
 
   private:
-    // Reads the token store again and announces a change.
-    QCoro::Task<void> recheck();
     void take(bool signedIn);
     std::shared_ptr<AppContext> m_ctx;
     bool m_signedIn = false;
