@@ -38,7 +38,11 @@ QCoro::Task<void> Session::check()
     QPointer<Session> self(this);
     const std::shared_ptr<AppContext> ctx = m_ctx;
     const QString base = AccessService::apiBaseIn(*ctx);
-    const bool held = !base.isEmpty() && !(co_await AccessService::storedToken(ctx, base)).isEmpty();
+    bool held = false;
+    if (!base.isEmpty()) {
+        const QString token = co_await AccessService::storedToken(ctx, base);
+        held = !token.isEmpty();
+    }
     // Only the answer for the address still in use counts.
     if (self && AccessService::apiBaseIn(*ctx) == base)
         take(held);
