@@ -245,7 +245,7 @@ void BM_DownloadAndVerify200MB(benchmark::State &state)
         offer.sha256 = s.sha256;
         offer.signature = s.signature;
         const UpdateAttempt attempt =
-            QCoro::waitFor(UpdateService::performUpdate(UpdateInfo(offer), [&](double) { ++progressCalls; }));
+            QCoro::waitFor(UpdateService::performUpdate(ctx, UpdateInfo(offer), [&](double) { ++progressCalls; }));
         const bool verified = attempt.success;
         const double appMs = double(t.nsecsElapsed()) / 1e6;
         const qint64 peakKb = statusKb("VmHWM:");

@@ -202,7 +202,7 @@ int runWindowless(int argc, char *argv[])
     ctx->clock = std::make_shared<pw::SystemClock>();
     pw::AppContext::install(ctx);
     if (!importing) {
-        const pw::Result<int> done = pw::ProgressArchive::exportToFile(path);
+        const pw::Result<int> done = pw::ProgressArchive::exportToFile(*ctx, path);
         if (!done)
             return fail(done.error(), 1);
         std::printf("Exported %d read sections, the devotional counters and the prayers to %s\n", done.value(),
@@ -211,7 +211,7 @@ int runWindowless(int argc, char *argv[])
     }
     if (!ctx->prefs->unavailableReason().isEmpty())
         return fail(QStringLiteral("preferences cannot be written: ") + ctx->prefs->unavailableReason(), 1);
-    const pw::Result<pw::ImportReport> done = pw::ProgressArchive::importFromFile(path);
+    const pw::Result<pw::ImportReport> done = pw::ProgressArchive::importFromFile(*ctx, path);
     if (!done)
         return fail(done.error(), 1);
     std::printf("Imported %s: %d sections added, %d marks moved to a later time, %d prayers added\n",

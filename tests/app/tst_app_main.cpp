@@ -55,11 +55,11 @@ class TestSupport : public QObject
     Q_INVOKABLE void resetContext()
     {
         m_server.reset();
-        pw::HomePageModel::setIndexLoader({});
         pw::UpdateSetup::current() = pw::UpdateSetup{};
         m_dir = std::make_unique<QTemporaryDir>();
         auto ctx = pw::AppContext::makeLocal(m_dir->path(), pw::AssetPaths::bundleRoot());
         install(ctx);
+        m_services->setIndexLoader({});
     }
     // The state owners the screens of this run see, over the installed context.
     pw::Services *services() { return m_services.get(); }
@@ -130,7 +130,7 @@ class TestSupport : public QObject
     // bundled one (the stage files stay the bundled ones).
     Q_INVOKABLE void useIndex(const QVariantMap &index)
     {
-        pw::HomePageModel::setIndexLoader([index] { return fixedIndex(index); });
+        m_services->setIndexLoader([index] { return fixedIndex(index); });
     }
 
     // ---- the update dialogs ----

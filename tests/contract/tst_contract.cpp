@@ -107,8 +107,9 @@ class ContractTest : public QObject
     static void start(const Installation &in)
     {
         in.use();
-        QCoro::waitFor(AccessService::refreshSession());
-        QCoro::waitFor(SyncService::instance().runStartupSequence());
+        QCoro::waitFor(AccessService::refreshSession(in.ctx));
+        SyncService sync(in.ctx);
+        QCoro::waitFor(sync.runStartupSequence());
     }
 
     static bool mark(const Installation &in, const char *stage, const char *section, qint64 atMs)
@@ -191,15 +192,17 @@ class ContractTest : public QObject
         start(b);
 
         a.use();
-        const PairingService::CodeResult code = test::waitFor(PairingService::requestCode());
+        const PairingService::CodeResult code = test::waitFor(PairingService::requestCode(a.ctx));
         QCOMPARE(code.outcome, PairingService::Outcome::Done);
         QVERIFY(code.validSeconds > 0);
         b.use();
         // Typed by hand on the other installation: lower case, spaces around.
-        QCOMPARE(test::waitFor(PairingService::redeemCode(QStringLiteral("  ") + code.code.toLower() + ' ')).outcome,
-                 PairingService::Outcome::Done);
+        QCOMPARE(
+            test::waitFor(PairingService::redeemCode(b.ctx, QStringLiteral("  ") + code.code.toLower() + ' ')).outcome,
+            PairingService::Outcome::Done);
         // A code is good once.
-        QCOMPARE(test::waitFor(PairingService::redeemCode(code.code)).outcome, PairingService::Outcome::WrongOrExpired);
+        QCOMPARE(test::waitFor(PairingService::redeemCode(b.ctx, code.code)).outcome,
+                 PairingService::Outcome::WrongOrExpired);
 
         QVERIFY(mark(a, "stage_01", "1.1", t0 + 1000));
         QVERIFY(mark(a, "stage_03", "3.1", t0 + 2000)); // b marks it later
@@ -287,14 +290,16 @@ class ContractTest : public QObject
 
         const Installation in = install();
         start(in);
-        const UpdateCheck check = test::waitFor(UpdateChecker::checkForUpdate(true));
+        Settings settings(in.ctx);
+        UpdateChecker checker(in.ctx, &settings);
+        const UpdateCheck check = test::waitFor(checker.checkForUpdate(true));
         QVERIFY(check.available());
         QCOMPARE(check.info().versionCode().value_or(0), versionCode);
         QVERIFY(check.info().downloadUrl().startsWith(m_base + QLatin1String(api::kUpdatePackagePrefix)));
         QVERIFY(!check.info().signature().isEmpty());
 
         auto *launcher = static_cast<RecordingProcessLauncher *>(in.ctx->launcher.get());
-        const UpdateAttempt attempt = test::waitFor(UpdateService::performUpdate(check.info(), {}));
+        const UpdateAttempt attempt = test::waitFor(UpdateService::performUpdate(in.ctx, check.info(), {}));
         const QString downloaded = UpdateFiles::downloadDir() + '/' + name;
         if (accepted) {
             QVERIFY2(attempt.success, qPrintable(attempt.message));
@@ -326,7 +331,7 @@ class ContractTest : public QObject
         const QUrl pull(m_base + QLatin1String(api::kSyncPullPath));
         QCOMPARE(QCoro::waitFor(in.ctx->http->get(pull, bearer, 10000)).status, 200);
 
-        const Result<AccountService::ServerAnswer> deleted = test::waitFor(AccountService::deleteAccount());
+        const Result<AccountService::ServerAnswer> deleted = test::waitFor(AccountService::deleteAccount(in.ctx));
         QVERIFY(deleted.ok());
         QCOMPARE(deleted.value(), AccountService::ServerAnswer::Confirmed);
 

@@ -62,7 +62,19 @@ class SyncTestFixture : public QObject
     std::shared_ptr<TestClock> m_clock;
     std::unique_ptr<FakeServer> m_server;
 
-    SyncService &svc() { return SyncService::instance(); }
+    std::unique_ptr<SyncService> m_sync;
+    std::weak_ptr<AppContext> m_syncContext;
+
+    // The sync of the installed context (one per context, as `main` makes one).
+    SyncService &svc()
+    {
+        const std::shared_ptr<AppContext> ctx = AppContext::currentShared();
+        if (!m_sync || m_syncContext.lock() != ctx) {
+            m_sync = std::make_unique<SyncService>(ctx);
+            m_syncContext = ctx;
+        }
+        return *m_sync;
+    }
     PreferencesStore &prefs() { return *m_ctx->prefs; }
     MemorySecureStore &secure() { return static_cast<MemorySecureStore &>(*m_ctx->secure); }
 

@@ -3,11 +3,13 @@
 #include "log_capture.h"
 #include "platform/app_context.h"
 #include "progress/access_service.h"
+#include "progress/session.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace pw;
@@ -206,6 +208,26 @@ class TestAccessSession : public QObject
         QCoro::waitFor(AccessService::refreshSession());
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(m_secure->values.value("auth_token"), QStringLiteral("fresh"));
+    }
+
+    // The session owner says when a token from the address in use is held:
+    // after its login, and no longer once the reader points it elsewhere.
+    void sessionSaysWhenSignedIn()
+    {
+        startServer();
+        m_server->setAnswer(kDeviceLogin, Answer::json(R"({"token":"fresh"})"));
+        Session session(m_ctx);
+        QSignalSpy changed(&session, &Session::signedInChanged);
+        QVERIFY(!session.signedIn());
+        QCoro::waitFor(session.refresh());
+        QVERIFY(session.signedIn());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(m_ctx->prefs->setString("api_base_url", QStringLiteral("https://elsewhere.example")));
+        QTRY_VERIFY(!session.signedIn());
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
+        QTRY_VERIFY(session.signedIn());
+        QCOMPARE(m_server->requests().size(), 1); // coming back asks nothing
     }
 
     void refreshSessionOfflineDoesNothing()

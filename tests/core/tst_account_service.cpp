@@ -5,11 +5,13 @@
 #include "platform/cache_folders.h"
 #include "progress/access_service.h"
 #include "progress/account_service.h"
+#include "progress/session.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QStandardPaths>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,11 +91,21 @@ class TestAccountService : public QObject
     }
     void cleanup() { m_server.reset(); }
 
+    // The session says the reader has left, and that the token it holds no
+    // longer belongs to the address in use (the default one again).
     void logOutClearsOnlyPreferences()
     {
-        QVERIFY(AccountService::logOut().ok());
+        Session session(m_ctx);
+        QCoro::waitFor(session.check());
+        QVERIFY(session.signedIn());
+        QSignalSpy loggedOut(&session, &Session::loggedOut);
+        QSignalSpy signedIn(&session, &Session::signedInChanged);
+        QVERIFY(session.logOut().ok());
         checkClearedButSecureKept();
         QCOMPARE(m_server->requests().size(), 0);
+        QCOMPARE(loggedOut.size(), 1);
+        QTRY_COMPARE(signedIn.size(), 1);
+        QVERIFY(!session.signedIn());
     }
 
     // The request goes out only with a server and a token; the local
@@ -130,8 +142,11 @@ class TestAccountService : public QObject
         }
         m_server->setAnswer(kDelete, answer);
 
-        const auto result = await(AccountService::deleteAccount());
+        Session session(m_ctx);
+        QSignalSpy loggedOut(&session, &Session::loggedOut);
+        const auto result = await(session.deleteAccount());
         QVERIFY(result.ok());
+        QCOMPARE(loggedOut.size(), 1);
         QCOMPARE(int(result.value()), expected);
         checkClearedButSecureKept();
 

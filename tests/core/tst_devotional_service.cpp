@@ -318,11 +318,11 @@ class TestDevotionalService : public QObject
 
     void incrementDevotionalDays()
     {
-        QVERIFY(pw::test::waitFor(UserService::incrementDevotionalDays()).ok());
+        QVERIFY(UserService::incrementDevotionalDaysIn(*m_ctx).ok());
         QCOMPARE(prefs().getInt("devotional_days"), 1);
         pw::test::must(prefs().setInt("devotional_days", 5));
-        QVERIFY(pw::test::waitFor(UserService::incrementDevotionalDays()).ok());
-        QVERIFY(pw::test::waitFor(UserService::incrementDevotionalDays()).ok());
+        QVERIFY(UserService::incrementDevotionalDaysIn(*m_ctx).ok());
+        QVERIFY(UserService::incrementDevotionalDaysIn(*m_ctx).ok());
         QCOMPARE(prefs().getInt("devotional_days"), 7);
     }
 

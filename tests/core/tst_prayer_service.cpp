@@ -17,10 +17,10 @@ class TestPrayerService : public QObject
     std::shared_ptr<AppContext> m_ctx;
 
     PreferencesStore &prefs() { return *m_ctx->prefs; }
-    QList<Prayer> load() { return test::waitFor(PrayerService::load()); }
+    QList<Prayer> load() { return PrayerService::loadIn(*m_ctx); }
     Result<std::optional<Prayer>> add(const QString &title, const QString &content = {})
     {
-        return test::waitFor(PrayerService::add(title, content));
+        return PrayerService::addIn(*m_ctx, title, content);
     }
     static QStringList titles(const QList<Prayer> &list)
     {

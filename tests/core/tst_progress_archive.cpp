@@ -54,14 +54,14 @@ class TestProgressArchive : public QObject
         must(prefs().setInt("devotional_days", 12));
         must(prefs().setInt("devotional_ptr", 7));
         must(prefs().setString("devotional_date", "2026-12-5"));
-        QVERIFY(test::waitFor(PrayerService::add("为合伙人祷告", "求神赐合一")).ok());
+        QVERIFY(PrayerService::addIn(*m_ctx, "为合伙人祷告", "求神赐合一").ok());
         must(prefs().setString("device_id", "1700000000000"));
         must(prefs().setString("device_id_override", "secret-device"));
         must(prefs().setString("api_base_url", "https://example.invalid"));
         const ReadMap before = AccessService::readMapNow();
-        const QList<Prayer> prayersBefore = test::waitFor(PrayerService::load());
+        const QList<Prayer> prayersBefore = PrayerService::loadIn(*m_ctx);
 
-        const Result<int> exported = ProgressArchive::exportToFile(file("progress.json"));
+        const Result<int> exported = ProgressArchive::exportToFile(*m_ctx, file("progress.json"));
         QVERIFY2(exported.ok(), qPrintable(exported.error()));
         QCOMPARE(exported.value(), 3);
         QFile out(file("progress.json"));
@@ -72,25 +72,25 @@ class TestProgressArchive : public QObject
             QVERIFY2(!text.contains(secret), secret);
 
         must(prefs().clear());
-        const Result<ImportReport> imported = ProgressArchive::importFromFile(file("progress.json"));
+        const Result<ImportReport> imported = ProgressArchive::importFromFile(*m_ctx, file("progress.json"));
         QVERIFY2(imported.ok(), qPrintable(imported.error()));
         QCOMPARE(imported.value().sectionsAdded, 3);
         QCOMPARE(imported.value().prayersAdded, 1);
         QCOMPARE(AccessService::readMapNow(), before);
-        QCOMPARE(test::waitFor(PrayerService::load()), prayersBefore);
+        QCOMPARE(PrayerService::loadIn(*m_ctx), prayersBefore);
         QCOMPARE(prefs().getInt("devotional_days"), 12);
         QCOMPARE(prefs().getInt("devotional_ptr"), 7);
         QCOMPARE(prefs().getString("devotional_date"), QStringLiteral("2026-12-5"));
 
         // The same file again adds nothing and writes nothing.
         const QByteArray stored = prefs().storedJson("read_map").value();
-        const Result<ImportReport> again = ProgressArchive::importFromFile(file("progress.json"));
+        const Result<ImportReport> again = ProgressArchive::importFromFile(*m_ctx, file("progress.json"));
         QVERIFY(again.ok());
         QCOMPARE(again.value().sectionsAdded, 0);
         QCOMPARE(again.value().marksUpdated, 0);
         QCOMPARE(again.value().prayersAdded, 0);
         QCOMPARE(prefs().storedJson("read_map").value(), stored);
-        QCOMPARE(test::waitFor(PrayerService::load()).size(), prayersBefore.size());
+        QCOMPARE(PrayerService::loadIn(*m_ctx).size(), prayersBefore.size());
     }
 
     // A merge never removes and keeps the later time of a mark; the larger
@@ -106,7 +106,7 @@ class TestProgressArchive : public QObject
             "{\"format\":\"pathwend-progress\",\"version\":1,"
             "\"read_map\":{\"stage_01.1.1\":9000,\"stage_01.1.2\":1000,\"stage_02.2.1\":3000},"
             "\"devotional\":{\"devotional_days\":4,\"devotional_sun_ptr\":5,\"devotional_sun_date\":\"2026-12-13\"}}";
-        const Result<ImportReport> r = ProgressArchive::importBytes(prefs(), bytes);
+        const Result<ImportReport> r = ProgressArchive::importBytes(*m_ctx, bytes);
         QVERIFY2(r.ok(), qPrintable(r.error()));
         QCOMPARE(r.value().sectionsAdded, 1);
         QCOMPARE(r.value().marksUpdated, 1);
@@ -147,7 +147,7 @@ class TestProgressArchive : public QObject
         const QStringList keys = prefs().keys();
         const QByteArray map = prefs().storedJson("read_map").value();
         write(file("foreign.json"), bytes);
-        const Result<ImportReport> r = ProgressArchive::importFromFile(file("foreign.json"));
+        const Result<ImportReport> r = ProgressArchive::importFromFile(*m_ctx, file("foreign.json"));
         QVERIFY(!r.ok());
         QVERIFY2(ProgressArchive::isNotOurs(r.error()), qPrintable(r.error()));
         QCOMPARE(prefs().keys(), keys);
@@ -163,11 +163,11 @@ class TestProgressArchive : public QObject
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(ProgressArchive::kMaxFileBytes + 1));
         big.close();
-        const Result<ImportReport> tooBig = ProgressArchive::importFromFile(file("big.json"));
+        const Result<ImportReport> tooBig = ProgressArchive::importFromFile(*m_ctx, file("big.json"));
         QVERIFY(!tooBig.ok() && ProgressArchive::isNotOurs(tooBig.error()));
-        const Result<ImportReport> missing = ProgressArchive::importFromFile(file("absent.json"));
+        const Result<ImportReport> missing = ProgressArchive::importFromFile(*m_ctx, file("absent.json"));
         QVERIFY(!missing.ok() && !ProgressArchive::isNotOurs(missing.error()));
-        QVERIFY(!ProgressArchive::exportToFile(file("no/such/folder/p.json")).ok());
+        QVERIFY(!ProgressArchive::exportToFile(*m_ctx, file("no/such/folder/p.json")).ok());
     }
 };
 

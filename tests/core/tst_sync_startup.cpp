@@ -4,6 +4,7 @@
 #include "sync_test_fixture.h"
 
 #include <QCoro/QCoroTask>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,7 +16,7 @@ class TestSyncStartup : public SyncTestFixture
     void init() { QVERIFY(setUp()); }
     void cleanup() { m_server.reset(); }
     // At start, the incremental sync follows a merge that answered (whatever
-    // its status) but not one that failed.
+    // its status) but not one that failed; the sync says it ran and how it ended.
     void startSequence_data()
     {
         QTest::addColumn<Answer>("merge");
@@ -40,7 +41,11 @@ class TestSyncStartup : public SyncTestFixture
         QFETCH(QString, lastSync);
         m_server->setAnswer(kMerge, merge);
         m_server->setAnswer(kPull, Answer::json(answerWith("[]", "\"p-1\"")));
+        QSignalSpy state(&svc(), &SyncService::stateChanged);
+        QCOMPARE(svc().state(), SyncService::State::Idle);
         startup();
+        QCOMPARE(state.size(), 2); // running, then how it ended
+        QCOMPARE(svc().state(), pulled ? SyncService::State::Synced : SyncService::State::Failed);
         QVERIFY(!m_server->requestsTo(kMerge).isEmpty()); // a dropped one may be resent
         QCOMPARE(m_server->requestsTo(kPull).size(), pulled ? 1 : 0);
         QCOMPARE(prefs().getBool("settings_merged").value_or(false), mergeApplied);

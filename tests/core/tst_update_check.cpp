@@ -29,6 +29,8 @@ class TestUpdateCheck : public QObject
     Q_OBJECT
   private:
     std::shared_ptr<AppContext> m_ctx;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<UpdateChecker> m_checker;
     std::shared_ptr<TestClock> m_clock;
     std::unique_ptr<FakeServer> m_server;
 
@@ -39,7 +41,7 @@ class TestUpdateCheck : public QObject
         m_ctx->http->setSslConfiguration(FakeServer::clientSslConfiguration());
         QVERIFY(m_ctx->prefs->setString("api_base_url", m_server->baseUrl()));
     }
-    UpdateCheck check(bool force) { return QCoro::waitFor(UpdateChecker::checkForUpdate(force)); }
+    UpdateCheck check(bool force) { return QCoro::waitFor(m_checker->checkForUpdate(force)); }
 
   private Q_SLOTS:
     void init()
@@ -49,34 +51,41 @@ class TestUpdateCheck : public QObject
         m_ctx->clock = m_clock;
         std::static_pointer_cast<MemorySecureStore>(m_ctx->secure)->values.insert("device_id", kDeviceId);
         AppContext::install(m_ctx);
+        m_settings = std::make_unique<Settings>(m_ctx);
+        m_checker = std::make_unique<UpdateChecker>(m_ctx, m_settings.get());
     }
-    void cleanup() { m_server.reset(); }
+    void cleanup()
+    {
+        m_checker.reset();
+        m_settings.reset();
+        m_server.reset();
+    }
 
     // Each getter falls back to its default when the key is absent or holds
     // another type; each setter writes its key.
     void settings()
     {
-        QCOMPARE(UpdateSettings::getFrequency(), QStringLiteral("daily"));
-        QCOMPARE(UpdateSettings::getOnlyWifi(), true);
-        QCOMPARE(UpdateSettings::getAutoInstall(), false);
+        QCOMPARE(m_settings->updateFrequency(), QStringLiteral("daily"));
+        QCOMPARE(m_settings->updateOnlyWifi(), true);
+        QCOMPARE(m_settings->updateAutoInstall(), false);
 
-        QVERIFY(UpdateSettings::setFrequency("weekly").ok());
-        QVERIFY(UpdateSettings::setOnlyWifi(false).ok());
-        QVERIFY(UpdateSettings::setAutoInstall(true).ok());
+        QVERIFY(m_settings->setUpdateFrequency("weekly").ok());
+        QVERIFY(m_settings->setUpdateOnlyWifi(false).ok());
+        QVERIFY(m_settings->setUpdateAutoInstall(true).ok());
         QCOMPARE(m_ctx->prefs->getString("update_frequency"), std::optional<QString>("weekly"));
         QCOMPARE(m_ctx->prefs->getBool("update_only_wifi"), std::optional<bool>(false));
         QCOMPARE(m_ctx->prefs->getBool("update_auto_install"), std::optional<bool>(true));
-        QCOMPARE(UpdateSettings::getFrequency(), QStringLiteral("weekly"));
-        QCOMPARE(UpdateSettings::getOnlyWifi(), false);
-        QCOMPARE(UpdateSettings::getAutoInstall(), true);
+        QCOMPARE(m_settings->updateFrequency(), QStringLiteral("weekly"));
+        QCOMPARE(m_settings->updateOnlyWifi(), false);
+        QCOMPARE(m_settings->updateAutoInstall(), true);
 
         // A sync pull may write any type under any key.
         QVERIFY(m_ctx->prefs->setInt("update_frequency", 7));
         QVERIFY(m_ctx->prefs->setString("update_only_wifi", "false"));
         QVERIFY(m_ctx->prefs->setInt("update_auto_install", 1));
-        QCOMPARE(UpdateSettings::getFrequency(), QStringLiteral("daily"));
-        QCOMPARE(UpdateSettings::getOnlyWifi(), true);
-        QCOMPARE(UpdateSettings::getAutoInstall(), false);
+        QCOMPARE(m_settings->updateFrequency(), QStringLiteral("daily"));
+        QCOMPARE(m_settings->updateOnlyWifi(), true);
+        QCOMPARE(m_settings->updateAutoInstall(), false);
     }
 
     void shouldCheck_data()
@@ -115,7 +124,7 @@ class TestUpdateCheck : public QObject
             QVERIFY(m_ctx->prefs->setString("update_frequency", frequency));
         if (last >= 0)
             QVERIFY(m_ctx->prefs->setInt("update_last_check_ts", last));
-        QCOMPARE(UpdateSettings::shouldCheck(force), expected);
+        QCOMPARE(m_settings->updateCheckDue(force), expected);
     }
 
     void absoluteUrl_data()
@@ -194,8 +203,16 @@ class TestUpdateCheck : public QObject
         QCOMPARE(check(false).outcome(), UpdateCheckOutcome::NotDue);
         QCOMPARE(m_server->requests().size(), 0);
         QVERIFY(!m_ctx->prefs->contains("update_last_check_ts"));
-        // The settings screen's forced check still asks.
-        QCOMPARE(check(true).outcome(), UpdateCheckOutcome::Available);
+        // The settings screen's forced check still asks, and says while it does
+        // and what it found.
+        QSignalSpy checking(m_checker.get(), &UpdateChecker::checkingChanged);
+        QSignalSpy offered(m_checker.get(), &UpdateChecker::offered);
+        auto asking = m_checker->checkForUpdate(true);
+        QVERIFY(m_checker->checking());
+        QCOMPARE(QCoro::waitFor(std::move(asking)).outcome(), UpdateCheckOutcome::Available);
+        QVERIFY(!m_checker->checking());
+        QCOMPARE(checking.size(), 2);
+        QCOMPARE(offered.size(), 1);
         QCOMPARE(m_server->requests().size(), 1);
         // Checked just now: the daily schedule waits.
         QVERIFY(m_ctx->prefs->setString("update_frequency", "daily"));

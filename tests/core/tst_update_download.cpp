@@ -166,7 +166,7 @@ class TestUpdateDownload : public UpdateTestFixture
         FakeServer *server = m_server.get();
         bool broken = false;
         const Result<QString> file =
-            wait(PackageDownload::downloadFile(m_server->baseUrl() + QStringLiteral("/dl/p.zip"), [&](double) {
+            wait(PackageDownload::downloadFile(m_ctx, m_server->baseUrl() + QStringLiteral("/dl/p.zip"), [&](double) {
                 if (breakOff && !broken) {
                     broken = true;
                     const auto sockets = server->findChildren<QTcpSocket *>();

@@ -3,6 +3,8 @@
 
 #include "update_test_fixture.h"
 
+#include <QSignalSpy>
+
 class TestUpdateInstall : public UpdateTestFixture
 {
     Q_OBJECT
@@ -58,7 +60,12 @@ class TestUpdateInstall : public UpdateTestFixture
         else if (sha256 == u"GOOD")
             sha256 = hexSha256(m_package).toUpper();
 
-        const UpdateAttempt r = perform(offer(url, sha256));
+        // The installation says it runs, then that it has ended, whatever the outcome.
+        UpdateService updates(m_ctx);
+        QSignalSpy installing(&updates, &UpdateService::installingChanged);
+        const UpdateAttempt r = QCoro::waitFor(updates.performUpdate(offer(url, sha256), [](double) {}));
+        QCOMPARE(installing.size(), 2);
+        QVERIFY(!updates.installing());
         QCOMPARE(r.message, message);
         QCOMPARE(r.success, message == text(UpdateMessages::installing));
         QCOMPARE(m_server->requests().size(), requests);
@@ -84,7 +91,7 @@ class TestUpdateInstall : public UpdateTestFixture
                       QByteArray(4096, '#'));
         }
         const QString package = m_tmp->filePath(QStringLiteral("pathwend-30.zip"));
-        const UpdateAttempt r = InstallerHandoff::applyWindows(package);
+        const UpdateAttempt r = InstallerHandoff::applyWindows(*m_ctx, package);
         QVERIFY(r.success);
         QCOMPARE(r.message, text(UpdateMessages::installing));
         QCOMPARE(readAll(script), expected);
@@ -106,19 +113,19 @@ class TestUpdateInstall : public UpdateTestFixture
         const QString package = m_tmp->filePath(QStringLiteral("p.zip"));
         // The launcher refuses at once.
         m_launcher->result = false;
-        UpdateAttempt r = InstallerHandoff::applyWindows(package);
+        UpdateAttempt r = InstallerHandoff::applyWindows(*m_ctx, package);
         QVERIFY(!r.success);
         QCOMPARE(r.message, text(UpdateMessages::launcherFailed));
         // This machine has no PowerShell: the real launcher fails at once.
         m_ctx->launcher = std::make_shared<SystemProcessLauncher>();
-        r = InstallerHandoff::applyWindows(package);
+        r = InstallerHandoff::applyWindows(*m_ctx, package);
         QVERIFY(!r.success);
         QCOMPARE(r.message, text(UpdateMessages::launcherFailed));
         // The script cannot be written: nothing is started.
         auto recording = std::make_shared<RecordingProcessLauncher>();
         m_ctx->launcher = recording;
         UpdateSetup::current().programDir = m_tmp->filePath(QStringLiteral("no/such/folder"));
-        r = InstallerHandoff::applyWindows(package);
+        r = InstallerHandoff::applyWindows(*m_ctx, package);
         QCOMPARE(r.message, text(UpdateMessages::launcherFailed));
         QVERIFY(recording->calls.isEmpty());
     }
@@ -225,7 +232,9 @@ class TestUpdateInstall : public UpdateTestFixture
         checkServer.setAnswer(QStringLiteral("/api/v1/update/check"),
                               Answer::json(QByteArray::fromStdString(answer.dump())));
 
-        const UpdateCheck check = QCoro::waitFor(UpdateChecker::checkForUpdate(true));
+        Settings settings(m_ctx);
+        UpdateChecker checker(m_ctx, &settings);
+        const UpdateCheck check = QCoro::waitFor(checker.checkForUpdate(true));
         QCOMPARE(check.available(), !checkOverHttp);
         if (check.available()) {
             const UpdateAttempt r = perform(check.info());

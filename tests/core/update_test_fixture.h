@@ -104,14 +104,15 @@ class UpdateTestFixture : public QObject
     }
     Result<QString> download(const QString &url, QList<double> *progress = nullptr)
     {
-        return wait(PackageDownload::downloadFile(url, [progress](double p) {
+        return wait(PackageDownload::downloadFile(m_ctx, url, [progress](double p) {
             if (progress)
                 progress->append(p);
         }));
     }
     UpdateAttempt perform(const UpdateInfo &info)
     {
-        return QCoro::waitFor(UpdateService::performUpdate(info, [](double) {}));
+        UpdateService updates(m_ctx);
+        return QCoro::waitFor(updates.performUpdate(info, [](double) {}));
     }
     QStringList downloadedFiles() const { return QDir(m_downloads).entryList(QDir::Files | QDir::Hidden); }
 

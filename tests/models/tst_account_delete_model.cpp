@@ -3,6 +3,7 @@
 #include "wait_for.h"
 #include "models/account_delete_model.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,7 @@ class TestAccountDeleteModel : public QObject
     Q_OBJECT
   private:
     std::shared_ptr<AppContext> m_ctx;
+    std::unique_ptr<pw::Services> m_services;
     std::unique_ptr<FakeServer> m_server;
     PreferencesStore &prefs() { return *m_ctx->prefs; }
     MemorySecureStore &secure() { return static_cast<MemorySecureStore &>(*m_ctx->secure); }
@@ -35,6 +37,7 @@ class TestAccountDeleteModel : public QObject
         m_ctx = AppContext::makeLocal();
         m_ctx->httpSettings.accountDeleteMs = 300;
         AppContext::install(m_ctx);
+        m_services = std::make_unique<pw::Services>(m_ctx);
         secure().values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
         secure().values.insert("auth_token", "tok-1");
         secure().values.insert("auth_token_api_base", m_server->baseUrl()); // the server that issued it
@@ -48,6 +51,7 @@ class TestAccountDeleteModel : public QObject
     void boxGatesTheButton()
     {
         AccountDeleteModel m;
+        m.setServices(m_services.get());
         QVERIFY(!m.canDelete());
         m._doDelete();
         QVERIFY(!m.deleting());
@@ -76,6 +80,7 @@ class TestAccountDeleteModel : public QObject
         m_server->setAnswer(kDelete, answer);
         const auto secureBefore = secure().values;
         AccountDeleteModel m;
+        m.setServices(m_services.get());
         QSignalSpy leave(&m, &AccountDeleteModel::leaveToFirstScreen);
         m.setConfirmed(true);
         m._doDelete();
@@ -108,6 +113,7 @@ class TestAccountDeleteModel : public QObject
     {
         m_server->setAnswer(kDelete, Answer::delayed(200, Answer::json("{}")));
         auto m = std::make_unique<AccountDeleteModel>();
+        m->setServices(m_services.get());
         m->setConfirmed(true);
         m->_doDelete();
         QTRY_COMPARE(m_server->requestsTo(kDelete).size(), 1);

@@ -43,6 +43,7 @@ class TestDevotionalModels : public QObject
     std::unique_ptr<DevotionalPageModel> shownPage()
     {
         auto page = std::make_unique<DevotionalPageModel>();
+        page->setServices(m_services.get());
         page->start();
         [&] { QTRY_VERIFY(page->state() != DevotionalPageModel::State::Loading); }();
         return page;

@@ -36,12 +36,7 @@ class TestHomePageModel : public QObject
     }
 
   private Q_SLOTS:
-    void init()
-    {
-        use(AppContext::makeLocal());
-        HomePageModel::setIndexLoader({});
-    }
-    void cleanup() { HomePageModel::setIndexLoader({}); }
+    void init() { use(AppContext::makeLocal()); }
 
     void gridByWindowSize_data()
     {
@@ -335,7 +330,7 @@ class TestHomePageModel : public QObject
 
     void indexOfWrongShapes()
     {
-        HomePageModel::setIndexLoader([]() -> QCoro::Task<QVariantMap> {
+        m_services->setIndexLoader([]() -> QCoro::Task<QVariantMap> {
             co_return QVariantMap{{"title", 7}, {"subtitle", QVariant::fromValue(nullptr)}, {"stages", "none"}};
         });
         HomePageModel m;
@@ -348,7 +343,7 @@ class TestHomePageModel : public QObject
 
     void failedIndexLoadShowsTheError()
     {
-        HomePageModel::setIndexLoader([]() -> QCoro::Task<QVariantMap> {
+        m_services->setIndexLoader([]() -> QCoro::Task<QVariantMap> {
             throw std::runtime_error("disk on fire");
             co_return QVariantMap{};
         });
@@ -364,7 +359,7 @@ class TestHomePageModel : public QObject
     void loadAfterCloseIsDropped()
     {
         bool finished = false;
-        HomePageModel::setIndexLoader([&finished]() -> QCoro::Task<QVariantMap> {
+        m_services->setIndexLoader([&finished]() -> QCoro::Task<QVariantMap> {
             QTimer timer;
             timer.start(50);
             co_await timer;

@@ -4,6 +4,7 @@
 #include "fake_server.h"
 #include "models/pairing_model.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 #include "protocol/api.h"
 #include "protocol/pref_keys.h"
 #include "wait_for.h"
@@ -27,6 +28,7 @@ class TestPairingModel : public QObject
 {
     Q_OBJECT
     std::shared_ptr<AppContext> m_ctx;
+    std::unique_ptr<pw::Services> m_services;
     std::unique_ptr<FakeServer> m_server;
     MemorySecureStore &secure() { return static_cast<MemorySecureStore &>(*m_ctx->secure); }
 
@@ -45,6 +47,7 @@ class TestPairingModel : public QObject
         QVERIFY(m_server->start());
         m_ctx = AppContext::makeLocal();
         AppContext::install(m_ctx);
+        m_services = std::make_unique<pw::Services>(m_ctx);
         static_cast<TestClock &>(*m_ctx->clock).setNowMs(1'765'000'000'000);
         secure().values.insert(QLatin1String(keys::kDeviceId), kDeviceId);
         secure().values.insert(QLatin1String(keys::kAuthToken), QStringLiteral("tok-1"));
@@ -57,6 +60,7 @@ class TestPairingModel : public QObject
     {
         pw::test::must(m_ctx->prefs->setString(QLatin1String(keys::kApiBaseUrl), QString()));
         PairingModel m;
+        m.setServices(m_services.get());
         startModel(m);
         QVERIFY(!m.available());
         QCOMPARE(m.rowSubtitle(), PairingModel::offlineText());
@@ -91,6 +95,7 @@ class TestPairingModel : public QObject
         QFETCH(QString, message);
         m_server->setAnswer(kPairCode, answer);
         PairingModel m;
+        m.setServices(m_services.get());
         startModel(m);
         QVERIFY(m.available());
         m.requestCode();
@@ -128,6 +133,7 @@ class TestPairingModel : public QObject
         QFETCH(QString, message);
         m_server->setAnswer(kPair, answer);
         PairingModel m;
+        m.setServices(m_services.get());
         QSignalSpy synced(&m, &PairingModel::syncFinished);
         startModel(m);
         m.link(QStringLiteral(" abcde-fghjk "));
@@ -151,6 +157,7 @@ class TestPairingModel : public QObject
     void emptyCodeIsNotSent()
     {
         PairingModel m;
+        m.setServices(m_services.get());
         startModel(m);
         m.link(QStringLiteral("   "));
         QTRY_VERIFY(!m.busy());

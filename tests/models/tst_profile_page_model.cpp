@@ -23,18 +23,17 @@ class TestProfilePageModel : public QObject
         AppContext::install(ctx);
         m_services = std::make_unique<pw::Services>(ctx);
     }
-    void cleanup() { ProfilePageModel::setWeeklyLoader({}); }
 
     // The strip waits for the count; the figures and the name are fixed.
     void beforeAndAfterLoading()
     {
-        ProfilePageModel::setWeeklyLoader([]() -> QCoro::Task<QVariantMap> {
+        ProfilePageModel page;
+        page.setWeeklyLoader([]() -> QCoro::Task<QVariantMap> {
             QTimer t;
             t.start(50);
             co_await t;
             co_return QVariantMap{{"readCount", 3}};
         });
-        ProfilePageModel page;
         page.setServices(m_services.get());
         page.start();
         QCOMPARE(page.state(), ProfilePageModel::State::Loading);
@@ -63,8 +62,8 @@ class TestProfilePageModel : public QObject
     {
         QFETCH(QVariantMap, progress);
         QFETCH(int, count);
-        ProfilePageModel::setWeeklyLoader([progress]() -> QCoro::Task<QVariantMap> { co_return progress; });
         ProfilePageModel page;
+        page.setWeeklyLoader([progress]() -> QCoro::Task<QVariantMap> { co_return progress; });
         page.setServices(m_services.get());
         page.start();
         QTRY_COMPARE(page.state(), ProfilePageModel::State::Loaded);
@@ -73,11 +72,11 @@ class TestProfilePageModel : public QObject
 
     void failedLoadShowsZero()
     {
-        ProfilePageModel::setWeeklyLoader([]() -> QCoro::Task<QVariantMap> {
+        ProfilePageModel page;
+        page.setWeeklyLoader([]() -> QCoro::Task<QVariantMap> {
             throw std::runtime_error("store unreadable");
             co_return QVariantMap{};
         });
-        ProfilePageModel page;
         page.setServices(m_services.get());
         page.start();
         QTRY_COMPARE(page.state(), ProfilePageModel::State::Loaded);
@@ -105,15 +104,15 @@ class TestProfilePageModel : public QObject
     void closedBeforeLoad()
     {
         bool finished = false;
-        ProfilePageModel::setWeeklyLoader([&finished]() -> QCoro::Task<QVariantMap> {
-            QTimer t;
-            t.start(20);
-            co_await t;
-            finished = true;
-            co_return QVariantMap{{"readCount", 1}};
-        });
         {
             ProfilePageModel page;
+            page.setWeeklyLoader([&finished]() -> QCoro::Task<QVariantMap> {
+                QTimer t;
+                t.start(20);
+                co_await t;
+                finished = true;
+                co_return QVariantMap{{"readCount", 1}};
+            });
             page.setServices(m_services.get());
             page.start();
         }

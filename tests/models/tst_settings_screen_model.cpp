@@ -276,9 +276,9 @@ class TestSettingsScreenModel : public QObject
         const QStringList keys = prefs().keys();
         QCOMPARE(keys.mid(keys.indexOf("update_frequency")),
                  QStringList({"update_frequency", "update_only_wifi", "update_auto_install"}));
-        QCOMPARE(UpdateSettings::getFrequency(), QStringLiteral("immediate"));
-        QCOMPARE(UpdateSettings::getOnlyWifi(), true);
-        QCOMPARE(UpdateSettings::getAutoInstall(), true);
+        QCOMPARE(m_services->settings()->updateFrequency(), QStringLiteral("immediate"));
+        QCOMPARE(m_services->settings()->updateOnlyWifi(), true);
+        QCOMPARE(m_services->settings()->updateAutoInstall(), true);
         QCOMPARE(m.updateRowSubtitle(), QStringLiteral("频率: 即时检查 · 仅WiFi: 开"));
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy[0][0].toString(), QStringLiteral("更新设置已保存"));
@@ -388,6 +388,7 @@ class TestSettingsScreenModel : public QObject
         auto restore = qScopeGuard([] { InstallKind::setUpdatedByPackageManager(std::nullopt); });
 
         MainScreenModel main;
+        main.setServices(m_services.get());
         QSignalSpy offered(&main, &MainScreenModel::showUpdateDialog);
         main.start();
         QTRY_COMPARE(server.requestsTo("/api/v1/auth/device-login").size(), 1);

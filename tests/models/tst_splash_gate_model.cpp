@@ -3,6 +3,7 @@
 #include "models/main_screen_model.h"
 #include "models/splash_gate_model.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +19,7 @@ class TestSplashGateModel : public QObject
   private:
     std::unique_ptr<FakeServer> m_server;
     std::shared_ptr<AppContext> m_ctx;
+    std::unique_ptr<pw::Services> m_services;
 
     MemorySecureStore &secure() { return static_cast<MemorySecureStore &>(*m_ctx->secure); }
 
@@ -32,6 +34,7 @@ class TestSplashGateModel : public QObject
         secure().values.insert("auth_token_api_base", m_server->baseUrl()); // the server that issued it
         secure().values.insert("device_id", "0b6c1f9e-7d7a-4a53-9a55-2f0d3d1f4c11");
         AppContext::install(m_ctx);
+        m_services = std::make_unique<pw::Services>(m_ctx);
     }
     void cleanup() { m_server.reset(); }
 
@@ -43,6 +46,8 @@ class TestSplashGateModel : public QObject
         m_server->setAnswer("/api/v1/auth/device-login", Answer::json(R"({"token":"new-token"})"));
 
         SplashGateModel gate;
+
+        gate.setServices(m_services.get());
         QSignalSpy welcome(&gate, &SplashGateModel::welcomeChanged);
         gate.start();
         gate.start(); // the sequence runs once
@@ -58,6 +63,8 @@ class TestSplashGateModel : public QObject
         QCOMPARE(welcome.size(), 1);
 
         MainScreenModel main;
+
+        main.setServices(m_services.get());
         main.start();
         QTRY_COMPARE(secure().values.value("auth_token"), QStringLiteral("new-token"));
         main.select(2);

@@ -37,9 +37,9 @@ QVariantMap stageFile(const QList<QVariantMap> &sections)
 // A table of contents holding `entries`, for the model to look its stage up in.
 QCoro::Task<QVariantMap> indexOf(QVariantList entries) { co_return QVariantMap{{"stages", entries}}; }
 
-void useIndex(const QVariantList &entries)
+void useIndex(pw::Services &services, const QVariantList &entries)
 {
-    pw::HomePageModel::setIndexLoader([entries] { return indexOf(entries); });
+    services.setIndexLoader([entries] { return indexOf(entries); });
 }
 
 QStringList ids(const QList<QVariantMap> &records)
@@ -64,9 +64,7 @@ class TestStageDetailModel : public QObject
         AppContext::install(ctx);
         m_services = std::make_unique<pw::Services>(ctx);
         QVERIFY(AppContext::current().prefs->setValue("api_base_url", QString()));
-        pw::HomePageModel::setIndexLoader({});
     }
-    void cleanup() { pw::HomePageModel::setIndexLoader({}); }
 
     // Perspective and introduction come from the stage entry, or else from the
     // first section's text; only when the first record is a numbered section.
@@ -297,7 +295,8 @@ class TestStageDetailModel : public QObject
         QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_03", "zhu")));
         QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_13", "3.1"))); // another stage
 
-        useIndex({QVariantMap{{"id", "stage_02"}, {"title", "别的"}}, QVariantMap{{"id", "stage_03"},
+        useIndex(*m_services,
+                 {QVariantMap{{"id", "stage_02"}, {"title", "别的"}}, QVariantMap{{"id", "stage_03"},
                                                                                   {"number", "3"},
                                                                                   {"title", "受托的人"},
                                                                                   {"stage_persp", "一切都属于神"},
@@ -345,7 +344,8 @@ class TestStageDetailModel : public QObject
     // stopover; the notes of the entry still show.
     void missingStageFileGivesEmptyPage()
     {
-        useIndex({QVariantMap{{"id", "stage_99"}, {"stage_persp", "甲"}, {"intro", "乙"}, {"guide", "指引"}}});
+        useIndex(*m_services,
+                 {QVariantMap{{"id", "stage_99"}, {"stage_persp", "甲"}, {"intro", "乙"}, {"guide", "指引"}}});
         StageDetailModel m;
         m.setServices(m_services.get());
         m.setStageId("stage_99");
@@ -366,7 +366,7 @@ class TestStageDetailModel : public QObject
     {
         StageDetailModel m;
         m.setServices(m_services.get());
-        useIndex({QVariantMap{{"id", "stage_22"}}});
+        useIndex(*m_services, {QVariantMap{{"id", "stage_22"}}});
         m.setStageId("stage_22");
         m.start();
         QTRY_VERIFY(!m.loading());

@@ -37,7 +37,6 @@ class TestStateOwners : public QObject
 
   private Q_SLOTS:
     void init() { use(AppContext::makeLocal()); }
-    void cleanup() { HomePageModel::setIndexLoader({}); }
 
     void markAnnouncesTheMarkAndTheStatistics()
     {

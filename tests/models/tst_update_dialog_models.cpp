@@ -1,6 +1,7 @@
 #include "fake_server.h"
 #include "models/update_dialog_models.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 #include "update/update_service.h"
 
 #include <QCryptographicHash>
@@ -34,6 +35,7 @@ class TestUpdateDialogModels : public QObject
     Q_OBJECT
   private:
     std::shared_ptr<AppContext> m_ctx;
+    std::unique_ptr<pw::Services> m_services;
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<QTemporaryDir> m_tmp;
     QByteArray m_package;
@@ -57,6 +59,7 @@ class TestUpdateDialogModels : public QObject
     {
         m_ctx = AppContext::makeLocal();
         AppContext::install(m_ctx);
+        m_services = std::make_unique<pw::Services>(m_ctx);
         m_tmp = std::make_unique<QTemporaryDir>();
         UpdateSetup::current() = UpdateSetup{m_tmp->path(), m_tmp->filePath(QStringLiteral("updates")), {}, 5000};
         m_server = std::make_unique<FakeServer>(FakeServer::Mode::Https);
@@ -131,6 +134,7 @@ class TestUpdateDialogModels : public QObject
             chunks.append(m_package.mid(i * 100 * 1024, 100 * 1024));
         m_server->setAnswer(QStringLiteral("/dl/pathwend-30.zip"), Answer::streamed(chunks, 20, true));
         UpdateProgressModel m;
+        m.setServices(m_services.get());
         m.setProperty("quitOnSuccess", false);
         m.setProperty("quitDelayMs", 300);
         QCOMPARE(m.message(), QStringLiteral("准备下载..."));
@@ -178,6 +182,7 @@ class TestUpdateDialogModels : public QObject
         m_server->setAnswer(QStringLiteral("/dl/pathwend-30.zip"),
                             Answer::streamed({m_package.left(200 * 1024), m_package.mid(200 * 1024)}, 20, false));
         UpdateProgressModel m;
+        m.setServices(m_services.get());
         m.setProperty("quitOnSuccess", false);
         QStringList seen;
         QSignalSpy spy(&m, &UpdateProgressModel::changed);
@@ -204,6 +209,7 @@ class TestUpdateDialogModels : public QObject
         Answer slow = Answer::streamed({m_package.left(1000), m_package.mid(1000)}, 300, true);
         m_server->setAnswer(QStringLiteral("/dl/pathwend-30.zip"), slow);
         auto *m = new UpdateProgressModel;
+        m->setServices(m_services.get());
         m->start(offer(false, {}, packageUrl(), packageSha()));
         QTRY_VERIFY(m_server->requests().size() == 1);
         delete m;

@@ -239,13 +239,14 @@ class TestReliability : public QObject
         QVERIFY2(folder.error().contains(QStringLiteral("is not a folder")), qPrintable(folder.error()));
         auto ctx = install(data);
         ctx->storageProblem = folder.error();
-        QCOMPARE(MainScreenModel::storageNotice(),
-                 QStringLiteral("数据文件夹无法写入，本次的阅读记录和设置不会被保存"));
+        Services services(ctx);
+        MainScreenModel main;
+        main.setServices(&services);
+        QCOMPARE(main.storageNotice(), QStringLiteral("数据文件夹无法写入，本次的阅读记录和设置不会被保存"));
         const Status marked = QCoro::waitFor(AccessService::markRead("stage_01", "1.1"));
         QVERIFY(!marked);
         QCOMPARE(readAll(data), QByteArray("not a folder"));
         // The section screen keeps its button and says why.
-        Services services(ctx);
         SectionDetailModel model;
         model.setServices(&services);
         model.setStageId("stage_01");

@@ -7,6 +7,14 @@
 
 namespace pw {
 
+void AccountDeleteModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
 void AccountDeleteModel::setConfirmed(bool on)
 {
     if (m_confirmed == on)
@@ -25,12 +33,12 @@ QString AccountDeleteModel::dialogText() const
 
 void AccountDeleteModel::_doDelete()
 {
-    if (!canDelete())
+    if (!canDelete() || !m_services)
         return;
     m_deleting = true;
     Q_EMIT stateChanged();
     // Dropped when the screen (and this model) is gone before it finishes.
-    QCoro::connect(AccountService::deleteAccount(), this, [this](const Result<AccountService::ServerAnswer> &r) {
+    QCoro::connect(m_services->session()->deleteAccount(), this, [this](const Result<AccountService::ServerAnswer> &r) {
         if (!r) {
             // The store could not be cleared: no dialog, the button stays busy.
             qCDebug(lcApp).noquote() << "Account deletion failed:" << r.error();

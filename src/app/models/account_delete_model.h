@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/services.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -14,6 +16,8 @@ class AccountDeleteModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners (`services: Services` in QML, setServices in a C++ test).
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(bool confirmed READ confirmed WRITE setConfirmed NOTIFY stateChanged)
     Q_PROPERTY(bool deleting READ deleting NOTIFY stateChanged)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY stateChanged)
@@ -23,6 +27,9 @@ class AccountDeleteModel : public QObject
     Q_PROPERTY(QString dialogText READ dialogText NOTIFY stateChanged)
   public:
     using QObject::QObject;
+
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
 
     bool confirmed() const { return m_confirmed; }
     void setConfirmed(bool on);
@@ -39,10 +46,12 @@ class AccountDeleteModel : public QObject
     Q_INVOKABLE void acknowledge();
 
   Q_SIGNALS:
+    void servicesChanged();
     void stateChanged();
     void leaveToFirstScreen();
 
   private:
+    QPointer<Services> m_services;
     bool m_confirmed = false;
     bool m_deleting = false;
     bool m_dialog = false;

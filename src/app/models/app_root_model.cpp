@@ -11,22 +11,18 @@ AppRootModel::AppRootModel(QObject *parent) : QObject(parent) {}
 
 void AppRootModel::setServices(Services *services)
 {
-    if (m_services == services)
+    if (!followServices(this, m_services, services, [this] { follow(); }))
         return;
-    if (m_services)
-        disconnect(m_services, nullptr, this, nullptr);
-    m_services = services;
-    if (services) {
-        const auto follow = [this] {
-            if (Settings *s = m_services ? m_services->settings() : nullptr)
-                connect(s, &Settings::darkModeChanged, this, &AppRootModel::darkModeChanged, Qt::UniqueConnection);
-            Q_EMIT darkModeChanged();
-        };
-        connect(services, &Services::ownersChanged, this, follow);
-        follow();
-    }
+    follow();
     Q_EMIT servicesChanged();
     applyInitial();
+}
+
+void AppRootModel::follow()
+{
+    if (Settings *s = m_services ? m_services->settings() : nullptr)
+        connect(s, &Settings::darkModeChanged, this, &AppRootModel::darkModeChanged, Qt::UniqueConnection);
+    Q_EMIT darkModeChanged();
 }
 
 bool AppRootModel::isDarkMode() const

@@ -66,6 +66,8 @@ class AppRootModel : public QObject, public QQmlParserStatus
 
   private:
     void applyInitial();
+    // Follows the settings of the owners now in the services.
+    void follow();
     QPointer<Services> m_services;
     std::optional<bool> m_initial; // given, not yet taken
     bool m_initialised = false;

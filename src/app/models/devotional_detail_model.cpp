@@ -29,13 +29,14 @@ void DevotionalDetailModel::setEntryId(const QString &id)
 
 void DevotionalDetailModel::start()
 {
-    if (m_started || m_entry.valid())
+    if (m_started || m_entry.valid() || !m_services)
         return;
     m_started = true;
     // Named: exactly that entry, and no pointer moves (the page moved it
     // when it chose the entry, maybe yesterday). Unnamed: today's.
     [](QPointer<DevotionalDetailModel> self, QString id) -> QCoro::Task<void> {
-        auto loading = id.isEmpty() ? DevotionalService::today() : DevotionalService::entry(id);
+        DevotionalProgress &devotional = *self->m_services->devotional();
+        auto loading = id.isEmpty() ? devotional.today() : devotional.entry(id);
         const Result<DevotionalEntry> loaded = co_await loading;
         if (!self || self->m_entry.valid())
             co_return;

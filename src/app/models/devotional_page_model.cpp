@@ -7,6 +7,14 @@
 
 namespace pw {
 
+void DevotionalPageModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
 TodayCard TodayCard::from(const DevotionalEntry &entry)
 {
     TodayCard c;
@@ -32,11 +40,14 @@ QString DevotionalPageModel::excerpt(const QString &text)
 
 void DevotionalPageModel::start()
 {
-    if (m_started)
+    if (m_started || !m_services)
         return;
     m_started = true;
-    [](QPointer<DevotionalPageModel> self) -> QCoro::Task<void> {
-        const Result<DevotionalEntry> today = co_await DevotionalService::today();
+    [](QPointer<DevotionalPageModel> self, QPointer<DevotionalProgress> devotional) -> QCoro::Task<void> {
+        // (Not a co_await inside ?: — g++ 12 destroys its result twice.)
+        Result<DevotionalEntry> today = Result<DevotionalEntry>::failure(QStringLiteral("no owner"));
+        if (devotional)
+            today = co_await devotional->today();
         if (!self)
             co_return;
         if (today) {
@@ -48,7 +59,7 @@ void DevotionalPageModel::start()
             self->m_state = State::Failed;
         }
         Q_EMIT self->stateChanged();
-    }(QPointer<DevotionalPageModel>(this));
+    }(QPointer<DevotionalPageModel>(this), QPointer<DevotionalProgress>(m_services->devotional()));
 }
 
 } // namespace pw

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/services.h"
+
 #include "devotional_entry_view.h"
 
 #include <QObject>
@@ -38,6 +40,8 @@ class DevotionalPageModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners (`services: Services` in QML, setServices in a C++ test).
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(pw::TodayCard card READ card NOTIFY stateChanged)
     Q_PROPERTY(pw::DevotionalEntryView entry READ entry NOTIFY stateChanged)
@@ -52,6 +56,9 @@ class DevotionalPageModel : public QObject
         Failed
     };
     Q_ENUM(State)
+
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
 
     using QObject::QObject;
 
@@ -69,9 +76,11 @@ class DevotionalPageModel : public QObject
     static QString excerpt(const QString &text);
 
   Q_SIGNALS:
+    void servicesChanged();
     void stateChanged();
 
   private:
+    QPointer<Services> m_services;
     bool m_started = false;
     State m_state = State::Loading;
     TodayCard m_card;

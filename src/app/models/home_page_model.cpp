@@ -18,12 +18,6 @@ namespace pw {
 
 namespace {
 
-HomePageModel::IndexLoader &indexLoader()
-{
-    static HomePageModel::IndexLoader loader;
-    return loader;
-}
-
 struct ColorPair
 {
     quint32 first;
@@ -43,12 +37,11 @@ constexpr std::array<ColorPair, 24> kStageColors{{
 
 HomePageModel::HomePageModel(QObject *parent) : QObject(parent) {}
 
-void HomePageModel::setIndexLoader(IndexLoader loader) { indexLoader() = std::move(loader); }
-
-QCoro::Task<QVariantMap> HomePageModel::_loadIndex()
+QCoro::Task<QVariantMap> HomePageModel::_loadIndex(QPointer<Services> services)
 {
-    if (indexLoader())
-        co_return co_await indexLoader()();
+    const Services::IndexLoader loader = services ? services->indexLoader() : Services::IndexLoader();
+    if (loader)
+        co_return co_await loader();
     co_return co_await ContentService::loadJsonAsset(AssetPaths::index());
 }
 
@@ -99,10 +92,10 @@ void HomePageModel::follow()
 namespace {
 // The index or the reason it failed. The bundled loader never fails; a
 // loader put in by a test may throw, which ends in the failure view.
-QCoro::Task<Result<QVariantMap>> loadIndexOrError()
+QCoro::Task<Result<QVariantMap>> loadIndexOrError(QPointer<Services> services)
 {
     try {
-        co_return Result<QVariantMap>::success(co_await HomePageModel::_loadIndex());
+        co_return Result<QVariantMap>::success(co_await HomePageModel::_loadIndex(services));
     } catch (const std::exception &e) {
         co_return Result<QVariantMap>::failure(QString::fromUtf8(e.what()));
     }
@@ -111,7 +104,7 @@ QCoro::Task<Result<QVariantMap>> loadIndexOrError()
 
 void HomePageModel::_loadIndexData()
 {
-    QCoro::connect(loadIndexOrError(), this, [this](const Result<QVariantMap> &index) {
+    QCoro::connect(loadIndexOrError(m_services), this, [this](const Result<QVariantMap> &index) {
         m_loading = false;
         if (index) {
             applyIndex(index.value());

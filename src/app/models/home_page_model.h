@@ -118,11 +118,9 @@ class HomePageModel : public QObject
     // "subtitle", "meta", "color1", "color2", "shadow", "record".
     static QVariantMap stageCard(const QVariant &entry, int position);
 
-    // The index load; tests replace it. A throw ends in the failure view.
-    using IndexLoader = std::function<QCoro::Task<QVariantMap>()>;
-    static void setIndexLoader(IndexLoader loader);
-    // The table of contents through that loader (the bundled index by default).
-    static QCoro::Task<QVariantMap> _loadIndex();
+    // The table of contents through the services' index loader (the bundled
+    // index by default, and without services). A throw ends in the failure view.
+    static QCoro::Task<QVariantMap> _loadIndex(QPointer<Services> services);
     // The id a stage card hands on: the entry's "id", else the positional id.
     static QString stageIdOf(const QVariantMap &entry, int position);
     // The entry that opens as `stageId`; empty when there is none.

@@ -3,7 +3,6 @@
 #include "platform/app_context.h"
 #include "platform/logging.h"
 #include "splash_gate_model.h"
-#include "progress/access_service.h"
 #include "update/install_kind.h"
 #include "update/update_checker.h"
 
@@ -11,6 +10,14 @@
 #include <QPointer>
 
 namespace pw {
+
+void MainScreenModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
 
 namespace {
 int g_startCount = 0;
@@ -25,9 +32,9 @@ QList<NavTab> MainScreenModel::tabs()
     };
 }
 
-QString MainScreenModel::storageNotice()
+QString MainScreenModel::storageNotice() const
 {
-    return AppContext::hasCurrent() ? AppContext::current().storageNotice() : QString();
+    return m_services ? m_services->context()->storageNotice() : QString();
 }
 
 void MainScreenModel::select(int index)
@@ -42,7 +49,7 @@ int MainScreenModel::startCount() { return g_startCount; }
 
 void MainScreenModel::start()
 {
-    if (m_started)
+    if (m_started || !m_services)
         return;
     m_started = true;
     ++g_startCount;
@@ -67,7 +74,7 @@ void MainScreenModel::_checkForUpdate()
     if (InstallKind::updatedByPackageManager())
         return;
     // An answer that comes after the screen has gone opens nothing.
-    QCoro::connect(UpdateChecker::checkForUpdate(false), this, [this](const UpdateCheck &check) {
+    QCoro::connect(m_services->updateChecker()->checkForUpdate(false), this, [this](const UpdateCheck &check) {
         if (!check.available())
             return;
         Q_EMIT showUpdateDialog(check.info());
@@ -77,7 +84,7 @@ void MainScreenModel::_checkForUpdate()
 void MainScreenModel::_syncIdentity()
 {
     // Not awaited; it shows nothing either way.
-    QCoro::connect(AccessService::refreshSession(), this, [] {});
+    QCoro::connect(m_services->session()->refresh(), this, [] {});
 }
 
 } // namespace pw

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/services.h"
+
 #include "update/update_info.h"
 
 #include <QList>
@@ -26,18 +28,23 @@ class MainScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners (`services: Services` in QML, setServices in a C++ test).
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(QList<pw::NavTab> tabs READ tabs CONSTANT)
     // A quiet notice when the reader's data cannot be saved this run; empty otherwise.
-    Q_PROPERTY(QString storageNotice READ storageNotice CONSTANT)
+    Q_PROPERTY(QString storageNotice READ storageNotice NOTIFY servicesChanged)
     // Whether pageDrawn has been said (the screen stops watching frames then).
     Q_PROPERTY(bool drawnSaid READ drawnSaid NOTIFY drawnSaidChanged)
   public:
     using QObject::QObject;
 
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
     int currentIndex() const { return m_index; }
     static QList<NavTab> tabs();
-    static QString storageNotice();
+    QString storageNotice() const;
 
     // A tap on a navigation item. Tapping the selected tab changes nothing.
     Q_INVOKABLE void select(int index);
@@ -54,12 +61,14 @@ class MainScreenModel : public QObject
     bool drawnSaid() const { return m_drawnSaid; }
 
   Q_SIGNALS:
+    void servicesChanged();
     void currentIndexChanged();
     void drawnSaidChanged();
     // An update is available and the screen is still here.
     void showUpdateDialog(const pw::UpdateInfo &info);
 
   private:
+    QPointer<Services> m_services;
     void _checkForUpdate();
     void _syncIdentity();
 

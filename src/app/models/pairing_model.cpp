@@ -2,13 +2,19 @@
 
 #include "platform/app_context.h"
 #include "platform/logging.h"
-#include "progress/access_service.h"
 #include "progress/pairing_service.h"
-#include "sync/sync_service.h"
 
 #include <QCoro/QCoroTask>
 
 namespace pw {
+
+void PairingModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
 
 QString PairingModel::rowSubtitle() const
 {
@@ -23,18 +29,18 @@ void PairingModel::setMessage(const QString &text, bool error)
 
 void PairingModel::checkServer()
 {
-    QCoro::connect(AccessService::getApiBase(), this, [this](const QString &base) {
-        m_available = !base.isEmpty();
-        if (!m_available)
-            setMessage(offlineText(), true);
-        Q_EMIT stateChanged();
-    });
+    m_available = m_services && !m_services->session()->apiBase().isEmpty();
+    if (!m_available)
+        setMessage(offlineText(), true);
+    Q_EMIT stateChanged();
 }
 
 void PairingModel::start()
 {
     checkServer();
-    QCoro::connect(AccessService::getDeviceId(), this, [this](const Result<QString> &id) {
+    if (!m_services)
+        return;
+    QCoro::connect(m_services->session()->deviceId(), this, [this](const Result<QString> &id) {
         m_deviceId = id ? id.value() : QString();
         Q_EMIT stateChanged();
     });
@@ -68,17 +74,17 @@ void PairingModel::fail(int outcome, int status)
 
 void PairingModel::requestCode()
 {
-    if (m_busy)
+    if (m_busy || !m_services)
         return;
     m_busy = true;
     Q_EMIT stateChanged();
-    QCoro::connect(PairingService::requestCode(), this, [this](const PairingService::CodeResult &r) {
+    QCoro::connect(m_services->session()->requestPairingCode(), this, [this](const PairingService::CodeResult &r) {
         m_busy = false;
         if (r.outcome == PairingService::Outcome::Done) {
             m_code = r.code;
             const qint64 minutes = (r.validSeconds + 59) / 60;
-            const QDateTime until =
-                AppContext::current().clock->toLocal(AppContext::current().clock->nowMs() + r.validSeconds * 1000);
+            const Clock &clock = *m_services->context()->clock;
+            const QDateTime until = clock.toLocal(clock.nowMs() + r.validSeconds * 1000);
             m_codeValidity = QStringLiteral("%1 分钟内有效（%2 前），只能使用一次")
                                  .arg(minutes)
                                  .arg(until.toString(QStringLiteral("HH:mm")));
@@ -94,18 +100,19 @@ void PairingModel::requestCode()
 
 void PairingModel::link(const QString &code)
 {
-    if (m_busy)
+    if (m_busy || !m_services)
         return;
     m_busy = true;
     Q_EMIT stateChanged();
-    QCoro::connect(PairingService::redeemCode(code), this, [this](const PairingService::LinkResult &r) {
+    QCoro::connect(m_services->session()->redeemPairingCode(code), this, [this](const PairingService::LinkResult &r) {
         m_busy = false;
         if (r.outcome == PairingService::Outcome::Done) {
             m_linked = true;
             setMessage(linkedText(), false);
             // The sync the program runs at start: the server now holds one
             // record for both installations and sends it back merged.
-            QCoro::connect(SyncService::instance().runStartupSequence(), this, [this] { Q_EMIT syncFinished(); });
+            if (m_services)
+                QCoro::connect(m_services->sync()->runStartupSequence(), this, [this] { Q_EMIT syncFinished(); });
         } else {
             fail(int(r.outcome), r.status);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/services.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -15,6 +17,8 @@ class PairingModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners (`services: Services` in QML, setServices in a C++ test).
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     // Whether a server address is set (the empty address is offline).
     Q_PROPERTY(bool available READ available NOTIFY stateChanged)
     // The settings row's second line: what the screen is for, or why it cannot be used.
@@ -29,6 +33,9 @@ class PairingModel : public QObject
     Q_PROPERTY(bool linked READ linked NOTIFY stateChanged)
   public:
     using QObject::QObject;
+
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
 
     bool available() const { return m_available; }
     QString rowSubtitle() const;
@@ -53,11 +60,13 @@ class PairingModel : public QObject
     static QString offlineText() { return QStringLiteral("离线模式下无法关联：请先在“服务器地址”中填写服务器"); }
 
   Q_SIGNALS:
+    void servicesChanged();
     void stateChanged();
     // The sync started after a link has finished.
     void syncFinished();
 
   private:
+    QPointer<Services> m_services;
     void fail(int outcome, int status);
     void setMessage(const QString &text, bool error);
 

@@ -10,16 +10,10 @@ namespace pw {
 
 namespace {
 
-ProfilePageModel::WeeklyLoader &weeklyLoader()
+QCoro::Task<QVariantMap> loadWeekly(ProfilePageModel::WeeklyLoader loader, QPointer<Services> services)
 {
-    static ProfilePageModel::WeeklyLoader loader;
-    return loader;
-}
-
-QCoro::Task<QVariantMap> loadWeekly(QPointer<Services> services)
-{
-    if (weeklyLoader())
-        co_return co_await weeklyLoader()();
+    if (loader)
+        co_return co_await loader();
     co_return QVariantMap{
         {QStringLiteral("readCount"), services && services->progress() ? services->progress()->weeklyReadCount() : 0}};
 }
@@ -91,8 +85,6 @@ QHash<int, QByteArray> ProfileMenuModel::roleNames() const
 
 ProfilePageModel::ProfilePageModel(QObject *parent) : QObject(parent) {}
 
-void ProfilePageModel::setWeeklyLoader(WeeklyLoader loader) { weeklyLoader() = std::move(loader); }
-
 QString ProfilePageModel::weeklyLine(int count)
 {
     return QStringLiteral("本周已读：") + QString::number(count) + QStringLiteral(" 里路");
@@ -131,10 +123,10 @@ void ProfilePageModel::_loadProfile()
 {
     // The owners are taken before the wait (g++ 12 destroys a temporary of a
     // ?: inside a co_await expression twice).
-    [](QPointer<ProfilePageModel> self, QPointer<Services> services) -> QCoro::Task<void> {
+    [](QPointer<ProfilePageModel> self, QPointer<Services> services, WeeklyLoader loader) -> QCoro::Task<void> {
         int count = 0;
         try {
-            count = readCountOf(co_await loadWeekly(services));
+            count = readCountOf(co_await loadWeekly(std::move(loader), services));
         } catch (const std::exception &e) {
             qCDebug(lcApp) << "Weekly progress not loaded:" << e.what();
         }
@@ -143,7 +135,7 @@ void ProfilePageModel::_loadProfile()
         self->m_weekly = count;
         self->m_state = State::Loaded;
         Q_EMIT self->stateChanged();
-    }(QPointer<ProfilePageModel>(this), m_services);
+    }(QPointer<ProfilePageModel>(this), m_services, m_weeklyLoader);
 }
 
 } // namespace pw

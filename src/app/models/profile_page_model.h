@@ -94,15 +94,18 @@ class ProfilePageModel : public QObject
     // "readCount" of a weekly-progress record; 0 when missing, null or not a number.
     static int readCountOf(const QVariantMap &progress);
 
-    // The weekly-progress request; tests replace it. A throw counts as 0.
+    // The weekly-progress request of this page (by default the reading
+    // progress's count of the last seven days); a test gives its own. A throw
+    // counts as 0.
     using WeeklyLoader = std::function<QCoro::Task<QVariantMap>()>;
-    static void setWeeklyLoader(WeeklyLoader loader);
+    void setWeeklyLoader(WeeklyLoader loader) { m_weeklyLoader = std::move(loader); }
 
   Q_SIGNALS:
     void servicesChanged();
     void stateChanged();
 
   private:
+    WeeklyLoader m_weeklyLoader;
     void _loadProfile();
     QPointer<Services> m_services;
 

@@ -9,11 +9,18 @@
 
 namespace pw {
 
+void ProgressFileModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
 QString ProgressFileModel::suggestedName() const
 {
-    const QDate today = AppContext::hasCurrent()
-                            ? AppContext::current().clock->toLocal(AppContext::current().clock->nowMs()).date()
-                            : QDate::currentDate();
+    const Clock *clock = m_services ? m_services->context()->clock.get() : nullptr;
+    const QDate today = clock ? clock->toLocal(clock->nowMs()).date() : QDate::currentDate();
     return QStringLiteral("pathwend-阅读记录-%1.json").arg(today.toString(Qt::ISODate));
 }
 
@@ -39,11 +46,11 @@ QString ProgressFileModel::importFailedMessage() { return QStringLiteral("阅读
 
 void ProgressFileModel::exportTo(const QUrl &file)
 {
-    if (!file.isLocalFile()) {
+    if (!file.isLocalFile() || !m_services) {
         Q_EMIT message(exportFailedMessage());
         return;
     }
-    const Result<int> done = ProgressArchive::exportToFile(file.toLocalFile());
+    const Result<int> done = ProgressArchive::exportToFile(*m_services->context(), file.toLocalFile());
     if (!done) {
         qCWarning(lcApp).noquote() << "Progress not exported:" << done.error();
         Q_EMIT message(exportFailedMessage());
@@ -54,11 +61,11 @@ void ProgressFileModel::exportTo(const QUrl &file)
 
 void ProgressFileModel::importFrom(const QUrl &file)
 {
-    if (!file.isLocalFile()) {
+    if (!file.isLocalFile() || !m_services) {
         Q_EMIT message(importFailedMessage());
         return;
     }
-    const Result<ImportReport> done = ProgressArchive::importFromFile(file.toLocalFile());
+    const Result<ImportReport> done = ProgressArchive::importFromFile(*m_services->context(), file.toLocalFile());
     if (!done) {
         Q_EMIT message(ProgressArchive::isNotOurs(done.error()) ? notOursMessage() : importFailedMessage());
         return;

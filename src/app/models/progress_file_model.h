@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/services.h"
+
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -13,12 +15,17 @@ class ProgressFileModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners (`services: Services` in QML, setServices in a C++ test).
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     // The name offered in the save dialog: "pathwend-阅读记录-2026-12-15.json".
-    Q_PROPERTY(QString suggestedName READ suggestedName CONSTANT)
+    Q_PROPERTY(QString suggestedName READ suggestedName NOTIFY servicesChanged)
     // That name in the reader's documents folder (home when there is none).
-    Q_PROPERTY(QUrl suggestedFile READ suggestedFile CONSTANT)
+    Q_PROPERTY(QUrl suggestedFile READ suggestedFile NOTIFY servicesChanged)
   public:
     using QObject::QObject;
+
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
 
     QString suggestedName() const;
     QUrl suggestedFile() const;
@@ -34,9 +41,13 @@ class ProgressFileModel : public QObject
     static QString importFailedMessage();
 
   Q_SIGNALS:
+    void servicesChanged();
     void message(const QString &text);
     // After an import that changed something: screens showing progress reload.
     void imported(int sectionsAdded);
+
+  private:
+    QPointer<Services> m_services;
 };
 
 } // namespace pw

@@ -201,12 +201,12 @@ void SettingsScreenModel::setOfferVisible(bool on)
 
 void SettingsScreenModel::_manualCheckUpdate()
 {
-    if (m_checking)
+    if (m_checking || !m_services)
         return; // one check at a time
     m_checking = true;
     Q_EMIT checkingChanged();
     // Dropped when the screen (and this model) is gone before the answer.
-    QCoro::connect(UpdateChecker::checkForUpdate(true), this, [this](const UpdateCheck &check) {
+    QCoro::connect(m_services->updateChecker()->checkForUpdate(true), this, [this](const UpdateCheck &check) {
         m_checking = false;
         Q_EMIT checkingChanged();
         switch (check.outcome()) {
@@ -255,7 +255,7 @@ void SettingsScreenModel::_openUpdateUrl(const QString &url)
     }
     // UrlOpener passes on absolute http(s) URLs only; a refusal and a
     // handler that fails look the same to the reader.
-    const auto &opener = AppContext::current().urlOpener;
+    const std::shared_ptr<UrlOpener> opener = m_services ? m_services->context()->urlOpener : nullptr;
     if (!opener || !opener->open(QUrl(url, QUrl::StrictMode)))
         say(QStringLiteral("打开下载链接失败"));
 }
@@ -311,7 +311,7 @@ void SettingsScreenModel::confirmLogOut()
     if (!m_confirmLogOut)
         return; // only from the confirmation dialog
     setConfirmVisible(false);
-    const Status s = AccountService::logOut();
+    const Status s = m_services ? m_services->session()->logOut() : Status::failure(QStringLiteral("no session"));
     if (!s) {
         qCDebug(lcApp).noquote() << "Log-out failed:" << s.error();
         say(QStringLiteral("退出登录未能完成，请重试"));

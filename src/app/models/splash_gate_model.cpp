@@ -20,13 +20,22 @@ double SplashGateModel::sinceHandOverMs()
     return g_sinceHandOver.isValid() ? g_sinceHandOver.nsecsElapsed() / 1e6 : -1;
 }
 
+void SplashGateModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
 void SplashGateModel::start()
 {
-    if (m_started)
+    if (m_started || !m_services)
         return;
     m_started = true;
     // Not awaited: the gate neither waits for the sync nor shows anything of it.
-    SyncService::instance().runStartupSequence();
+    auto sync = m_services->sync()->runStartupSequence();
+    Q_UNUSED(sync);
 }
 
 void SplashGateModel::handOver()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/services.h"
+
 #include "welcome/welcome_timing.h"
 
 #include <QObject>
@@ -13,11 +15,16 @@ class SplashGateModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners (`services: Services` in QML, setServices in a C++ test).
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(bool welcome READ welcome NOTIFY welcomeChanged)
     Q_PROPERTY(int displayDurationMs READ displayDurationMs CONSTANT)
     Q_PROPERTY(int preloadAfterMs READ preloadAfterMs CONSTANT)
   public:
     using QObject::QObject;
+
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
 
     bool welcome() const { return m_welcome; }
     static int displayDurationMs() { return 4200; }
@@ -37,9 +44,11 @@ class SplashGateModel : public QObject
     Q_INVOKABLE void handOver();
 
   Q_SIGNALS:
+    void servicesChanged();
     void welcomeChanged();
 
   private:
+    QPointer<Services> m_services;
     bool m_welcome = true;
     bool m_started = false;
 };

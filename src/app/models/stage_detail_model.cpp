@@ -330,11 +330,11 @@ struct StageLoad
     QVariantMap record; // empty when the file is missing or damaged
 };
 
-QCoro::Task<StageLoad> loadStage(QString stageId)
+QCoro::Task<StageLoad> loadStage(QPointer<Services> services, QString stageId)
 {
     StageLoad load;
     try {
-        load.entry = HomePageModel::stageEntry(co_await HomePageModel::_loadIndex(), stageId);
+        load.entry = HomePageModel::stageEntry(co_await HomePageModel::_loadIndex(services), stageId);
     } catch (const std::exception &) {
         // an index loader that fails (tests) gives no entry
     }
@@ -346,7 +346,7 @@ QCoro::Task<StageLoad> loadStage(QString stageId)
 void StageDetailModel::_loadStageData()
 {
     // Opened by id, the entry comes from the table of contents.
-    QCoro::connect(loadStage(m_stageId), this, [this](const StageLoad &load) {
+    QCoro::connect(loadStage(m_services, m_stageId), this, [this](const StageLoad &load) {
         if (load.entry != m_stage) {
             m_stage = load.entry;
             Q_EMIT inputChanged();

@@ -58,6 +58,14 @@ QString UpdateProgressModel::progressMessage(double p)
     return QStringLiteral("下载中 ") + QString::number(qRound(p * 100)) + QLatin1Char('%');
 }
 
+void UpdateProgressModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
 void UpdateProgressModel::start(const UpdateInfo &info)
 {
     if (m_started)
@@ -69,7 +77,8 @@ void UpdateProgressModel::start(const UpdateInfo &info)
     // The dialog may close (and this model go) while the download runs:
     // everything after a wait goes through the guard.
     QPointer<UpdateProgressModel> self(this);
-    [](QPointer<UpdateProgressModel> self, UpdateInfo info) -> QCoro::Task<void> {
+    QPointer<UpdateService> updates = m_services ? m_services->updates() : nullptr;
+    [](QPointer<UpdateProgressModel> self, QPointer<UpdateService> updates, UpdateInfo info) -> QCoro::Task<void> {
         // A named callback: g++ 12 destroys a lambda temporary written inside
         // a co_await expression twice, which breaks the guard it holds.
         UpdateService::ProgressCallback onProgress = [self](double p) {
@@ -79,7 +88,9 @@ void UpdateProgressModel::start(const UpdateInfo &info)
             self->m_message = progressMessage(p);
             Q_EMIT self->changed();
         };
-        const UpdateAttempt r = co_await UpdateService::performUpdate(info, onProgress);
+        UpdateAttempt r{false, QString::fromUtf8(UpdateMessages::downloadFailed)};
+        if (updates)
+            r = co_await updates->performUpdate(info, onProgress);
         if (!self)
             co_return;
         self->m_finished = true;
@@ -102,7 +113,7 @@ void UpdateProgressModel::start(const UpdateInfo &info)
                 QCoreApplication::quit();
             }
         });
-    }(self, info);
+    }(self, updates, info);
 }
 
 } // namespace pw

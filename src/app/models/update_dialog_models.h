@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/services.h"
+
 #include "update/update_info.h"
 
 #include <QObject>
@@ -72,6 +74,8 @@ class UpdateProgressModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The state owners (`services: Services` in QML, setServices in a C++ test).
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool finished READ finished NOTIFY changed)
@@ -87,6 +91,8 @@ class UpdateProgressModel : public QObject
   public:
     using QObject::QObject;
 
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
     double progress() const { return m_progress; }
     const QString &message() const { return m_message; }
     bool finished() const { return m_finished; }
@@ -104,6 +110,7 @@ class UpdateProgressModel : public QObject
     static QString progressMessage(double p);
 
   Q_SIGNALS:
+    void servicesChanged();
     void changed();
     // The installer is running; the program is about to end.
     void quitRequested();
@@ -111,6 +118,7 @@ class UpdateProgressModel : public QObject
     void quitDelayMsChanged();
 
   private:
+    QPointer<Services> m_services;
     double m_progress = 0;
     QString m_message = QStringLiteral("准备下载...");
     bool m_started = false;

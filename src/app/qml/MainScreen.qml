@@ -19,6 +19,7 @@ Item {
 
     MainScreenModel {
         id: mainModel
+        services: Services
         onShowUpdateDialog: info => updateDialog.openWith(info)
     }
     // The main screen may be made hidden, ahead of the hand-over: its own

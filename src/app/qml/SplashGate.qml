@@ -21,6 +21,7 @@ Item {
 
     SplashGateModel {
         id: model
+        services: Services
         // At the hand-over, whatever is left of making the main screen is
         // done at once.
         onWelcomeChanged: mainSlot.asynchronous = false

@@ -26,12 +26,17 @@ void Services::makeOwners()
     m_progress = new ReadingProgress(m_context, this);
     m_devotional = new DevotionalProgress(m_context, this);
     m_prayers = new PrayerList(m_context, this);
+    m_session = new Session(m_context, this);
+    m_sync = new SyncService(m_context, this);
+    m_updateChecker = new UpdateChecker(m_context, m_settings, this);
+    m_updates = new UpdateService(m_context, this);
     m_theme->follow(m_settings);
 }
 
 void Services::reset(std::shared_ptr<AppContext> context)
 {
-    for (QObject *owner : std::initializer_list<QObject *>{m_settings, m_progress, m_devotional, m_prayers}) {
+    for (QObject *owner : std::initializer_list<QObject *>{m_settings, m_progress, m_devotional, m_prayers, m_session,
+                                                           m_sync, m_updateChecker, m_updates}) {
         if (owner)
             owner->deleteLater();
     }

@@ -3,12 +3,18 @@
 #include "devotional/devotional_progress.h"
 #include "prayer/prayer_list.h"
 #include "progress/reading_progress.h"
+#include "progress/session.h"
 #include "settings/settings.h"
+#include "sync/sync_service.h"
+#include "update/update_checker.h"
+#include "update/update_service.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -49,6 +55,34 @@ struct PrayerListForeign
     QML_NAMED_ELEMENT(PrayerList)
     QML_UNCREATABLE("made by main with the app's state owners")
 };
+struct SessionForeign
+{
+    Q_GADGET
+    QML_FOREIGN(pw::Session)
+    QML_NAMED_ELEMENT(Session)
+    QML_UNCREATABLE("made by main with the app's state owners")
+};
+struct SyncServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(pw::SyncService)
+    QML_NAMED_ELEMENT(SyncService)
+    QML_UNCREATABLE("made by main with the app's state owners")
+};
+struct UpdateCheckerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(pw::UpdateChecker)
+    QML_NAMED_ELEMENT(UpdateChecker)
+    QML_UNCREATABLE("made by main with the app's state owners")
+};
+struct UpdateServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(pw::UpdateService)
+    QML_NAMED_ELEMENT(UpdateService)
+    QML_UNCREATABLE("made by main with the app's state owners")
+};
 
 // `Services` in QML: the app's state owners, made once by `main` (each test
 // makes its own) over one platform context and handed to the view models,
@@ -68,6 +102,10 @@ class Services : public QObject
     Q_PROPERTY(pw::ReadingProgress *progress READ progress NOTIFY ownersChanged)
     Q_PROPERTY(pw::DevotionalProgress *devotional READ devotional NOTIFY ownersChanged)
     Q_PROPERTY(pw::PrayerList *prayers READ prayers NOTIFY ownersChanged)
+    Q_PROPERTY(pw::Session *session READ session NOTIFY ownersChanged)
+    Q_PROPERTY(pw::SyncService *sync READ sync NOTIFY ownersChanged)
+    Q_PROPERTY(pw::UpdateChecker *updateChecker READ updateChecker NOTIFY ownersChanged)
+    Q_PROPERTY(pw::UpdateService *updates READ updates NOTIFY ownersChanged)
   public:
     explicit Services(std::shared_ptr<AppContext> context, QObject *parent = nullptr);
     ~Services() override;
@@ -76,6 +114,10 @@ class Services : public QObject
     ReadingProgress *progress() const { return m_progress; }
     DevotionalProgress *devotional() const { return m_devotional; }
     PrayerList *prayers() const { return m_prayers; }
+    Session *session() const { return m_session; }
+    SyncService *sync() const { return m_sync; }
+    UpdateChecker *updateChecker() const { return m_updateChecker; }
+    UpdateService *updates() const { return m_updates; }
     // The theme the Theme singleton shows, following settings()->darkMode.
     ThemeMode *themeMode() const { return m_theme; }
     const std::shared_ptr<AppContext> &context() const { return m_context; }
@@ -83,6 +125,12 @@ class Services : public QObject
     // changes its context). The old owners go once control returns to the
     // event loop, taking their connections with them.
     void reset(std::shared_ptr<AppContext> context);
+
+    // Where the table of contents comes from: the bundled index unless a
+    // test puts a loader of its own in (HomePageModel::_loadIndex).
+    using IndexLoader = std::function<QCoro::Task<QVariantMap>()>;
+    void setIndexLoader(IndexLoader loader) { m_indexLoader = std::move(loader); }
+    const IndexLoader &indexLoader() const { return m_indexLoader; }
 
     // Makes `services` the instance QML files loaded by `engine` see.
     static void registerWith(QQmlEngine *engine, Services *services);
@@ -100,7 +148,12 @@ class Services : public QObject
     QPointer<ReadingProgress> m_progress;
     QPointer<DevotionalProgress> m_devotional;
     QPointer<PrayerList> m_prayers;
+    QPointer<Session> m_session;
+    QPointer<SyncService> m_sync;
+    QPointer<UpdateChecker> m_updateChecker;
+    QPointer<UpdateService> m_updates;
     ThemeMode *m_theme = nullptr;
+    IndexLoader m_indexLoader;
 };
 
 // A view model's switch to other owners: points `slot` at `services` and has

@@ -23,7 +23,7 @@ DevotionalProgress::DevotionalProgress(std::shared_ptr<AppContext> context, QObj
 
 DevotionalProgress::~DevotionalProgress() = default;
 
-QCoro::Task<Result<DevotionalEntry>> DevotionalProgress::today() { return DevotionalService::today(); }
+QCoro::Task<Result<DevotionalEntry>> DevotionalProgress::today() { return DevotionalService::today(m_ctx); }
 
 QCoro::Task<Result<DevotionalEntry>> DevotionalProgress::entry(QString id) { return DevotionalService::entry(id); }
 

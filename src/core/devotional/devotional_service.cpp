@@ -62,13 +62,15 @@ void DevotionalService::clearCaches()
     ContentService::clearCaches();
 }
 
-QCoro::Task<Result<DevotionalEntry>> DevotionalService::today()
+QCoro::Task<Result<DevotionalEntry>> DevotionalService::today() { return today(AppContext::currentShared()); }
+
+QCoro::Task<Result<DevotionalEntry>> DevotionalService::today(std::shared_ptr<AppContext> ctx)
 {
     using R = Result<DevotionalEntry>;
-    const QDateTime now = AppContext::current().clock->now();
+    const QDateTime now = ctx->clock->now();
 
     if (now.date().dayOfWeek() == Qt::Sunday) {
-        const int i = co_await _advancePtr(kSunPtrKey, kSunDateKey, int(sundayVerses().size()), now);
+        const int i = co_await _advancePtr(ctx, kSunPtrKey, kSunDateKey, int(sundayVerses().size()), now);
         co_return R::success(DevotionalEntry::sunday(sundayVerses().at(std::size_t(i))));
     }
 
@@ -80,7 +82,7 @@ QCoro::Task<Result<DevotionalEntry>> DevotionalService::today()
     if (lamps.value().isEmpty())
         co_return R::success(DevotionalEntry::fallback());
 
-    const int i = co_await _advancePtr(kPtrKey, kDateKey, int(lamps.value().size()), now);
+    const int i = co_await _advancePtr(ctx, kPtrKey, kDateKey, int(lamps.value().size()), now);
     LampEntry lamp = lamps.value().at(i);
     auto label = co_await _sourceLabel(lamp);
     if (!label) {
@@ -143,9 +145,15 @@ QCoro::Task<Result<DevotionalEntry>> DevotionalService::entry(QString id)
 
 QCoro::Task<int> DevotionalService::_advancePtr(QString pointerKey, QString dateKey, int count, QDateTime now)
 {
+    return _advancePtr(AppContext::currentShared(), std::move(pointerKey), std::move(dateKey), count, std::move(now));
+}
+
+QCoro::Task<int> DevotionalService::_advancePtr(std::shared_ptr<AppContext> ctx, QString pointerKey, QString dateKey,
+                                                int count, QDateTime now)
+{
     if (count < 1)
         co_return 0;
-    PreferencesStore &prefs = *AppContext::current().prefs;
+    PreferencesStore &prefs = *ctx->prefs;
     const QString today = dateText(now.date());
     // A value of another type than the one owned here counts as absent.
     const QString storedDate = prefs.getString(dateKey).value_or(QString());

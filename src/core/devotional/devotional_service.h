@@ -10,8 +10,11 @@
 #include <QMap>
 #include <QVariantMap>
 #include <array>
+#include <memory>
 
 namespace pw {
+
+struct AppContext;
 
 // The choice of today's verse: one lamp of the handbook per weekday on which
 // the devotional is asked for, one of seven fixed verses on Sundays.
@@ -26,6 +29,7 @@ class DevotionalService
     // lamp list gives the fallback entry and moves nothing. Fails when the
     // lamp list or the stage index is missing or damaged.
     static QCoro::Task<Result<DevotionalEntry>> today();
+    static QCoro::Task<Result<DevotionalEntry>> today(std::shared_ptr<AppContext> ctx);
 
     // The entry an id names, as today() chose it, without moving any
     // pointer: a lamp by its stage and section ("stage_03/3.2"), a Sunday
@@ -41,6 +45,8 @@ class DevotionalService
     // writing the date first, then the pointer; returns the pointer clamped
     // to 0 … count − 1. A count below 1 gives 0 and touches nothing.
     static QCoro::Task<int> _advancePtr(QString pointerKey, QString dateKey, int count, QDateTime now);
+    static QCoro::Task<int> _advancePtr(std::shared_ptr<AppContext> ctx, QString pointerKey, QString dateKey, int count,
+                                        QDateTime now);
 
     // "第" + stage number + "程 · " + theme + " · " + section. The theme is the
     // stage's "theme", or its "title" up to the first "｜" when that is empty.

@@ -12,11 +12,6 @@ const QString kDaysKey = QLatin1String(keys::kDevotionalDays);
 
 } // namespace
 
-QCoro::Task<Status> UserService::incrementDevotionalDays()
-{
-    co_return incrementDevotionalDaysIn(AppContext::current());
-}
-
 Status UserService::incrementDevotionalDaysIn(AppContext &ctx)
 {
     PreferencesStore &prefs = *ctx.prefs;

@@ -14,8 +14,6 @@ class UserService
   public:
     // "devotional_days" + 1 (missing counts as 0). A failed save keeps the new
     // count in memory for this run and reports the failure.
-    static QCoro::Task<Status> incrementDevotionalDays();
-    // The same on the store of `ctx`, at once (the devotional's state owner).
     static Status incrementDevotionalDaysIn(AppContext &ctx);
 };
 

@@ -24,6 +24,12 @@ AppContext &AppContext::current()
     return *slot();
 }
 
+std::shared_ptr<AppContext> AppContext::currentShared()
+{
+    Q_ASSERT_X(slot(), "AppContext::currentShared", "no context installed");
+    return slot();
+}
+
 bool AppContext::hasCurrent() { return bool(slot()); }
 
 void AppContext::install(std::shared_ptr<AppContext> ctx) { slot() = std::move(ctx); }

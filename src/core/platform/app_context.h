@@ -33,8 +33,10 @@ struct AppContext
     // The quiet notice shown to the reader while storageProblem is set; empty otherwise.
     QString storageNotice() const;
 
-    // The installed context. Asserts one is installed.
+    // The process's installed context, for the few places with no owner to
+    // ask (the stand-alone tools and the tests' shortcuts). Asserts one is installed.
     static AppContext &current();
+    static std::shared_ptr<AppContext> currentShared();
     static bool hasCurrent();
     static void install(std::shared_ptr<AppContext> ctx);
 

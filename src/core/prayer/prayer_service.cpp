@@ -101,8 +101,6 @@ QByteArray PrayerService::encode(const QList<Prayer> &prayers)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-QCoro::Task<QList<Prayer>> PrayerService::load() { co_return loadIn(AppContext::current()); }
-
 QList<Prayer> PrayerService::loadIn(const AppContext &ctx)
 {
     bool unreadable = false;
@@ -111,11 +109,6 @@ QList<Prayer> PrayerService::loadIn(const AppContext &ctx)
     if (unreadable)
         qCWarning(lcPrayer) << "Stored prayer list unreadable; shown without it until the next prayer is added";
     return all;
-}
-
-QCoro::Task<Result<std::optional<Prayer>>> PrayerService::add(QString title, QString content)
-{
-    co_return addIn(AppContext::current(), title, content);
 }
 
 Result<std::optional<Prayer>> PrayerService::addIn(AppContext &ctx, QString title, const QString &content)

@@ -26,14 +26,12 @@ class PrayerService
     static const QString &storeKey();
 
     // The fixed prayers, then the added ones, in the order they were added.
-    static QCoro::Task<QList<Prayer>> load();
     static QList<Prayer> loadIn(const AppContext &ctx);
 
     // Adds an active prayer dated today (local date) with the next id at the
     // end of the list. `title` and `content` are trimmed; an empty title adds
     // nothing (nullopt, no write). A failed save is reported and leaves the
     // list as it was.
-    static QCoro::Task<Result<std::optional<Prayer>>> add(QString title, QString content);
     static Result<std::optional<Prayer>> addIn(AppContext &ctx, QString title, const QString &content);
 
     static const QList<Prayer> &fixedPrayers();

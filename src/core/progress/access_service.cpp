@@ -94,10 +94,12 @@ ReadMap decodeStored(const PreferencesStore &prefs, bool *unreadable)
 
 QString AccessService::defaultApiBase() { return QStringLiteral(PATHWEND_DEFAULT_API_BASE); }
 
-QCoro::Task<Result<QString>> AccessService::getDeviceId()
+QCoro::Task<Result<QString>> AccessService::getDeviceId() { return getDeviceId(AppContext::currentShared()); }
+
+QCoro::Task<Result<QString>> AccessService::getDeviceId(std::shared_ptr<AppContext> ctx)
 {
     {
-        const auto override = AppContext::current().prefs->getString(kOverrideKey);
+        const auto override = ctx->prefs->getString(kOverrideKey);
         if (override && !override->isEmpty())
             co_return Result<QString>::success(*override);
     }
@@ -112,7 +114,7 @@ QCoro::Task<Result<QString>> AccessService::getDeviceId()
         ~Release() { g.release(); }
     } release{gate};
 
-    auto secure = AppContext::current().secure;
+    std::shared_ptr<SecureStore> secure = ctx->secure;
     const auto stored = co_await secure->read(kDeviceIdKey);
     if (!stored) {
         // Not knowing is not "absent": a new id would make a second reader.
@@ -131,12 +133,16 @@ QCoro::Task<Result<QString>> AccessService::getDeviceId()
     co_return Result<QString>::success(id);
 }
 
-QCoro::Task<QString> AccessService::getApiBase()
+QCoro::Task<QString> AccessService::getApiBase() { co_return apiBaseIn(AppContext::current()); }
+
+QCoro::Task<QString> AccessService::getApiBase(std::shared_ptr<AppContext> ctx) { co_return apiBaseIn(*ctx); }
+
+QString AccessService::apiBaseIn(const AppContext &ctx)
 {
     // A value of another type than text (only a sync could write one) counts
     // as no address stored.
-    const auto stored = AppContext::current().prefs->getString(kApiBaseKey);
-    co_return stored ? *stored : defaultApiBase();
+    const auto stored = ctx.prefs->getString(kApiBaseKey);
+    return stored ? *stored : defaultApiBase();
 }
 
 bool AccessService::isAcceptableToken(const QString &token)
@@ -149,7 +155,12 @@ bool AccessService::isAcceptableToken(const QString &token)
 
 QCoro::Task<QString> AccessService::storedToken(QString apiBase)
 {
-    std::shared_ptr<SecureStore> secure = AppContext::current().secure;
+    return storedToken(AppContext::currentShared(), std::move(apiBase));
+}
+
+QCoro::Task<QString> AccessService::storedToken(std::shared_ptr<AppContext> ctx, QString apiBase)
+{
+    std::shared_ptr<SecureStore> secure = ctx->secure;
     const auto storedRead = co_await secure->read(kTokenKey);
     if (!storedRead)
         co_return QString();
@@ -165,15 +176,21 @@ QCoro::Task<QString> AccessService::storedToken(QString apiBase)
 
 QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase, bool force)
 {
-    std::shared_ptr<SecureStore> secure = AppContext::current().secure;
+    return _ensureToken(AppContext::currentShared(), std::move(apiBase), force);
+}
+
+QCoro::Task<std::optional<QString>> AccessService::_ensureToken(std::shared_ptr<AppContext> ctx, QString apiBase,
+                                                                bool force)
+{
+    std::shared_ptr<SecureStore> secure = ctx->secure;
     const auto storedRead = co_await secure->read(kTokenKey);
     if (!storedRead)
         co_return std::nullopt;
-    const QString keptToken = co_await storedToken(apiBase);
+    const QString keptToken = co_await storedToken(ctx, apiBase);
     if (!keptToken.isEmpty() && !force)
         co_return keptToken;
 
-    const Result<QString> deviceId = co_await getDeviceId();
+    const Result<QString> deviceId = co_await getDeviceId(ctx);
     if (deviceId) {
         nlohmann::ordered_json body;
         body["userId"] = deviceId.value().toStdString();
@@ -182,19 +199,16 @@ QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase,
 
         std::optional<HttpResponse> ok;
         for (const QString &path : kLoginPaths) {
-            // Re-read each time: the context may have been replaced during a wait.
-            AppContext &ctx = AppContext::current();
-            std::shared_ptr<HttpClient> http = ctx.http;
-            HttpResponse r = co_await http->postJson(QUrl(apiBase + path), bodyText, {}, ctx.httpSettings.deviceLoginMs,
-                                                     ctx.httpSettings.answerMaxBytes);
+            std::shared_ptr<HttpClient> http = ctx->http;
+            HttpResponse r = co_await http->postJson(QUrl(apiBase + path), bodyText, {},
+                                                     ctx->httpSettings.deviceLoginMs, ctx->httpSettings.answerMaxBytes);
             if (r.isOk200()) {
                 ok = std::move(r);
                 break;
             }
         }
         if (ok) {
-            const Result<nlohmann::json> parsed =
-                BoundedJson::parse(ok->body, AppContext::current().httpSettings.answerMaxBytes);
+            const Result<nlohmann::json> parsed = BoundedJson::parse(ok->body, ctx->httpSettings.answerMaxBytes);
             const nlohmann::json doc = parsed ? parsed.value() : nlohmann::json();
             if (doc.is_object()) {
                 const auto it = doc.find("token");
@@ -221,11 +235,13 @@ QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString apiBase,
     co_return keptToken;
 }
 
-QCoro::Task<void> AccessService::refreshSession()
+QCoro::Task<void> AccessService::refreshSession() { return refreshSession(AppContext::currentShared()); }
+
+QCoro::Task<void> AccessService::refreshSession(std::shared_ptr<AppContext> ctx)
 {
-    const QString base = co_await getApiBase();
+    const QString base = apiBaseIn(*ctx);
     if (!base.isEmpty())
-        (void)co_await _ensureToken(base, true);
+        (void)co_await _ensureToken(ctx, base, true);
 }
 
 // ---- read progress ----
@@ -295,24 +311,29 @@ int AccessService::pendingReports() { return g_pendingReports; }
 
 QCoro::Task<void> AccessService::_reportRead(QString apiBase, QString stageId, QString sectionId)
 {
+    return _reportRead(AppContext::currentShared(), std::move(apiBase), std::move(stageId), std::move(sectionId));
+}
+
+QCoro::Task<void> AccessService::_reportRead(std::shared_ptr<AppContext> ctx, QString apiBase, QString stageId,
+                                             QString sectionId)
+{
     ++g_pendingReports;
     struct Done
     {
         ~Done() { --g_pendingReports; }
     } done;
-    const std::optional<QString> token = co_await _ensureToken(apiBase);
+    const std::optional<QString> token = co_await _ensureToken(ctx, apiBase);
     nlohmann::ordered_json body;
     body["stage"] = stageId.toStdString();
     body["section"] = sectionId.toStdString();
     HttpHeaders headers;
     if (token)
         headers.append({"Authorization", "Bearer " + token->toUtf8()});
-    AppContext &ctx = AppContext::current();
-    std::shared_ptr<HttpClient> http = ctx.http;
+    std::shared_ptr<HttpClient> http = ctx->http;
     // The answer is not examined: the mark is already kept locally, and the
     // body is dropped as it arrives.
     (void)co_await http->postJson(QUrl(apiBase + kReadReportPath), compact(body), headers,
-                                  ctx.httpSettings.sectionReportMs, HttpClient::kDiscardBody);
+                                  ctx->httpSettings.sectionReportMs, HttpClient::kDiscardBody);
 }
 
 QCoro::Task<Status> AccessService::markRead(QString stageId, QString sectionId)
@@ -327,13 +348,19 @@ QCoro::Task<Status> AccessService::markRead(QString stageId, QString sectionId)
 
 QCoro::Task<void> AccessService::reportInBackground(QString stageId, QString sectionId)
 {
-    const QString base = co_await getApiBase();
+    return reportInBackground(AppContext::currentShared(), std::move(stageId), std::move(sectionId));
+}
+
+QCoro::Task<void> AccessService::reportInBackground(std::shared_ptr<AppContext> ctx, QString stageId, QString sectionId)
+{
+    const QString base = apiBaseIn(*ctx);
     if (!base.isEmpty()) {
         // Not awaited: the reader sees the mark now, and a slow or silent
         // server only delays the report. The task keeps itself alive until it ends.
-        auto report = _reportRead(base, stageId, sectionId);
+        auto report = _reportRead(ctx, base, stageId, sectionId);
         Q_UNUSED(report);
     }
+    co_return;
 }
 
 QCoro::Task<QSet<QString>> AccessService::readEverSections(QString stageId)

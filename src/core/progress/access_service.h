@@ -25,7 +25,9 @@ struct LocalSnapshot
 //
 // Every operation reads its store afresh: nothing is cached, so a value
 // replaced by the sync takes effect at the next call. All of it runs on the
-// UI thread; the platform comes from AppContext::current().
+// UI thread. The owners (`Session`, `ReadingProgress`) call the forms that
+// take their context; the forms without one act on the process's installed
+// context, for the stand-alone tools and tests.
 //
 // Members with a leading underscore are internal to the progress and session
 // rules; they are public only because other screens' rules (the section
@@ -42,10 +44,13 @@ class AccessService
     // none: a read that fails or times out is a failure, as is a new id that
     // cannot be stored, so the server never sees a second identity.
     static QCoro::Task<Result<QString>> getDeviceId();
+    static QCoro::Task<Result<QString>> getDeviceId(std::shared_ptr<AppContext> ctx);
 
     // "api_base_url" as stored (empty text: offline), or the build's default
     // base URL when the key is absent.
     static QCoro::Task<QString> getApiBase();
+    static QCoro::Task<QString> getApiBase(std::shared_ptr<AppContext> ctx);
+    static QString apiBaseIn(const AppContext &ctx);
     static QString defaultApiBase();
 
     // The session token for `apiBase`. A token is kept together with the
@@ -57,14 +62,18 @@ class AccessService
     // ASCII without spaces or control characters, at most 4 KB. Any failure
     // keeps and returns the stored token (nullopt when none).
     static QCoro::Task<std::optional<QString>> _ensureToken(QString apiBase, bool force = false);
+    static QCoro::Task<std::optional<QString>> _ensureToken(std::shared_ptr<AppContext> ctx, QString apiBase,
+                                                            bool force = false);
     // The stored token when `apiBase` issued it (and it is acceptable); empty
     // otherwise. Never contacts the server.
     static QCoro::Task<QString> storedToken(QString apiBase);
+    static QCoro::Task<QString> storedToken(std::shared_ptr<AppContext> ctx, QString apiBase);
     // Whether `token` may be stored and sent in a header.
     static bool isAcceptableToken(const QString &token);
 
     // A forced login when a server is configured; nothing offline.
     static QCoro::Task<void> refreshSession();
+    static QCoro::Task<void> refreshSession(std::shared_ptr<AppContext> ctx);
 
     // ---- read progress ----
 
@@ -80,6 +89,7 @@ class AccessService
     // The server report of a stored mark when a server is configured; not
     // awaited by markRead (the mark is kept whatever the server says).
     static QCoro::Task<void> reportInBackground(QString stageId, QString sectionId);
+    static QCoro::Task<void> reportInBackground(std::shared_ptr<AppContext> ctx, QString stageId, QString sectionId);
     // The one writer of "read_map": reads the stored map, lets `change` alter
     // it (answering whether it did) and writes it back at once. A stored map
     // that cannot be read is first kept aside under its own key, never lost.
@@ -87,6 +97,8 @@ class AccessService
     static Status changeReadMap(AppContext &ctx, const std::function<bool(ReadMap &)> &change);
     // The server report of one mark; markRead starts it without waiting.
     static QCoro::Task<void> _reportRead(QString apiBase, QString stageId, QString sectionId);
+    static QCoro::Task<void> _reportRead(std::shared_ptr<AppContext> ctx, QString apiBase, QString stageId,
+                                         QString sectionId);
     // Reports started by markRead that have not finished yet.
     static int pendingReports();
     // The stored map; empty when absent or unreadable.

@@ -16,25 +16,25 @@ const QString kDeletePath = QLatin1String(api::kAccountDeletePath);
 const QString kTokenKey = QLatin1String(keys::kAuthToken);
 } // namespace
 
-Status AccountService::logOut()
+Status AccountService::logOut(AppContext &ctx)
 {
-    if (!AppContext::current().prefs->clear())
+    if (!ctx.prefs->clear())
         return Status::failure(QStringLiteral("the cleared preferences could not be saved"));
     return Status::success();
 }
 
-QCoro::Task<AccountService::ServerAnswer> AccountService::_requestServerDeletion()
+QCoro::Task<AccountService::ServerAnswer> AccountService::_requestServerDeletion(std::shared_ptr<AppContext> ctx)
 {
     // The same server every other call of the program uses (the default one
     // when no address was stored); the empty text is offline.
-    const QString base = co_await AccessService::getApiBase();
+    const QString base = co_await AccessService::getApiBase(ctx);
     if (base.isEmpty())
         co_return ServerAnswer::NotAsked;
-    const QString token = co_await AccessService::storedToken(base);
+    const QString token = co_await AccessService::storedToken(ctx, base);
     if (token.isEmpty())
         co_return ServerAnswer::NotAsked;
 
-    const Result<QString> deviceId = co_await AccessService::getDeviceId();
+    const Result<QString> deviceId = co_await AccessService::getDeviceId(ctx);
     if (!deviceId) {
         qCDebug(lcProgress).noquote() << "Account deletion not sent:" << deviceId.error();
         co_return ServerAnswer::NotConfirmed;
@@ -44,10 +44,9 @@ QCoro::Task<AccountService::ServerAnswer> AccountService::_requestServerDeletion
     const std::string text = body.dump();
     const HttpHeaders headers{{QByteArray("Authorization"), "Bearer " + token.toUtf8()}};
 
-    AppContext &ctx = AppContext::current();
-    std::shared_ptr<HttpClient> http = ctx.http;
+    std::shared_ptr<HttpClient> http = ctx->http;
     const HttpResponse r = co_await http->postJson(QUrl(base + kDeletePath), QByteArray::fromStdString(text), headers,
-                                                   ctx.httpSettings.accountDeleteMs);
+                                                   ctx->httpSettings.accountDeleteMs);
     if (r.isOk200())
         co_return ServerAnswer::Confirmed;
     qCDebug(lcProgress).noquote() << "Account deletion not confirmed by the server:"
@@ -55,10 +54,10 @@ QCoro::Task<AccountService::ServerAnswer> AccountService::_requestServerDeletion
     co_return ServerAnswer::NotConfirmed;
 }
 
-QCoro::Task<Result<AccountService::ServerAnswer>> AccountService::deleteAccount()
+QCoro::Task<Result<AccountService::ServerAnswer>> AccountService::deleteAccount(std::shared_ptr<AppContext> ctx)
 {
-    const ServerAnswer answer = co_await _requestServerDeletion();
-    const Status cleared = logOut();
+    const ServerAnswer answer = co_await _requestServerDeletion(ctx);
+    const Status cleared = logOut(*ctx);
     if (!cleared)
         co_return Result<ServerAnswer>::failure(cleared.error());
     co_return Result<ServerAnswer>::success(answer);

@@ -24,24 +24,23 @@ struct Call
 };
 
 // A POST with the session token (logging in first when there is none).
-QCoro::Task<Call> post(const char *path, QByteArray body)
+QCoro::Task<Call> post(std::shared_ptr<AppContext> ctx, const char *path, QByteArray body)
 {
     Call call;
-    const QString base = co_await AccessService::getApiBase();
+    const QString base = co_await AccessService::getApiBase(ctx);
     if (base.isEmpty()) {
         call.outcome = PairingService::Outcome::Offline;
         co_return call;
     }
-    const std::optional<QString> token = co_await AccessService::_ensureToken(base);
+    const std::optional<QString> token = co_await AccessService::_ensureToken(ctx, base);
     if (!token || token->isEmpty()) {
         call.outcome = PairingService::Outcome::NoSession;
         co_return call;
     }
-    AppContext &ctx = AppContext::current();
-    std::shared_ptr<HttpClient> http = ctx.http;
+    std::shared_ptr<HttpClient> http = ctx->http;
     const HttpHeaders headers{{QByteArray("Authorization"), "Bearer " + token->toUtf8()}};
     call.response = co_await http->postJson(QUrl(base + QLatin1String(path)), body, headers, kPairingTimeoutMs,
-                                            ctx.httpSettings.answerMaxBytes);
+                                            ctx->httpSettings.answerMaxBytes);
     if (!call.response.transportOk()) {
         qCDebug(lcProgress).noquote() << "Pairing call failed:" << call.response.error;
         call.outcome = PairingService::Outcome::Unreachable;
@@ -59,10 +58,10 @@ QCoro::Task<Call> post(const char *path, QByteArray body)
 
 } // namespace
 
-QCoro::Task<PairingService::CodeResult> PairingService::requestCode()
+QCoro::Task<PairingService::CodeResult> PairingService::requestCode(std::shared_ptr<AppContext> ctx)
 {
     CodeResult result;
-    const Call call = co_await post(api::kPairCodePath, QByteArrayLiteral("{}"));
+    const Call call = co_await post(ctx, api::kPairCodePath, QByteArrayLiteral("{}"));
     result.outcome = call.outcome;
     result.status = call.response.status;
     if (call.outcome != Outcome::Done)
@@ -90,7 +89,7 @@ QCoro::Task<PairingService::CodeResult> PairingService::requestCode()
     co_return result;
 }
 
-QCoro::Task<PairingService::LinkResult> PairingService::redeemCode(QString code)
+QCoro::Task<PairingService::LinkResult> PairingService::redeemCode(std::shared_ptr<AppContext> ctx, QString code)
 {
     LinkResult result;
     const QString trimmed = code.trimmed();
@@ -100,7 +99,7 @@ QCoro::Task<PairingService::LinkResult> PairingService::redeemCode(QString code)
     }
     json body = json::object();
     body[api::kCode] = trimmed.toStdString();
-    const Call call = co_await post(api::kPairPath, QByteArray::fromStdString(body.dump()));
+    const Call call = co_await post(ctx, api::kPairPath, QByteArray::fromStdString(body.dump()));
     result.outcome = call.outcome;
     result.status = call.response.status;
     co_return result;

@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <memory>
 
 namespace pw {
+
+struct AppContext;
 
 // Linking a second installation to the reader's account on the server: one
 // installation asks for a short-lived code, the other sends it back. After a
@@ -36,10 +39,10 @@ class PairingService
     };
 
     // POST pair-code with the bearer token; the code and its validity.
-    static QCoro::Task<CodeResult> requestCode();
+    static QCoro::Task<CodeResult> requestCode(std::shared_ptr<AppContext> ctx);
     // POST pair {"code"} with the bearer token. The code is sent trimmed; an
     // empty one is WrongOrExpired without asking.
-    static QCoro::Task<LinkResult> redeemCode(QString code);
+    static QCoro::Task<LinkResult> redeemCode(std::shared_ptr<AppContext> ctx, QString code);
 
     // The longest code accepted from the reader's keyboard.
     static constexpr int kMaxCodeLength = 32;

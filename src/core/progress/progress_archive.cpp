@@ -172,8 +172,9 @@ QByteArray ProgressArchive::exportBytes(const PreferencesStore &prefs, qint64 no
     return QByteArray(s.data(), qsizetype(s.size())) + '\n';
 }
 
-Result<ImportReport> ProgressArchive::importBytes(PreferencesStore &prefs, const QByteArray &bytes)
+Result<ImportReport> ProgressArchive::importBytes(AppContext &ctx, const QByteArray &bytes)
 {
+    PreferencesStore &prefs = *ctx.prefs;
     using R = Result<ImportReport>;
     Result<Parsed> parsed = parse(bytes);
     if (!parsed)
@@ -208,10 +209,9 @@ Result<ImportReport> ProgressArchive::importBytes(PreferencesStore &prefs, const
             QVariant stored = prefs.value(kReadMapKey);
             if (!stored.isValid())
                 stored = QString::fromUtf8(prefs.storedJson(kReadMapKey).value_or(QByteArray()));
-            QString keep = kKeptReadMapPrefix + QString::number(AppContext::current().clock->nowMs());
+            QString keep = kKeptReadMapPrefix + QString::number(ctx.clock->nowMs());
             for (int n = 2; prefs.contains(keep); ++n)
-                keep = kKeptReadMapPrefix + QString::number(AppContext::current().clock->nowMs()) + QLatin1Char('_') +
-                       QString::number(n);
+                keep = kKeptReadMapPrefix + QString::number(ctx.clock->nowMs()) + QLatin1Char('_') + QString::number(n);
             if (const Status kept = prefs.setValue(keep, stored); !kept)
                 return R::failure(kept.error());
         }
@@ -263,10 +263,9 @@ Result<ImportReport> ProgressArchive::importBytes(PreferencesStore &prefs, const
     return R::success(report);
 }
 
-Result<int> ProgressArchive::exportToFile(const QString &path)
+Result<int> ProgressArchive::exportToFile(const AppContext &ctx, const QString &path)
 {
     using R = Result<int>;
-    AppContext &ctx = AppContext::current();
     const QByteArray bytes = exportBytes(*ctx.prefs, ctx.clock->nowMs());
     // Written beside the target and renamed over it: never half a file, and
     // a symbolic link at the path is replaced, not written through.
@@ -284,7 +283,7 @@ Result<int> ProgressArchive::exportToFile(const QString &path)
     return R::success(map ? int(map->size()) : 0);
 }
 
-Result<ImportReport> ProgressArchive::importFromFile(const QString &path)
+Result<ImportReport> ProgressArchive::importFromFile(AppContext &ctx, const QString &path)
 {
     using R = Result<ImportReport>;
     QFile file(path);
@@ -296,7 +295,7 @@ Result<ImportReport> ProgressArchive::importFromFile(const QString &path)
         return R::failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     // Read at most one byte past the cap: a file that grew meanwhile is refused too.
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    Result<ImportReport> done = importBytes(*AppContext::current().prefs, bytes);
+    Result<ImportReport> done = importBytes(ctx, bytes);
     if (done)
         qCInfo(lcProgress).noquote() << "Progress imported:" << done.value().sectionsAdded << "sections added,"
                                      << done.value().marksUpdated << "marks moved later," << done.value().prayersAdded

@@ -7,6 +7,7 @@
 
 namespace pw {
 
+struct AppContext;
 class PreferencesStore;
 
 // What an import changed.
@@ -39,14 +40,14 @@ class ProgressArchive
     static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 
     static QByteArray exportBytes(const PreferencesStore &prefs, qint64 nowMs);
-    [[nodiscard]] static Result<ImportReport> importBytes(PreferencesStore &prefs, const QByteArray &bytes);
+    [[nodiscard]] static Result<ImportReport> importBytes(AppContext &ctx, const QByteArray &bytes);
 
-    // The installed context's preferences to or from a file. The file is
+    // The context's preferences to or from a file. The file is
     // written whole or not at all, readable by the reader only. A file larger
     // than kMaxFileBytes is refused unread.
     // The export answers how many read sections it wrote.
-    [[nodiscard]] static Result<int> exportToFile(const QString &path);
-    [[nodiscard]] static Result<ImportReport> importFromFile(const QString &path);
+    [[nodiscard]] static Result<int> exportToFile(const AppContext &ctx, const QString &path);
+    [[nodiscard]] static Result<ImportReport> importFromFile(AppContext &ctx, const QString &path);
 
     // Whether a failure says the file is not one of ours (as opposed to a
     // file that could not be read or a store that could not be written).

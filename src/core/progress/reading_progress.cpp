@@ -30,7 +30,7 @@ QCoro::Task<Status> ReadingProgress::markRead(QString stageId, QString sectionId
     if (!stored)
         co_return stored;
     Q_EMIT marked(stageId, sectionId);
-    auto report = AccessService::reportInBackground(stageId, sectionId);
+    auto report = AccessService::reportInBackground(m_ctx, stageId, sectionId);
     Q_UNUSED(report);
     co_return stored;
 }

@@ -82,6 +82,29 @@ Status Settings::setUpdateAutoInstall(bool on)
     return Status::success();
 }
 
+bool Settings::updateCheckDue(bool force) const
+{
+    if (force)
+        return true;
+    const QString frequency = updateFrequency();
+    if (frequency == u"immediate")
+        return true;
+    // A clock set back gives a negative span: not due until the interval has
+    // passed again from the stored time.
+    const qint64 last = m_ctx->prefs->getInt(key(keys::kUpdateLastCheckTs)).value_or(0);
+    const qint64 elapsed = m_ctx->clock->nowMs() - last;
+    if (frequency == u"weekly")
+        return elapsed > kWeekMs;
+    if (frequency == u"manual")
+        return false;
+    return elapsed > kDayMs;
+}
+
+Status Settings::noteUpdateCheck()
+{
+    return m_ctx->prefs->setInt(key(keys::kUpdateLastCheckTs), m_ctx->clock->nowMs());
+}
+
 void Settings::setTextScale(double scale)
 {
     scale = ReaderPrefs::clampScale(scale);

@@ -58,6 +58,13 @@ class Settings : public QObject
     // false when none is stored.
     bool updateAutoInstall() const;
     [[nodiscard]] Status setUpdateAutoInstall(bool on);
+    // Whether an update check is due: forced, "immediate", or more than a
+    // week ("weekly") or a day (anything else but "manual") since the last one.
+    [[nodiscard]] bool updateCheckDue(bool force) const;
+    // Notes the time of an update check (before it asks, so a failed one counts too).
+    [[nodiscard]] Status noteUpdateCheck();
+    static constexpr qint64 kDayMs = 86400000;
+    static constexpr qint64 kWeekMs = 604800000;
 
     double textScale() const { return m_textScale; }
     void setTextScale(double scale);

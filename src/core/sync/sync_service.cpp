@@ -8,6 +8,7 @@
 #include "progress/access_service.h"
 #include "protocol/read_map.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <limits>
 
@@ -45,9 +46,8 @@ struct Platform
     int timeoutMs = 0;
     qint64 maxBodyBytes = 0;
 
-    static Platform current()
+    static Platform of(const AppContext &ctx)
     {
-        AppContext &ctx = AppContext::current();
         return {ctx.prefs, ctx.http, ctx.clock, ctx.httpSettings.syncMs, ctx.httpSettings.syncAnswerMaxBytes};
     }
 };
@@ -78,11 +78,19 @@ QCoro::Task<Result<json>> decodeAnswer(QByteArray body, qint64 maxBytes)
 
 } // namespace
 
-SyncService &SyncService::instance()
+SyncService::SyncService(std::shared_ptr<AppContext> context, QObject *parent)
+    : QObject(parent), m_ctx(std::move(context))
 {
-    // Never destroyed: a request without time-out may still be out at exit.
-    static SyncService *s = new SyncService;
-    return *s;
+}
+
+SyncService::~SyncService() = default;
+
+void SyncService::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
 }
 
 bool SyncService::isSelectedKey(const QString &key)
@@ -143,9 +151,9 @@ ojson SyncService::outgoingBody(const PreferencesStore &prefs, const Clock &cloc
 
 QCoro::Task<void> SyncService::init()
 {
-    AppContext &ctx = AppContext::current();
-    std::shared_ptr<PreferencesStore> prefs = ctx.prefs;
-    std::shared_ptr<Clock> clock = ctx.clock;
+    const std::shared_ptr<AppContext> ctx = m_ctx;
+    std::shared_ptr<PreferencesStore> prefs = ctx->prefs;
+    std::shared_ptr<Clock> clock = ctx->clock;
 
     // Only an address stored on purpose: an absent key is not the default server.
     m_baseUrl = prefs->getString(kApiBaseKey).value_or(QString());
@@ -159,8 +167,12 @@ QCoro::Task<void> SyncService::init()
     // The token of this address only: a token goes back to the server that issued it.
     // (Not a co_await inside ?: — g++ 12 miscompiles that.)
     m_token.clear();
-    if (!m_baseUrl.isEmpty())
-        m_token = co_await AccessService::storedToken(m_baseUrl);
+    if (m_baseUrl.isEmpty())
+        co_return;
+    QPointer<SyncService> self(this);
+    const QString token = co_await AccessService::storedToken(ctx, m_baseUrl);
+    if (self)
+        m_token = token;
 }
 
 std::optional<SyncService::Session> SyncService::session() const
@@ -180,7 +192,7 @@ bool stored(const Status &saved, const QString &key)
 }
 } // namespace
 
-bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const json &value)
+bool SyncService::storeValue(AppContext &ctx, const QString &key, const json &value)
 {
     if (key == kReadMapKey) {
         // The reader's own record: only a read map is taken, and only into
@@ -195,7 +207,7 @@ bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const 
             return false;
         }
         qsizetype changed = 0;
-        const Status saved = AccessService::changeReadMap([&](ReadMap &local) {
+        const Status saved = AccessService::changeReadMap(ctx, [&](ReadMap &local) {
             changed = local.mergeLater(*incoming);
             return changed > 0;
         });
@@ -203,6 +215,7 @@ bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const 
             qCDebug(lcSync) << "Pulled read marks merged:" << changed << "sections added or moved later";
         return stored(saved, key);
     }
+    PreferencesStore &prefs = *ctx.prefs;
     if (value.is_string()) {
         const std::string &s = value.get_ref<const std::string &>();
         return stored(prefs.setUtf8(key, QByteArray(s.data(), qsizetype(s.size()))), key);
@@ -225,8 +238,9 @@ bool SyncService::storeValue(PreferencesStore &prefs, const QString &key, const 
     return false; // null, array, object
 }
 
-Status SyncService::applyIncoming(PreferencesStore &prefs, const json &answer)
+Status SyncService::applyIncoming(const json &answer)
 {
+    PreferencesStore &prefs = *m_ctx->prefs;
     if (!answer.is_object())
         return Status::failure(QStringLiteral("answer is not a JSON object"));
     const auto entries = answer.find("entries");
@@ -249,7 +263,7 @@ Status SyncService::applyIncoming(PreferencesStore &prefs, const json &answer)
         const auto value = entry.find("value");
         if (value == entry.end())
             continue; // as a null value: skipped
-        (void)storeValue(prefs, name, *value);
+        (void)storeValue(*m_ctx, name, *value);
     }
     if (refused > 5)
         qCDebug(lcSync) << "Pulled entries ignored in all (not synced keys):" << refused;
@@ -267,12 +281,17 @@ QCoro::Task<SyncService::MergeResult> SyncService::fullMerge()
     const std::optional<Session> s = session();
     if (!s)
         co_return MergeResult::success(std::nullopt);
-    const Platform p = Platform::current();
+    // The request may outlive this owner (a test's next case, the app's end):
+    // nothing of it is touched once it is gone.
+    QPointer<SyncService> self(this);
+    const Platform p = Platform::of(*m_ctx);
     const Outgoing out = collect(p, m_deviceId);
     const HttpHeaders headers{{QByteArray("Authorization"), s->authorization}};
 
     const HttpResponse r = co_await p.http->postJson(QUrl(s->baseUrl + kMergePath), compact(out.body), headers,
                                                      p.timeoutMs, p.maxBodyBytes);
+    if (!self)
+        co_return MergeResult::failure(QStringLiteral("ended"));
     if (!r.transportOk()) {
         qCDebug(lcSync).noquote() << "Merge failed:" << r.error;
         co_return MergeResult::failure(r.error);
@@ -286,7 +305,9 @@ QCoro::Task<SyncService::MergeResult> SyncService::fullMerge()
         qCDebug(lcSync).noquote() << "Merge failed:" << answer.error();
         co_return MergeResult::failure(answer.error());
     }
-    const Status applied = applyIncoming(*p.prefs, answer.value());
+    if (!self)
+        co_return MergeResult::failure(QStringLiteral("ended"));
+    const Status applied = applyIncoming(answer.value());
     if (!applied) {
         qCDebug(lcSync).noquote() << "Merge failed:" << applied.error();
         co_return MergeResult::failure(applied.error());
@@ -299,7 +320,8 @@ QCoro::Task<Status> SyncService::sync()
     const std::optional<Session> s = session();
     if (!s)
         co_return Status::success();
-    const Platform p = Platform::current();
+    QPointer<SyncService> self(this);
+    const Platform p = Platform::of(*m_ctx);
     const Outgoing out = collect(p, m_deviceId);
     const HttpHeaders headers{{QByteArray("Authorization"), s->authorization}};
 
@@ -312,6 +334,8 @@ QCoro::Task<Status> SyncService::sync()
                                       << (pushed.transportOk() ? QString::number(pushed.status) : pushed.error);
     }
 
+    if (!self)
+        co_return Status::failure(QStringLiteral("ended"));
     QByteArray pull = s->baseUrl.toUtf8() + kPullPath.toUtf8();
     if (!m_lastSyncTime.isEmpty()) {
         // As a URI component: everything but A-Z a-z 0-9 - _ . ! ~ * ' ( ) is escaped.
@@ -331,7 +355,9 @@ QCoro::Task<Status> SyncService::sync()
         qCDebug(lcSync).noquote() << "Pull failed:" << answer.error();
         co_return Status::failure(answer.error());
     }
-    const Status applied = applyIncoming(*p.prefs, answer.value());
+    if (!self)
+        co_return Status::failure(QStringLiteral("ended"));
+    const Status applied = applyIncoming(answer.value());
     if (!applied)
         qCDebug(lcSync).noquote() << "Pull failed:" << applied.error();
     co_return applied;
@@ -339,12 +365,22 @@ QCoro::Task<Status> SyncService::sync()
 
 QCoro::Task<void> SyncService::runStartupSequence()
 {
+    QPointer<SyncService> self(this);
+    setState(State::Syncing);
     co_await init();
+    if (!self)
+        co_return;
     const MergeResult merged = co_await fullMerge();
-    if (!merged)
-        co_return; // the incremental sync runs only after a merge that did not fail
-    const Status synced = co_await sync();
-    Q_UNUSED(synced); // already logged; nothing else to do at start
+    if (!self)
+        co_return;
+    if (!merged) {
+        // the incremental sync runs only after a merge that did not fail
+        setState(State::Failed);
+        co_return;
+    }
+    const Status synced = co_await sync(); // a failure is already logged
+    if (self)
+        setState(synced ? State::Synced : State::Failed);
 }
 
 } // namespace pw

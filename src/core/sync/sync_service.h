@@ -7,10 +7,12 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 
 namespace pw {
 
+struct AppContext;
 class Clock;
 class PreferencesStore;
 
@@ -24,16 +26,30 @@ class PreferencesStore;
 // local one (the later time per section; never a mark less). A value of the
 // wrong type for the read map is logged and the local one stays.
 //
-// One shared instance, created on first use and loaded by `init` once per
-// start; the splash gate's start sequence is its only user. The three server
+// Made by `main` (each test makes its own) over one platform context and
+// loaded by `init` once per start; the splash gate's start sequence and a
+// new pairing run it, and `state` says how the last run went. The three server
 // calls have no time-out: a request that never completes leaves its operation
 // pending and nothing else waits for it. Failures are never shown; they end
 // the operation and are written to the "pathwend.sync" log.
 class SyncService : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
   public:
-    static SyncService &instance();
+    enum class State
+    {
+        Idle,    // not run yet
+        Syncing, // the start sequence is running
+        Synced,  // the last run ended with the server's entries applied (or nothing to ask)
+        Failed,  // the last run's merge or pull went wrong in transport or JSON
+    };
+    Q_ENUM(State)
+
+    explicit SyncService(std::shared_ptr<AppContext> context, QObject *parent = nullptr);
+    ~SyncService() override;
+
+    State state() const { return m_state; }
 
     // Loads base URL ("api_base_url" only: no default), token (secure store
     // "auth_token"), sync device id (preferences "device_id", created as the
@@ -73,8 +89,11 @@ class SyncService : public QObject
     static nlohmann::ordered_json outgoingBody(const PreferencesStore &prefs, const Clock &clock,
                                                const QString &deviceId);
 
+  Q_SIGNALS:
+    void stateChanged();
+
   private:
-    SyncService() = default;
+    void setState(State state);
 
     struct Session
     {
@@ -85,8 +104,11 @@ class SyncService : public QObject
 
     // Applies "entries" of the synced keys only and takes "server_time" of a
     // decoded answer. A pulled "read_map" is merged into the local one.
-    Status applyIncoming(PreferencesStore &prefs, const nlohmann::json &answer);
-    static bool storeValue(PreferencesStore &prefs, const QString &key, const nlohmann::json &value);
+    Status applyIncoming(const nlohmann::json &answer);
+    static bool storeValue(AppContext &ctx, const QString &key, const nlohmann::json &value);
+
+    std::shared_ptr<AppContext> m_ctx;
+    State m_state = State::Idle;
 
     QString m_baseUrl;
     QString m_token;

@@ -18,7 +18,7 @@ QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
 } // namespace
 
-UpdateAttempt InstallerHandoff::applyWindows(const QString &packageFile)
+UpdateAttempt InstallerHandoff::applyWindows(const AppContext &ctx, const QString &packageFile)
 {
     const UpdateAttempt failed{false, msg(UpdateMessages::launcherFailed)};
     const QString programDir = UpdateSetup::current().programDir.isEmpty()
@@ -43,7 +43,7 @@ UpdateAttempt InstallerHandoff::applyWindows(const QString &packageFile)
                                 QDir::toNativeSeparators(script),
                                 QDir::toNativeSeparators(programDir),
                                 QDir::toNativeSeparators(QFileInfo(packageFile).absoluteFilePath())};
-    std::shared_ptr<ProcessLauncher> launcher = AppContext::current().launcher;
+    std::shared_ptr<ProcessLauncher> launcher = ctx.launcher;
     if (!launcher || !launcher->startDetached(QStringLiteral("powershell.exe"), arguments)) {
         qCDebug(lcUpdate) << "The installer could not be started";
         return failed;

@@ -18,8 +18,8 @@ bool isHttps(const QString &url) { return url.toLower().startsWith(QLatin1String
 
 } // namespace
 
-QCoro::Task<Result<QString>> PackageDownload::downloadFile(QString url, ProgressCallback onProgress,
-                                                           std::optional<qint64> maxBytes)
+QCoro::Task<Result<QString>> PackageDownload::downloadFile(std::shared_ptr<AppContext> ctx, QString url,
+                                                           ProgressCallback onProgress, std::optional<qint64> maxBytes)
 {
     using R = Result<QString>;
     if (!isHttps(url))
@@ -36,9 +36,8 @@ QCoro::Task<Result<QString>> PackageDownload::downloadFile(QString url, Progress
         co_return R::failure(dir.error());
     const QString target = QDir::toNativeSeparators(QDir(dir.value()).filePath(name));
 
-    const AppContext &ctx = AppContext::current();
-    std::shared_ptr<HttpClient> http = ctx.http;
-    std::unique_ptr<HttpStream> stream = http->openStream(QUrl(url), {}, ctx.httpSettings.downloadStartMs);
+    std::shared_ptr<HttpClient> http = ctx->http;
+    std::unique_ptr<HttpStream> stream = http->openStream(QUrl(url), {}, ctx->httpSettings.downloadStartMs);
     if (!co_await stream->start())
         co_return R::failure(stream->error());
     if (stream->status() != 200)

@@ -5,9 +5,12 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pw {
+
+struct AppContext;
 
 // Downloads an update package into the download folder.
 class PackageDownload
@@ -21,7 +24,8 @@ class PackageDownload
     // `maxBytes` (the offer's "size_bytes"; maxPackageBytes when it announced
     // none) or slower than the setup's progress limit is aborted. A failed
     // download leaves no file.
-    static QCoro::Task<Result<QString>> downloadFile(QString url, ProgressCallback onProgress,
+    static QCoro::Task<Result<QString>> downloadFile(std::shared_ptr<AppContext> ctx, QString url,
+                                                     ProgressCallback onProgress,
                                                      std::optional<qint64> maxBytes = std::nullopt);
 };
 

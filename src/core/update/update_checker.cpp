@@ -7,8 +7,9 @@
 #include "protocol/api.h"
 #include "protocol/pref_keys.h"
 #include "update/package_verifier.h"
-#include "update/update_settings.h"
+#include "settings/settings.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 #include <limits>
@@ -18,8 +19,6 @@ namespace pw {
 namespace {
 
 using json = nlohmann::json;
-
-QString key(const char *k) { return QString::fromLatin1(k); }
 
 // A key of the answer that must be a text when present; null and absent are empty.
 Result<QString> optText(const json &obj, const char *name)
@@ -72,22 +71,42 @@ QString UpdateChecker::_absoluteUrl(const QString &url, const QString &base)
     return b + QLatin1Char('/') + u;
 }
 
+UpdateChecker::UpdateChecker(std::shared_ptr<AppContext> context, Settings *settings, QObject *parent)
+    : QObject(parent), m_ctx(std::move(context)), m_settings(settings)
+{
+}
+
+UpdateChecker::~UpdateChecker() = default;
+
 QCoro::Task<UpdateCheck> UpdateChecker::checkForUpdate(bool force)
 {
-    const QString base = co_await AccessService::getApiBase();
+    QPointer<UpdateChecker> self(this);
+    if (++m_running == 1)
+        Q_EMIT checkingChanged();
+    const UpdateCheck result = co_await check(m_ctx, m_settings, force);
+    // The answer still counts for the caller when this owner has gone.
+    if (self) {
+        if (--m_running == 0)
+            Q_EMIT checkingChanged();
+        if (result.available())
+            Q_EMIT offered(result.info());
+    }
+    co_return result;
+}
+
+QCoro::Task<UpdateCheck> UpdateChecker::check(std::shared_ptr<AppContext> ctx, QPointer<Settings> settings, bool force)
+{
+    const QString base = AccessService::apiBaseIn(*ctx);
     if (base.isEmpty())
         co_return UpdateCheck(UpdateCheckOutcome::Offline);
-    if (!UpdateSettings::shouldCheck(force))
+    if (!settings || !settings->updateCheckDue(force))
         co_return UpdateCheck(UpdateCheckOutcome::NotDue);
 
     // Before the request, so a failed check also counts for the schedule.
-    {
-        const AppContext &ctx = AppContext::current();
-        if (!ctx.prefs->setInt(key(UpdateSettings::lastCheckKey), ctx.clock->nowMs()))
-            qCDebug(lcUpdate) << "Update check time not saved";
-    }
+    if (!settings->noteUpdateCheck())
+        qCDebug(lcUpdate) << "Update check time not saved";
 
-    const Result<UpdateInfo> answer = co_await _ask(base);
+    const Result<UpdateInfo> answer = co_await _ask(ctx, base);
     if (!answer) {
         qCDebug(lcUpdate).noquote() << "Update check failed:" << answer.error();
         co_return UpdateCheck(UpdateCheckOutcome::Failed);
@@ -113,9 +132,9 @@ QCoro::Task<UpdateCheck> UpdateChecker::checkForUpdate(bool force)
     co_return UpdateCheck(UpdateCheckOutcome::Available, info);
 }
 
-QCoro::Task<Result<UpdateInfo>> UpdateChecker::_ask(QString base)
+QCoro::Task<Result<UpdateInfo>> UpdateChecker::_ask(std::shared_ptr<AppContext> ctx, QString base)
 {
-    const Result<QString> id = co_await AccessService::getDeviceId();
+    const Result<QString> id = co_await AccessService::getDeviceId(ctx);
     if (!id)
         co_return Result<UpdateInfo>::failure(QStringLiteral("no device id: ") + id.error());
     const QString deviceId = id.value();
@@ -124,20 +143,19 @@ QCoro::Task<Result<UpdateInfo>> UpdateChecker::_ask(QString base)
                         QLatin1String(platform) + QStringLiteral("&version_code=") + QString::number(versionCode) +
                         QStringLiteral("&device_id=") + deviceId;
 
-    const AppContext &ctx = AppContext::current();
-    std::shared_ptr<HttpClient> http = ctx.http;
-    const HttpResponse r = co_await http->get(QUrl(url), {}, ctx.httpSettings.updateCheckMs);
+    std::shared_ptr<HttpClient> http = ctx->http;
+    const HttpResponse r = co_await http->get(QUrl(url), {}, ctx->httpSettings.updateCheckMs);
     if (!r.transportOk())
         co_return Result<UpdateInfo>::failure(r.error);
     if (r.status != 200)
         co_return Result<UpdateInfo>::failure(QStringLiteral("status %1").arg(r.status));
-    co_return _readAnswer(r.body, base);
+    co_return _readAnswer(*ctx, r.body, base);
 }
 
-Result<UpdateInfo> UpdateChecker::_readAnswer(const QByteArray &body, const QString &base)
+Result<UpdateInfo> UpdateChecker::_readAnswer(AppContext &ctx, const QByteArray &body, const QString &base)
 {
     using R = Result<UpdateInfo>;
-    const Result<json> parsed = BoundedJson::parse(body, AppContext::current().httpSettings.answerMaxBytes);
+    const Result<json> parsed = BoundedJson::parse(body, ctx.httpSettings.answerMaxBytes);
     if (!parsed)
         return R::failure(QStringLiteral("answer is unusable: ") + parsed.error());
     const json &doc = parsed.value();
@@ -155,7 +173,7 @@ Result<UpdateInfo> UpdateChecker::_readAnswer(const QByteArray &body, const QStr
             qCDebug(lcUpdate).noquote()
                 << "Server address move refused (not an http(s) address, or from https to http)";
             serverBase.clear();
-        } else if (!AppContext::current().prefs->setString(QLatin1String(keys::kApiBaseUrl), serverBase)) {
+        } else if (!ctx.prefs->setString(QLatin1String(keys::kApiBaseUrl), serverBase)) {
             qCDebug(lcUpdate) << "New server address not saved";
         }
     }

@@ -14,6 +14,7 @@ Page {
 
     AccountDeleteModel {
         id: deleteModel
+        services: Services
         onLeaveToFirstScreen: Navigation.backToFirst()
     }
 

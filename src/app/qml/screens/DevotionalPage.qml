@@ -12,7 +12,10 @@ TabPage {
     objectName: "DevotionalPage"
     readonly property alias model: pageModel
 
-    DevotionalPageModel { id: pageModel }
+    DevotionalPageModel {
+        id: pageModel
+        services: Services
+    }
     Component.onCompleted: pageModel.start()
 
     background: Rectangle { color: Theme.background }

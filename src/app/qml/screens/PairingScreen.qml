@@ -13,7 +13,10 @@ Page {
     objectName: "PairingScreen"
     readonly property alias model: pairing
 
-    PairingModel { id: pairing }
+    PairingModel {
+        id: pairing
+        services: Services
+    }
     Component.onCompleted: pairing.start()
 
     background: Rectangle { color: Theme.background }

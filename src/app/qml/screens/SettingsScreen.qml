@@ -129,6 +129,7 @@ Page {
                 padding: 0
                 PairingModel {
                     id: pairingState
+                    services: Services
                     Component.onCompleted: checkServer()
                 }
                 SettingsRow {

@@ -23,7 +23,10 @@ Dialog {
     // Tests keep the program running after a started installer.
     property alias quitOnSuccess: progress.quitOnSuccess
 
-    UpdateProgressModel { id: progress }
+    UpdateProgressModel {
+        id: progress
+        services: Services
+    }
 
     onOpened: progress.start(dialog.info)
 

@@ -18,6 +18,7 @@ Card {
 
     ProgressFileModel {
         id: fileModel
+        services: Services
         onMessage: text => rows.message(text)
     }
 
