@@ -105,11 +105,11 @@ class TestSearchIndex : public QObject
         QCOMPARE(hit.snippet.mid(hit.snippetStart, hit.snippetLength), hit.matched);
         QVERIFY(!hit.snippet.contains(u'\n'));
 
-        const QVariantMap stage = QCoro::waitFor(ContentService::loadStageFile(hit.stageId));
+        const StageFile stage = QCoro::waitFor(ContentService::loadStageFile(hit.stageId));
         QString content;
-        for (const QVariant &v : stage.value("sections").toList())
-            if (v.toMap().value("id").toString() == hit.sectionId)
-                content = v.toMap().value("content").toString();
+        for (const SectionRecord &section : stage.sections)
+            if (section.id.text() == hit.sectionId)
+                content = section.content.text();
         const QList<SectionCard> cards =
             CardLayout::_buildAllSectionCards(SectionParser::_parseAll(content).sections, hit.stageId);
         const SectionCard &card = cards.at(hit.card);

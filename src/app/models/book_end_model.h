@@ -1,9 +1,10 @@
 #pragma once
 
+#include "content/handbook_records.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -18,7 +19,7 @@ struct BookEndRules
     // Reads the screen's file: nullopt when the screen is to show that it
     // failed (the preface), an empty record when it carries on without it
     // (the conclusion).
-    std::function<QCoro::Task<std::optional<QVariantMap>>()> load;
+    std::function<QCoro::Task<std::optional<BookEnd>>()> load;
 };
 
 // The state both book-end screens share: one file of the handbook, loaded
@@ -51,16 +52,16 @@ class BookEndModel : public QObject
 
   protected:
     BookEndModel(BookEndRules rules, QObject *parent);
-    const std::optional<QVariantMap> &record() const { return m_record; }
-    // The record's "sections" in file order; one that is not an object reads
-    // as an empty one.
-    QList<QVariantMap> sectionRecords() const;
+    const std::optional<BookEnd> &record() const { return m_record; }
+    // The record's sections in file order; one that is not an object has no
+    // fields.
+    QList<BookEndSection> sectionRecords() const;
 
   private:
     BookEndRules m_rules;
     bool m_started = false;
     bool m_loading = true;
-    std::optional<QVariantMap> m_record;
+    std::optional<BookEnd> m_record;
 };
 
 } // namespace pw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devotional_entry.h"
+#include "content/handbook_records.h"
 #include "lamp_entry.h"
 #include "platform/result.h"
 
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
-#include <QVariantMap>
 #include <array>
 
 namespace pw {
@@ -47,7 +47,7 @@ class DevotionalService
     static QCoro::Task<Result<QString>> _sourceLabel(LampEntry lamp);
 
     static QCoro::Task<Result<QList<LampEntry>>> _loadLamps();
-    static QCoro::Task<Result<QMap<QString, QVariantMap>>> _loadStages();
+    static QCoro::Task<Result<QMap<QString, StageSummary>>> _loadStages();
 
     // The seven Sunday verses, index 0–6.
     static const std::array<SundayVerse, 7> &sundayVerses();
