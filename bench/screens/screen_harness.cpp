@@ -109,10 +109,10 @@ ApplicationWindow {
 Longest findLongest()
 {
     Longest best;
-    const pw::TableOfContents index = QCoro::waitFor(pw::ContentService::loadTableOfContents());
+    const pw::TableOfContents index = QCoro::waitFor(g_benchServices->content()->loadTableOfContents());
     for (const pw::TocEntry &entry : index.stages) {
         const QString stageId = entry.id.text();
-        const pw::StageFile file = QCoro::waitFor(pw::ContentService::loadStageFile(stageId));
+        const pw::StageFile file = QCoro::waitFor(g_benchServices->content()->loadStageFile(stageId));
         for (const pw::SectionRecord &section : file.sections) {
             const QString id = section.id.text();
             const int len = int(section.content.text().size());

@@ -16,6 +16,7 @@ class TestBundledHandbook : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<ContentService> m_content;
     TableOfContents m_index;
     QMap<QString, QList<SectionRecord>> m_stageSections; // stage id -> section records
 
@@ -28,13 +29,14 @@ class TestBundledHandbook : public QObject
   private Q_SLOTS:
     void initTestCase()
     {
-        AppContext::install(AppContext::makeLocal({}, QStringLiteral(PATHWEND_SOURCE_DIR "/assets")));
-        ContentService::clearCaches();
-        m_index = QCoro::waitFor(ContentService::loadTableOfContents());
+        const auto ctx = AppContext::makeLocal({}, QStringLiteral(PATHWEND_SOURCE_DIR "/assets"));
+        AppContext::install(ctx);
+        m_content = std::make_unique<ContentService>(ctx);
+        m_index = QCoro::waitFor(m_content->loadTableOfContents());
         QVERIFY(!m_index.stages.isEmpty());
         for (const TocEntry &e : m_index.stages) {
             const QString id = e.id.text();
-            m_stageSections[id] = QCoro::waitFor(ContentService::loadStageFile(id)).sections;
+            m_stageSections[id] = QCoro::waitFor(m_content->loadStageFile(id)).sections;
         }
     }
 
@@ -125,7 +127,7 @@ class TestBundledHandbook : public QObject
 
     void lampsPointAtTheirSections()
     {
-        const auto lamps = QCoro::waitFor(ContentService::loadLampsIndex());
+        const auto lamps = QCoro::waitFor(m_content->loadLampsIndex());
         QVERIFY(lamps.ok());
         QVERIFY(lamps.value().size() >= 60);
         for (const LampEntry &lamp : lamps.value()) {
@@ -146,7 +148,7 @@ class TestBundledHandbook : public QObject
 
     void stageSummaries()
     {
-        const auto summaries = QCoro::waitFor(ContentService::loadStagesIndex());
+        const auto summaries = QCoro::waitFor(m_content->loadStagesIndex());
         QVERIFY(summaries.ok());
         QCOMPARE(summaries.value().size(), 24);
         for (auto it = summaries.value().constBegin(); it != summaries.value().constEnd(); ++it) {
@@ -158,7 +160,7 @@ class TestBundledHandbook : public QObject
 
     void prefaceAndConclusion()
     {
-        const auto preface = QCoro::waitFor(ContentService::loadPreface());
+        const auto preface = QCoro::waitFor(m_content->loadPreface());
         QVERIFY(preface.ok());
         QVERIFY(!preface.value().content.text().isEmpty());
         QSet<QString> ids;
@@ -170,7 +172,7 @@ class TestBundledHandbook : public QObject
             QVERIFY2(ids.contains(QString::fromUtf8(id)), id);
         QVERIFY(ids.size() >= 8);
 
-        const BookEnd conclusion = QCoro::waitFor(ContentService::loadConclusion());
+        const BookEnd conclusion = QCoro::waitFor(m_content->loadConclusion());
         QVERIFY(!conclusion.content.text().isEmpty());
         int closing = 0;
         for (const BookEndSection &s : conclusion.sections)

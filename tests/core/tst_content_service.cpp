@@ -59,6 +59,7 @@ class TestContentService : public QObject
     Q_OBJECT
   private:
     QTemporaryDir m_assets;
+    std::unique_ptr<ContentService> m_content; // over each case's context
 
     void writeAsset(const QString &path, const QByteArray &bytes)
     {
@@ -73,8 +74,9 @@ class TestContentService : public QObject
   private Q_SLOTS:
     void init()
     {
-        AppContext::install(AppContext::makeLocal({}, m_assets.path()));
-        ContentService::clearCaches();
+        const auto ctx = AppContext::makeLocal({}, m_assets.path());
+        AppContext::install(ctx);
+        m_content = std::make_unique<ContentService>(ctx);
     }
 
     void loadJsonAssetFailures_data()
@@ -97,7 +99,7 @@ class TestContentService : public QObject
             writeAsset(path, bytes);
 
         DebugCapture capture;
-        const QJsonObject record = QCoro::waitFor(ContentService::loadJsonAsset(path));
+        const QJsonObject record = QCoro::waitFor(m_content->loadJsonAsset(path));
         QVERIFY(record.isEmpty());
         const QStringList lines = capture.lines();
         QCOMPARE(lines.size(), 1);
@@ -111,8 +113,7 @@ class TestContentService : public QObject
                    R"({"title": "手册", "stages": [{"id": "stage_01", "section_count": 7, "number": "1"}],
                        "ratio": 1.5, "none": null})");
         DebugCapture capture;
-        const QJsonObject record =
-            QCoro::waitFor(ContentService::loadJsonAsset(QStringLiteral("assets/data/index.json")));
+        const QJsonObject record = QCoro::waitFor(m_content->loadJsonAsset(QStringLiteral("assets/data/index.json")));
         QVERIFY(capture.lines().isEmpty());
         const TableOfContents toc = TableOfContents::fromJson(record);
         QCOMPARE(toc.title.text(), QStringLiteral("手册"));
@@ -125,7 +126,7 @@ class TestContentService : public QObject
         QVERIFY(!RecordField::fromJson(record.value("ratio")).integer());
         QVERIFY(!RecordField::fromJson(record.value("none")).isSet());
         // The typed load reads the same file.
-        QCOMPARE(QCoro::waitFor(ContentService::loadTableOfContents()), toc);
+        QCOMPARE(QCoro::waitFor(m_content->loadTableOfContents()), toc);
     }
 
     void stageFileNameRule_data()
@@ -163,7 +164,7 @@ class TestContentService : public QObject
     {
         writeAsset(QStringLiteral("assets/data/stage_07.json"), R"({"sections": [{"id": "7.1"}]})");
         for (const char *id : {"stage_7", "7", "07"}) {
-            const StageFile record = QCoro::waitFor(ContentService::loadStageFile(QString::fromLatin1(id)));
+            const StageFile record = QCoro::waitFor(m_content->loadStageFile(QString::fromLatin1(id)));
             QCOMPARE(record.sections.size(), 1);
         }
     }
@@ -277,16 +278,16 @@ class TestContentService : public QObject
     {
         removeAsset(QStringLiteral("assets/data/preface.json"));
         DebugCapture capture;
-        auto missing = QCoro::waitFor(ContentService::loadPreface());
+        auto missing = QCoro::waitFor(m_content->loadPreface());
         QVERIFY(!missing.ok());
         QVERIFY(!missing.error().isEmpty());
         QVERIFY(capture.lines().isEmpty());
 
         writeAsset(QStringLiteral("assets/data/preface.json"), "[1, 2]");
-        QVERIFY(!QCoro::waitFor(ContentService::loadPreface()).ok());
+        QVERIFY(!QCoro::waitFor(m_content->loadPreface()).ok());
 
         writeAsset(QStringLiteral("assets/data/preface.json"), R"({"title": "前言", "sections": []})");
-        auto loaded = QCoro::waitFor(ContentService::loadPreface());
+        auto loaded = QCoro::waitFor(m_content->loadPreface());
         QVERIFY(loaded.ok());
         QCOMPARE(loaded.value().title.text(), QStringLiteral("前言"));
     }
@@ -311,7 +312,7 @@ class TestContentService : public QObject
         QFETCH(bool, ok);
         QFETCH(int, count);
         writeAsset(QStringLiteral("assets/data/stages_index.json"), bytes);
-        const auto result = QCoro::waitFor(ContentService::loadStagesIndex());
+        const auto result = QCoro::waitFor(m_content->loadStagesIndex());
         QCOMPARE(result.ok(), ok);
         if (ok) {
             QCOMPARE(result.value().size(), count);
@@ -324,18 +325,18 @@ class TestContentService : public QObject
     {
         const QString path = QStringLiteral("assets/data/stages_index.json");
         removeAsset(path);
-        QVERIFY(!QCoro::waitFor(ContentService::loadStagesIndex()).ok());
+        QVERIFY(!QCoro::waitFor(m_content->loadStagesIndex()).ok());
 
         // A failed load keeps nothing: the next request reads again.
         writeAsset(path, R"({"stages": {"stage_01": {"theme": "起点"}, "stage_02": null}})");
-        auto first = QCoro::waitFor(ContentService::loadStagesIndex());
+        auto first = QCoro::waitFor(m_content->loadStagesIndex());
         QVERIFY(first.ok());
         QCOMPARE(first.value().value("stage_01").theme.text(), QStringLiteral("起点"));
         QCOMPARE(first.value().value("stage_02"), StageSummary{});
 
         // Later requests get the kept result, whatever the file now holds.
         removeAsset(path);
-        auto second = QCoro::waitFor(ContentService::loadStagesIndex());
+        auto second = QCoro::waitFor(m_content->loadStagesIndex());
         QVERIFY(second.ok());
         QCOMPARE(second.value(), first.value());
     }
@@ -347,32 +348,32 @@ class TestContentService : public QObject
     {
         auto bundled = std::make_shared<CountingBundle>(QStringLiteral(":/assets"));
         AppContext::current().assets = bundled;
-        const StageFile first = QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        const StageFile first = QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03")));
         QCOMPARE(first.sections.size(), 1);
-        QCOMPARE(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), first);
+        QCOMPARE(QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03"))), first);
         QCOMPARE(bundled->reads, 1);
         // Four other files push it out.
         for (const char *id : {"stage_04", "stage_05", "stage_06", "stage_07"})
-            (void)QCoro::waitFor(ContentService::loadStageFile(QString::fromLatin1(id)));
+            (void)QCoro::waitFor(m_content->loadStageFile(QString::fromLatin1(id)));
         QCOMPARE(bundled->reads, 5);
-        (void)QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        (void)QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03")));
         QCOMPARE(bundled->reads, 6);
 
         auto other = std::make_shared<CountingBundle>(QStringLiteral(":/assets"));
         AppContext::current().assets = other;
-        (void)QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        (void)QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03")));
         QCOMPARE(other->reads, 1);
-        ContentService::clearCaches();
-        (void)QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        m_content->clearCaches();
+        (void)QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03")));
         QCOMPARE(other->reads, 2);
 
         auto onDisk = std::make_shared<AssetBundle>(m_assets.path());
         AppContext::current().assets = onDisk;
         const QString path = stageFilePath(QStringLiteral("stage_03"));
         writeAsset(path, R"({"sections": []})");
-        QVERIFY(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))).sections.isEmpty());
+        QVERIFY(QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03"))).sections.isEmpty());
         writeAsset(path, R"({"sections": [{"id": "3.1"}, {"id": "3.2"}]})");
-        QCOMPARE(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))).sections.size(), 2);
+        QCOMPARE(QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03"))).sections.size(), 2);
     }
 
     void lampsIndexShapes_data()
@@ -395,7 +396,7 @@ class TestContentService : public QObject
         QFETCH(bool, ok);
         QFETCH(int, count);
         writeAsset(QStringLiteral("assets/data/lamps_index.json"), bytes);
-        const auto result = QCoro::waitFor(ContentService::loadLampsIndex());
+        const auto result = QCoro::waitFor(m_content->loadLampsIndex());
         QCOMPARE(result.ok(), ok);
         if (ok)
             QCOMPARE(result.value().size(), count);
@@ -405,21 +406,21 @@ class TestContentService : public QObject
     {
         const QString path = QStringLiteral("assets/data/lamps_index.json");
         writeAsset(path, "not json");
-        QVERIFY(!QCoro::waitFor(ContentService::loadLampsIndex()).ok());
+        QVERIFY(!QCoro::waitFor(m_content->loadLampsIndex()).ok());
 
         writeAsset(path, R"({"lamps": []})");
-        auto first = QCoro::waitFor(ContentService::loadLampsIndex());
+        auto first = QCoro::waitFor(m_content->loadLampsIndex());
         QVERIFY(first.ok());
         QVERIFY(first.value().isEmpty());
 
         // An empty list is kept like any other.
         writeAsset(path, R"({"lamps": [{"ref": "诗篇 23:1"}]})");
-        auto second = QCoro::waitFor(ContentService::loadLampsIndex());
+        auto second = QCoro::waitFor(m_content->loadLampsIndex());
         QVERIFY(second.ok());
         QVERIFY(second.value().isEmpty());
 
-        ContentService::clearCaches();
-        auto third = QCoro::waitFor(ContentService::loadLampsIndex());
+        m_content->clearCaches();
+        auto third = QCoro::waitFor(m_content->loadLampsIndex());
         QCOMPARE(third.value().size(), 1);
     }
 };

@@ -28,10 +28,14 @@ class TestSearchIndex : public QObject
         return out;
     }
 
+    std::unique_ptr<ContentService> m_content;
+
   private Q_SLOTS:
     void initTestCase()
     {
-        AppContext::install(AppContext::makeLocal({}, QStringLiteral(PATHWEND_SOURCE_DIR "/assets")));
+        const auto ctx = AppContext::makeLocal({}, QStringLiteral(PATHWEND_SOURCE_DIR "/assets"));
+        AppContext::install(ctx);
+        m_content = std::make_unique<ContentService>(ctx);
         QVERIFY(SearchIndex::shared().textCount() > 1000);
     }
 
@@ -105,7 +109,7 @@ class TestSearchIndex : public QObject
         QCOMPARE(hit.snippet.mid(hit.snippetStart, hit.snippetLength), hit.matched);
         QVERIFY(!hit.snippet.contains(u'\n'));
 
-        const StageFile stage = QCoro::waitFor(ContentService::loadStageFile(hit.stageId));
+        const StageFile stage = QCoro::waitFor(m_content->loadStageFile(hit.stageId));
         QString content;
         for (const SectionRecord &section : stage.sections)
             if (section.id.text() == hit.sectionId)

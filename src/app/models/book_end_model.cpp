@@ -4,12 +4,21 @@ namespace pw {
 
 BookEndModel::BookEndModel(BookEndRules rules, QObject *parent) : QObject(parent), m_rules(std::move(rules)) {}
 
+void BookEndModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
+
 void BookEndModel::start()
 {
     if (m_started)
         return;
     m_started = true;
-    QCoro::connect(m_rules.load(), this, [this](const std::optional<BookEnd> &record) {
+    auto task = m_rules.load(m_services ? m_services->content() : nullptr);
+    QCoro::connect(std::move(task), this, [this](const std::optional<BookEnd> &record) {
         m_record = record;
         m_loading = false;
         Q_EMIT changed();

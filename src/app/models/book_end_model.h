@@ -1,9 +1,11 @@
 #pragma once
 
 #include "content/handbook_records.h"
+#include "shell/services.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -19,7 +21,7 @@ struct BookEndRules
     // Reads the screen's file: nullopt when the screen is to show that it
     // failed (the preface), an empty record when it carries on without it
     // (the conclusion).
-    std::function<QCoro::Task<std::optional<BookEnd>>()> load;
+    std::function<QCoro::Task<std::optional<BookEnd>>(ContentService *)> load;
 };
 
 // The state both book-end screens share: one file of the handbook, loaded
@@ -30,6 +32,8 @@ class BookEndModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the preface or the conclusion model")
+    // The state owners; the file is read through their content loader.
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -37,6 +41,9 @@ class BookEndModel : public QObject
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString content READ content NOTIFY changed)
   public:
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
     // Start-up hook: loads the file. Runs once.
     Q_INVOKABLE void start();
 
@@ -48,6 +55,7 @@ class BookEndModel : public QObject
     QString content() const;
 
   Q_SIGNALS:
+    void servicesChanged();
     void changed();
 
   protected:
@@ -59,6 +67,7 @@ class BookEndModel : public QObject
 
   private:
     BookEndRules m_rules;
+    QPointer<Services> m_services;
     bool m_started = false;
     bool m_loading = true;
     std::optional<BookEnd> m_record;

@@ -7,9 +7,9 @@
 namespace pw {
 
 namespace {
-QCoro::Task<std::optional<BookEnd>> loadConclusion()
+QCoro::Task<std::optional<BookEnd>> loadConclusion(ContentService *content)
 {
-    co_return co_await ConclusionScreenModel::_loadConclusionData();
+    co_return co_await ConclusionScreenModel::_loadConclusionData(content);
 }
 } // namespace
 
@@ -18,9 +18,11 @@ ConclusionScreenModel::ConclusionScreenModel(QObject *parent)
 {
 }
 
-QCoro::Task<BookEnd> ConclusionScreenModel::_loadConclusionData()
+QCoro::Task<BookEnd> ConclusionScreenModel::_loadConclusionData(ContentService *content)
 {
-    co_return co_await ContentService::loadConclusion();
+    if (!content)
+        co_return BookEnd{};
+    co_return co_await content->loadConclusion();
 }
 
 QStringList ConclusionScreenModel::closings() const

@@ -43,11 +43,13 @@ HomePageModel::HomePageModel(QObject *parent) : QObject(parent) {}
 
 void HomePageModel::setIndexLoader(IndexLoader loader) { indexLoader() = std::move(loader); }
 
-QCoro::Task<TableOfContents> HomePageModel::_loadIndex()
+QCoro::Task<TableOfContents> HomePageModel::_loadIndex(ContentService *content)
 {
     if (indexLoader())
         co_return co_await indexLoader()();
-    co_return co_await ContentService::loadTableOfContents();
+    if (!content)
+        co_return TableOfContents{};
+    co_return co_await content->loadTableOfContents();
 }
 
 void HomePageModel::start()
@@ -80,10 +82,10 @@ void HomePageModel::follow()
 namespace {
 // The index or the reason it failed. The bundled loader never fails; a
 // loader put in by a test may throw, which ends in the failure view.
-QCoro::Task<Result<TableOfContents>> loadIndexOrError()
+QCoro::Task<Result<TableOfContents>> loadIndexOrError(ContentService *content)
 {
     try {
-        co_return Result<TableOfContents>::success(co_await HomePageModel::_loadIndex());
+        co_return Result<TableOfContents>::success(co_await HomePageModel::_loadIndex(content));
     } catch (const std::exception &e) {
         co_return Result<TableOfContents>::failure(QString::fromUtf8(e.what()));
     }
@@ -92,7 +94,8 @@ QCoro::Task<Result<TableOfContents>> loadIndexOrError()
 
 void HomePageModel::_loadIndexData()
 {
-    QCoro::connect(loadIndexOrError(), this, [this](const Result<TableOfContents> &index) {
+    auto task = loadIndexOrError(m_services ? m_services->content() : nullptr);
+    QCoro::connect(std::move(task), this, [this](const Result<TableOfContents> &index) {
         m_loading = false;
         if (index) {
             applyIndex(index.value());

@@ -127,8 +127,9 @@ class HomePageModel : public QObject
     // The index load; tests replace it. A throw ends in the failure view.
     using IndexLoader = std::function<QCoro::Task<TableOfContents>()>;
     static void setIndexLoader(IndexLoader loader);
-    // The table of contents through that loader (the bundled index by default).
-    static QCoro::Task<TableOfContents> _loadIndex();
+    // The table of contents through that loader, by default through `content`
+    // (none without one).
+    static QCoro::Task<TableOfContents> _loadIndex(ContentService *content);
 
   Q_SIGNALS:
     void servicesChanged();

@@ -3,9 +3,9 @@
 namespace pw {
 
 namespace {
-QCoro::Task<std::optional<BookEnd>> loadPreface()
+QCoro::Task<std::optional<BookEnd>> loadPreface(ContentService *content)
 {
-    auto load = co_await PrefaceScreenModel::_loadPrefaceData();
+    auto load = co_await PrefaceScreenModel::_loadPrefaceData(content);
     if (!load)
         co_return std::nullopt;
     co_return std::move(load).value();
@@ -16,9 +16,11 @@ PrefaceScreenModel::PrefaceScreenModel(QObject *parent) : BookEndModel({QStringL
 {
 }
 
-QCoro::Task<Result<BookEnd>> PrefaceScreenModel::_loadPrefaceData()
+QCoro::Task<Result<BookEnd>> PrefaceScreenModel::_loadPrefaceData(ContentService *content)
 {
-    co_return co_await ContentService::loadPreface();
+    if (!content)
+        co_return Result<BookEnd>::failure(QStringLiteral("no content loader"));
+    co_return co_await content->loadPreface();
 }
 
 QList<PrefaceSectionData> PrefaceScreenModel::sections() const

@@ -20,6 +20,14 @@ namespace pw {
 
 namespace {
 
+// The stage file through `content`; none without one.
+QCoro::Task<StageFile> loadStageFile(ContentService *content, QString stageId)
+{
+    if (!content)
+        co_return StageFile{};
+    co_return co_await content->loadStageFile(stageId);
+}
+
 SectionDetailModel::Parser &parserOverride()
 {
     static SectionDetailModel::Parser parser;
@@ -151,7 +159,8 @@ void SectionDetailModel::start()
 
 void SectionDetailModel::_loadSectionData()
 {
-    QCoro::connect(ContentService::loadStageFile(m_stageId), this, [this](const StageFile &stage) {
+    auto task = loadStageFile(m_services ? m_services->content() : nullptr, m_stageId);
+    QCoro::connect(std::move(task), this, [this](const StageFile &stage) {
         m_loading = false;
         if (const auto found = StageDetailModel::findSection(stage, m_sectionId)) {
             m_record = found->record;
@@ -227,11 +236,11 @@ struct ReadState
     bool last = false;
 };
 
-QCoro::Task<ReadState> loadReadState(bool read, QString stageId, QString sectionId)
+QCoro::Task<ReadState> loadReadState(bool read, ContentService *content, QString stageId, QString sectionId)
 {
     ReadState state;
     state.read = read;
-    const StageFile stage = co_await ContentService::loadStageFile(stageId);
+    const StageFile stage = co_await loadStageFile(content, stageId);
     state.last = SectionDetailModel::isLastNumberedSection(stage, sectionId);
     co_return state;
 }
@@ -240,12 +249,13 @@ QCoro::Task<ReadState> loadReadState(bool read, QString stageId, QString section
 void SectionDetailModel::_loadReadState()
 {
     const bool read = m_services && m_services->progress()->wasReadEver(m_stageId, m_sectionId);
-    QCoro::connect(loadReadState(read, m_stageId, m_sectionId), this, [this](const ReadState &state) {
-        // A mark made meanwhile by the button stays: read never goes back.
-        m_read = m_read || state.read;
-        m_last = state.last;
-        Q_EMIT readStateChanged();
-    });
+    QCoro::connect(loadReadState(read, m_services ? m_services->content() : nullptr, m_stageId, m_sectionId), this,
+                   [this](const ReadState &state) {
+                       // A mark made meanwhile by the button stays: read never goes back.
+                       m_read = m_read || state.read;
+                       m_last = state.last;
+                       Q_EMIT readStateChanged();
+                   });
 }
 
 void SectionDetailModel::_markCurrentRead()

@@ -312,15 +312,16 @@ struct StageLoad
     StageFile record; // no sections when the file is missing or damaged
 };
 
-QCoro::Task<StageLoad> loadStage(QString stageId)
+QCoro::Task<StageLoad> loadStage(ContentService *content, QString stageId)
 {
     StageLoad load;
     try {
-        load.entry = (co_await HomePageModel::_loadIndex()).entry(stageId).value_or(TocEntry{});
+        load.entry = (co_await HomePageModel::_loadIndex(content)).entry(stageId).value_or(TocEntry{});
     } catch (const std::exception &) {
         // an index loader that fails (tests) gives no entry
     }
-    load.record = co_await ContentService::loadStageFile(stageId);
+    if (content)
+        load.record = co_await content->loadStageFile(stageId);
     co_return load;
 }
 } // namespace
@@ -328,7 +329,8 @@ QCoro::Task<StageLoad> loadStage(QString stageId)
 void StageDetailModel::_loadStageData()
 {
     // Opened by id, the entry comes from the table of contents.
-    QCoro::connect(loadStage(m_stageId), this, [this](const StageLoad &load) {
+    auto task = loadStage(m_services ? m_services->content() : nullptr, m_stageId);
+    QCoro::connect(std::move(task), this, [this](const StageLoad &load) {
         if (load.entry != m_stage) {
             m_stage = load.entry;
             Q_EMIT inputChanged();

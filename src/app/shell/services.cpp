@@ -26,6 +26,7 @@ void Services::makeOwners()
     m_progress = new ReadingProgress(m_context, this);
     m_devotional = new DevotionalProgress(m_context, this);
     m_prayers = new PrayerList(m_context, this);
+    m_content = std::make_unique<ContentService>(m_context);
     m_theme->follow(m_settings);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/content_service.h"
 #include "devotional/devotional_progress.h"
 #include "prayer/prayer_list.h"
 #include "progress/reading_progress.h"
@@ -76,6 +77,9 @@ class Services : public QObject
     ReadingProgress *progress() const { return m_progress; }
     DevotionalProgress *devotional() const { return m_devotional; }
     PrayerList *prayers() const { return m_prayers; }
+    // The handbook's loader over the same context (C++ only: QML reads what
+    // the view models make of its records).
+    ContentService *content() const { return m_content.get(); }
     // The theme the Theme singleton shows, following settings()->darkMode.
     ThemeMode *themeMode() const { return m_theme; }
     const std::shared_ptr<AppContext> &context() const { return m_context; }
@@ -100,6 +104,7 @@ class Services : public QObject
     QPointer<ReadingProgress> m_progress;
     QPointer<DevotionalProgress> m_devotional;
     QPointer<PrayerList> m_prayers;
+    std::unique_ptr<ContentService> m_content;
     ThemeMode *m_theme = nullptr;
 };
 

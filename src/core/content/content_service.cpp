@@ -24,40 +24,21 @@ const QString kLampsIndex = AssetPaths::lampsIndex();
 // decoded once, not once per screen that shows it (the stage screen, then
 // the section screen for its content and for its read state). An entry is
 // the bundle's own: a bundle installed later (tests) never sees another's.
-struct DecodedFile
-{
-    std::weak_ptr<AssetBundle> bundle;
-    QString path;
-    QJsonObject record;
-};
 constexpr qsizetype kDecodedKept = 4;
-
-QList<DecodedFile> &decodedFiles()
-{
-    static QList<DecodedFile> kept;
-    return kept;
-}
-
-// Kept for the whole run once decoded; see loadStagesIndex.
-std::optional<QMap<QString, StageSummary>> &stagesCache()
-{
-    static std::optional<QMap<QString, StageSummary>> cache;
-    return cache;
-}
-
-std::optional<QList<LampEntry>> &lampsCache()
-{
-    static std::optional<QList<LampEntry>> cache;
-    return cache;
-}
 
 bool isNull(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
-Result<QJsonObject> readObject(const QString &path)
+} // namespace
+
+ContentService::ContentService(std::shared_ptr<AppContext> context) : m_context(std::move(context)) {}
+
+ContentService::~ContentService() = default;
+
+Result<QJsonObject> ContentService::readObject(const QString &path)
 {
-    const std::shared_ptr<AssetBundle> bundle = AppContext::current().assets;
+    const std::shared_ptr<AssetBundle> bundle = m_context->assets;
     const bool fixed = bundle->root().startsWith(QLatin1String(":/"));
-    QList<DecodedFile> &kept = decodedFiles();
+    QList<DecodedFile> &kept = m_decoded;
     if (fixed) {
         for (qsizetype i = 0; i < kept.size(); ++i) {
             if (kept.at(i).path == path && kept.at(i).bundle.lock() == bundle) {
@@ -69,7 +50,7 @@ Result<QJsonObject> readObject(const QString &path)
     const auto bytes = bundle->read(path);
     if (!bytes)
         return Result<QJsonObject>::failure(bytes.error());
-    auto decoded = ContentService::decodeObject(bytes.value());
+    auto decoded = decodeObject(bytes.value());
     if (fixed && decoded) {
         kept.prepend({bundle, path, decoded.value()});
         if (kept.size() > kDecodedKept)
@@ -77,8 +58,6 @@ Result<QJsonObject> readObject(const QString &path)
     }
     return decoded;
 }
-
-} // namespace
 
 Result<QJsonObject> ContentService::decodeObject(const QByteArray &bytes)
 {
@@ -128,8 +107,8 @@ QCoro::Task<Result<BookEnd>> ContentService::loadPreface()
 QCoro::Task<Result<QMap<QString, StageSummary>>> ContentService::loadStagesIndex()
 {
     using Load = Result<QMap<QString, StageSummary>>;
-    if (stagesCache())
-        co_return Load::success(*stagesCache());
+    if (m_stages)
+        co_return Load::success(*m_stages);
 
     const auto record = readObject(kStagesIndex);
     if (!record)
@@ -151,15 +130,15 @@ QCoro::Task<Result<QMap<QString, StageSummary>>> ContentService::loadStagesIndex
             }
         }
     }
-    stagesCache() = stages;
+    m_stages = stages;
     co_return Load::success(std::move(stages));
 }
 
 QCoro::Task<Result<QList<LampEntry>>> ContentService::loadLampsIndex()
 {
     using Load = Result<QList<LampEntry>>;
-    if (lampsCache())
-        co_return Load::success(*lampsCache());
+    if (m_lamps)
+        co_return Load::success(*m_lamps);
 
     const auto record = readObject(kLampsIndex);
     if (!record)
@@ -181,15 +160,15 @@ QCoro::Task<Result<QList<LampEntry>>> ContentService::loadLampsIndex()
             lamps.append(std::move(lamp).value());
         }
     }
-    lampsCache() = lamps;
+    m_lamps = lamps;
     co_return Load::success(std::move(lamps));
 }
 
 void ContentService::clearCaches()
 {
-    stagesCache().reset();
-    lampsCache().reset();
-    decodedFiles().clear();
+    m_stages.reset();
+    m_lamps.reset();
+    m_decoded.clear();
 }
 
 } // namespace pw

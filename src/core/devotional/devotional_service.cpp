@@ -56,10 +56,26 @@ QString DevotionalService::dateText(const QDate &date)
     return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
 }
 
+ContentService &DevotionalService::content()
+{
+    // These rules are still static operations over the installed context, so
+    // they keep a content loader of their own over it (its caches as before:
+    // for the run, until clearCaches), made again when another context is
+    // installed. The screens' view models use the one of their state owners.
+    static std::unique_ptr<ContentService> loader;
+    static const AppContext *over = nullptr;
+    AppContext &ctx = AppContext::current();
+    if (!loader || over != &ctx) {
+        loader = std::make_unique<ContentService>(std::shared_ptr<AppContext>(std::shared_ptr<AppContext>(), &ctx));
+        over = &ctx;
+    }
+    return *loader;
+}
+
 void DevotionalService::clearCaches()
 {
     lampsCache().reset();
-    ContentService::clearCaches();
+    content().clearCaches();
 }
 
 QCoro::Task<Result<DevotionalEntry>> DevotionalService::today()
@@ -193,7 +209,7 @@ QCoro::Task<Result<QList<LampEntry>>> DevotionalService::_loadLamps()
     using R = Result<QList<LampEntry>>;
     if (lampsCache())
         co_return R::success(*lampsCache());
-    auto lamps = co_await ContentService::loadLampsIndex();
+    auto lamps = co_await content().loadLampsIndex();
     if (!lamps.ok())
         co_return R::failure(lamps.error());
     lampsCache() = lamps.value();
@@ -204,7 +220,7 @@ QCoro::Task<Result<QMap<QString, StageSummary>>> DevotionalService::_loadStages(
 {
     using R = Result<QMap<QString, StageSummary>>;
     // The content service keeps the decoded index for the process.
-    auto raw = co_await ContentService::loadStagesIndex();
+    auto raw = co_await content().loadStagesIndex();
     if (!raw.ok())
         co_return R::failure(raw.error());
     co_return R::success(std::move(raw).value());
