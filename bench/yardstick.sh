@@ -12,7 +12,12 @@
 #   tour      peak RSS after visiting every tab and screen once (--open with
 #             all of them, one after the other)
 #   hand-over CPU seconds (user + system) of the welcome hand-over: a run that
-#             ends after it minus a run that ends just before it
+#             ends after it minus a run that ends just before it (the main
+#             screen is made from 3.2 s on, before both runs end: this is what
+#             is left at the hand-over itself)
+#   drawn     milliseconds from the hand-over to the first frame of the home
+#             page with its content (the app's own log line)
+#   cpu 10 s  CPU seconds (user + system) of a run of 10 s from exec
 # Usage: bash bench/yardstick.sh [BUILD_DIR]   (N=7 by default; N=3 for a quick look)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +43,8 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$work/session"
 eval "$(echo -n yardstick | HOME="$work/session" gnome-keyring-daemon --unlock --components=secrets | sed 's/^/export /')"
 
-# One run: prints "wall_s peak_kb cpu_s". A fresh HOME and data folder each time.
+# One run: prints "wall_s peak_kb cpu_s drawn_ms" (drawn_ms: the app's "Main
+# screen drawn" line, "-" without one). A fresh HOME and data folder each time.
 run() {
   local home
   home=$(mktemp -d "$work/home.XXXX")
@@ -47,9 +53,12 @@ run() {
   # takes some 30 ms against 3 ms for an empty window, which is no part of
   # either's start.
   local t0=$EPOCHREALTIME
-  HOME="$home" /usr/bin/time -f "%M %U %S" -o "$home/time" "$@" --screenshot "$home/shot.bmp" >/dev/null 2>&1 || true
+  HOME="$home" /usr/bin/time -f "%M %U %S" -o "$home/time" "$@" --screenshot "$home/shot.bmp" >/dev/null 2>"$home/err" || true
   local t1=$EPOCHREALTIME
-  awk -v w="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')" '{ printf "%s %s %.2f\n", w, $1, $2 + $3 }' "$home/time"
+  local drawn
+  drawn=$(sed -n 's/.*Main screen drawn \([0-9.]*\) ms after the hand-over.*/\1/p' "$home/err" | head -1)
+  awk -v w="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')" -v d="${drawn:--}" \
+    '{ printf "%s %s %.2f %s\n", w, $1, $2 + $3, d }' "$home/time"
 }
 # The app keeps its data under the fresh HOME of each run (its default place).
 app() { run "$APP" "$@"; }
@@ -65,13 +74,14 @@ for ((i = 1; i <= N; ++i)); do
   read -r w m _ < <(app --screenshot-delay 0);                            col[a_start]+="$w "; col[a_first]+="$m "
   read -r _ m _ < <(run "$EMPTY" --screenshot-delay 5000);                col[e_late]+="$m "
   read -r _ m _ < <(QT_QUICK_BACKEND=software run "$EMPTY" --screenshot-delay 5000); col[s_late]+="$m "
-  read -r _ m c < <(app --screenshot-delay 5000);                         col[a_home]+="$m "; col[a_after]+="$c "
-  read -r _ _ c < <(app --screenshot-delay 4000);                         col[a_before]+="$c "
+  read -r _ m c d < <(app --screenshot-delay 5000);                       col[a_home]+="$m "; col[a_after]+="$c "; col[a_drawn]+="$d "
+  read -r _ _ c _ < <(app --screenshot-delay 4000);                       col[a_before]+="$c "
   read -r _ m _ < <(app --open section:stage_22/22.5 --screenshot-delay 5500); col[a_section]+="$m "
   read -r _ m _ < <(app --open "$TOUR" --screenshot-delay 15000);         col[a_tour]+="$m "
+  read -r _ _ c _ < <(app --screenshot-delay 10000);                      col[a_cpu10]+="$c "
 done
 
-med() { tr ' ' '\n' <<<"${col[$1]}" | grep -v '^$' | median; }
+med() { tr ' ' '\n' <<<"${col[$1]}" | grep -v '^$' | grep -v '^-$' | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 e_start=$(med e_start); a_start=$(med a_start); s_start=$(med s_start)
@@ -91,3 +101,5 @@ row "peak RSS, home page shown" "$(mb "$a_home")" "$(mb "$e_late")" "$a_home" "$
 row "peak RSS, longest section open" "$(mb "$a_section")" "$(mb "$e_late")" "$a_section" "$e_late" "$(mb "$s_late")" "$s_late"
 row "peak RSS, every screen visited" "$(mb "$a_tour")" "$(mb "$e_late")" "$a_tour" "$e_late" "$(mb "$s_late")" "$s_late"
 printf "%-36s %10s %10s %6s %12s %6s\n" "CPU of the welcome hand-over" "${handover}s" "-" "-" "-" "-"
+printf "%-36s %10s %10s %6s %12s %6s\n" "home page drawn after the hand-over" "$(med a_drawn) ms" "-" "-" "-" "-"
+printf "%-36s %10s %10s %6s %12s %6s\n" "CPU in the first 10 s" "$(med a_cpu10)s" "-" "-" "-" "-"

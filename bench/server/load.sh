@@ -10,6 +10,7 @@
 #
 # Defaults: 20 seconds, at 64 and at 1,000 connections. Environment:
 # WRK_THREADS (default 2), SERVER_THREADS (the server's --threads; default its own),
+# SERVER_ARGS (more options for serve, e.g. "--pull-cache-ms 0"),
 # PULL_SHARE (the share of pulls in the mix, default 0.8), PERF_OUT (records the server with perf during each mix run, into PERF_OUT.<connections>).
 # Needs a built build/server/pathwend-server, curl, wrk and nginx (nginx-light).
 set -euo pipefail
@@ -49,6 +50,8 @@ fi
 
 server_args=(serve --port "$port" --database "$database" --log off --max-connections-per-address 0)
 [ -n "${SERVER_THREADS:-}" ] && server_args+=(--threads "$SERVER_THREADS")
+# shellcheck disable=SC2206 # split on purpose: a list of options
+[ -n "${SERVER_ARGS:-}" ] && server_args+=($SERVER_ARGS)
 "$bin" "${server_args[@]}" 2>"$work/server.err" &
 pids+=($!)
 for _ in $(seq 50); do grep -q listening "$work/server.err" 2>/dev/null && break; sleep 0.1; done

@@ -2,6 +2,7 @@
 
 #include "protocol/api.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -189,7 +190,8 @@ HttpResponse Api::handleOnce(const HttpRequest &r)
         if (route.isPost ? !post : !get)
             return route.isPost ? postOnly() : getOnly();
         HttpResponse refusal;
-        const std::optional<Session> s = session(r, &refusal);
+        // A report may take the session a recent pull of the same token found.
+        const std::optional<Session> s = session(r, &refusal, route.handler == &Api::contentRead);
         return s ? (this->*route.handler)(r, *s) : refusal;
     }
     return HttpResponse::error(404, "not_found");
@@ -205,13 +207,17 @@ std::optional<QByteArray> Api::bearer(const HttpRequest &r)
     return token;
 }
 
-std::optional<Session> Api::session(const HttpRequest &r, HttpResponse *refusal)
+std::optional<Session> Api::session(const HttpRequest &r, HttpResponse *refusal, bool fromPulls)
 {
     const std::optional<QByteArray> token = bearer(r);
     if (!token) {
         *refusal = HttpResponse::error(401, "token_missing");
         return std::nullopt;
     }
+    if (fromPulls && pulls_ && pulls_->enabled())
+        if (const std::shared_ptr<const PulledAccount> held =
+                pulls_->find(QCryptographicHash::hash(*token, QCryptographicHash::Sha256), nowMs()))
+            return Session{held->accountId, held->deviceHash};
     bool failed = false;
     std::optional<Session> s = store().authenticate(QString::fromLatin1(*token), nowMs(), &failed);
     if (failed)
@@ -290,6 +296,8 @@ HttpResponse Api::syncWrite(const HttpRequest &r, const Session &s, bool wholeSe
         return HttpResponse::error(413, "account_storage_full");
     if (!seq)
         return unavailable();
+    if (pulls_)
+        pulls_->changed(s.accountId);
     if (wholeSet)
         return entriesAnswer(s.accountId);
     return ok({{"ok", true}, {"server_time", changeMarker(s.accountId, *seq).toStdString()}});
@@ -306,18 +314,30 @@ HttpResponse Api::syncPull(const HttpRequest &r)
         return HttpResponse::error(401, "token_missing");
     const QUrlQuery query(QString::fromLatin1(r.query));
     const QString since = query.queryItemValue(QStringLiteral("since"), QUrl::FullyDecoded);
-    QString account;
-    std::vector<StoredEntry> entries;
-    qint64 seq = 0;
-    switch (store().pull(QString::fromLatin1(*token), nowMs(), since, &account, &entries, &seq)) {
+    const qint64 now = nowMs();
+    const bool caching = pulls_ && pulls_->enabled();
+    const QByteArray digest = caching ? QCryptographicHash::hash(*token, QCryptographicHash::Sha256) : QByteArray();
+    if (caching)
+        if (const std::shared_ptr<const PulledAccount> held = pulls_->find(digest, now))
+            return HttpResponse::json(200, pullAnswer(*held, since));
+    // With the cache, every entry is read once and each marker's answer cut from them.
+    const quint64 epoch = caching ? pulls_->epoch() : 0;
+    auto account = std::make_shared<PulledAccount>();
+    qint64 expiresAt = 0;
+    switch (store().pull(QString::fromLatin1(*token), now, caching ? QString() : since, account.get(), &expiresAt)) {
     case Store::PullResult::Ok:
-        return entriesJson(account, entries, seq);
+        break;
     case Store::PullResult::Unauthorized:
         return HttpResponse::error(401, "token_invalid");
     case Store::PullResult::Failed:
-        break;
+        return unavailable();
     }
-    return unavailable();
+    if (!caching)
+        return HttpResponse::json(200, everythingAnswer(*account));
+    account->everything = everythingAnswer(*account);
+    const QByteArray answer = pullAnswer(*account, since);
+    pulls_->fill(digest, expiresAt, std::move(account), epoch, now);
+    return HttpResponse::json(200, answer);
 }
 
 HttpResponse Api::updateCheck(const HttpRequest &r)
@@ -407,7 +427,10 @@ HttpResponse Api::accountDelete(const HttpRequest &r, const Session &s)
     if (const std::optional<QString> device = textField(*body, "deviceId", kMaxIdLength);
         device && Store::hashDeviceId(*device) != s.deviceHash)
         return HttpResponse::error(403, "device_mismatch");
-    if (!store().deleteAccount(s.accountId, nowMs()))
+    const bool deleted = store().deleteAccount(s.accountId, nowMs());
+    if (pulls_)
+        pulls_->changed(s.accountId);
+    if (!deleted)
         return unavailable();
     return ok({{"deleted", true}});
 }
@@ -436,6 +459,8 @@ HttpResponse Api::pair(const HttpRequest &r, const Session &s)
     if (!account)
         return HttpResponse::error(404, pw::api::kErrorCodeUnknownOrExpired);
     const LinkResult linked = store().linkDevice(*account, s.deviceHash, nowMs());
+    if (pulls_ && linked == LinkResult::Linked)
+        pulls_->changedAll(); // every device of the other account moved
     if (linked == LinkResult::Failed)
         return unavailable();
     if (linked == LinkResult::TooLarge)

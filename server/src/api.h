@@ -1,10 +1,13 @@
 #pragma once
 // The HTTP API the app calls, plus account deletion, device pairing and the
-// package download. Every handler answers from the database alone, so any
-// number of instances can serve one PostgreSQL database, and any number of
-// workers in one instance: each worker thread asks for its own Store.
+// package download. Every handler answers from the database, or for pulls from
+// a short-lived cache that this instance's own writes keep exact, so any
+// number of instances can serve one PostgreSQL database (another instance's
+// writes reach pulls within the cache's lifetime), and any number of workers
+// in one instance: each worker thread asks for its own Store.
 
 #include "http_server.h"
+#include "pull_cache.h"
 #include "report_writer.h"
 #include "store.h"
 
@@ -26,9 +29,10 @@ class Api
   public:
     // `storeForThread` gives the calling thread's Store (its own database connection).
     using StoreProvider = std::function<Store &()>;
-    // With `reports`, section reports are written in groups by that writer.
-    Api(StoreProvider storeForThread, ApiOptions options, ReportWriter *reports = nullptr)
-        : storeForThread_(std::move(storeForThread)), options_(std::move(options)), reports_(reports)
+    // With `reports`, section reports are written in groups by that writer;
+    // with `pulls`, pulls are answered from that cache while it holds them.
+    Api(StoreProvider storeForThread, ApiOptions options, ReportWriter *reports = nullptr, PullCache *pulls = nullptr)
+        : storeForThread_(std::move(storeForThread)), options_(std::move(options)), reports_(reports), pulls_(pulls)
     {
     }
 
@@ -58,7 +62,8 @@ class Api
     [[nodiscard]] static std::optional<QByteArray> bearer(const HttpRequest &r);
 
     // The session of the bearer token, or the 401/503 answer to send instead.
-    [[nodiscard]] std::optional<Session> session(const HttpRequest &r, HttpResponse *refusal);
+    // `fromPulls`: a session the pull cache holds will do.
+    [[nodiscard]] std::optional<Session> session(const HttpRequest &r, HttpResponse *refusal, bool fromPulls = false);
     [[nodiscard]] HttpResponse unavailable();
 
     [[nodiscard]] Store &store() { return storeForThread_(); }
@@ -66,4 +71,5 @@ class Api
     StoreProvider storeForThread_;
     const ApiOptions options_;
     ReportWriter *const reports_;
+    PullCache *const pulls_;
 };

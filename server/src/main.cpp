@@ -4,7 +4,7 @@
 //                         [--tls-cert F --tls-key F] [--public-url URL] [--token-days N]
 //                         [--max-body BYTES] [--log -|off|FILE] [--threads N]
 //                         [--max-connections N] [--max-connections-per-address N]
-//                         [--idle-timeout SECONDS] [--request-deadline SECONDS]
+//                         [--idle-timeout SECONDS] [--request-deadline SECONDS] [--pull-cache-ms MS]
 //                         [--db-timeout-ms MS] [--reuse-port]
 //   pathwend-server release add FILE --platform P --version-code N --version-name S
 //                         [--notes TEXT] [--force] [--sign-key FILE | --signature B64]
@@ -74,6 +74,11 @@ int serve(const QStringList &args)
     p.addOption({"request-deadline",
                  "Seconds a request's head and body may take to arrive, however steadily (default 60).", "seconds",
                  "60"});
+    p.addOption({"pull-cache-ms",
+                 "Milliseconds a sync pull's answer is kept in memory (default 1000; 0: off). Writes"
+                 " through this server drop it at once; a write by another process or instance on"
+                 " the same database is seen after this time.",
+                 "ms", "1000"});
     p.addOption({"db-timeout-ms",
                  "A database statement that takes longer fails and the request is"
                  " answered 503 (default 5000).",
@@ -104,7 +109,9 @@ int serve(const QStringList &args)
     const auto idle = intOption(p, "idle-timeout", 1, 86'400);
     const auto deadline = intOption(p, "request-deadline", 1, 86'400);
     const auto dbTimeout = intOption(p, "db-timeout-ms", 1, 3'600'000);
-    if (!days || !maxBody || !port || !threads || !maxConnections || !perAddress || !idle || !deadline || !dbTimeout) {
+    const auto pullCacheMs = intOption(p, "pull-cache-ms", 0, 3'600'000);
+    if (!days || !maxBody || !port || !threads || !maxConnections || !perAddress || !idle || !deadline || !dbTimeout ||
+        !pullCacheMs) {
         err() << "pathwend-server serve: an option is out of range (see --help)" << Qt::endl;
         return 2;
     }
@@ -142,7 +149,8 @@ int serve(const QStringList &args)
     options.releasesDir = p.value("releases");
     options.tokenTtlMs = static_cast<qint64>(*days * 24 * 3600 * 1000);
     ReportWriter reports(location, timeoutMs);
-    Api api(storeForThread, options, &reports);
+    PullCache pulls(*pullCacheMs, 64LL * 1024 * 1024);
+    Api api(storeForThread, options, &reports, &pulls);
 
     AccessLog log(p.value("log"));
     if (log.failed()) {

@@ -143,13 +143,16 @@ bool Store::addReports(const std::vector<SectionReport> &reports)
 {
     if (!db_.ensureOpen())
         return false;
+    // A report of an account deleted since its token was checked is dropped:
+    // it would otherwise fail the whole group on the account's foreign key.
     return inTransaction(db_, [&] {
-        QSqlQuery &ins = db_.query("INSERT INTO reports (account_id, stage, section, read_at) VALUES (?, ?, ?, ?)");
+        QSqlQuery &ins = db_.query("INSERT INTO reports (account_id, stage, section, read_at)"
+                                   " SELECT id, ?, ?, ? FROM accounts WHERE id = ?");
         for (const SectionReport &r : reports) {
-            ins.addBindValue(r.accountId);
             ins.addBindValue(r.stage);
             ins.addBindValue(r.section);
             ins.addBindValue(r.readAt);
+            ins.addBindValue(r.accountId);
             if (!db_.exec(ins))
                 return false;
         }
@@ -292,8 +295,8 @@ bool Store::entriesSince(const QString &accountId, qint64 since, std::vector<Sto
     return true;
 }
 
-Store::PullResult Store::pull(const QString &token, qint64 now, const QString &marker, QString *accountId,
-                              std::vector<StoredEntry> *out, qint64 *seq)
+Store::PullResult Store::pull(const QString &token, qint64 now, const QString &marker, PulledAccount *out,
+                              qint64 *expiresAt)
 {
     if (!db_.ensureOpen())
         return PullResult::Failed;
@@ -302,12 +305,13 @@ Store::PullResult Store::pull(const QString &token, qint64 now, const QString &m
     splitMarker(marker, &prefix, &since);
     // One statement sees one snapshot: the counter and the entries agree. A
     // marker of another account, or one ahead of the counter, means everything.
-    QSqlQuery &q = db_.query("SELECT a.id, t.expires_at, a.change_seq, e.entry_key, e.entry_value FROM tokens t"
-                             " JOIN devices d ON d.device_hash = t.device_hash"
-                             " JOIN accounts a ON a.id = d.account_id"
-                             " LEFT JOIN entries e ON e.account_id = a.id AND e.seq >"
-                             "   (CASE WHEN substr(a.id, 1, 8) = ? AND ? <= a.change_seq THEN ? ELSE 0 END)"
-                             " WHERE t.token_hash = ? ORDER BY e.seq, e.entry_key");
+    QSqlQuery &q = db_.query(
+        "SELECT a.id, t.expires_at, a.change_seq, t.device_hash, e.entry_key, e.entry_value, e.seq FROM tokens t"
+        " JOIN devices d ON d.device_hash = t.device_hash"
+        " JOIN accounts a ON a.id = d.account_id"
+        " LEFT JOIN entries e ON e.account_id = a.id AND e.seq >"
+        "   (CASE WHEN substr(a.id, 1, 8) = ? AND ? <= a.change_seq THEN ? ELSE 0 END)"
+        " WHERE t.token_hash = ? ORDER BY e.seq, e.entry_key");
     q.addBindValue(prefix);
     q.addBindValue(since);
     q.addBindValue(since);
@@ -317,14 +321,17 @@ Store::PullResult Store::pull(const QString &token, qint64 now, const QString &m
     PullResult result = PullResult::Unauthorized;
     while (q.next()) {
         if (result == PullResult::Unauthorized) {
-            if (q.value(1).toLongLong() <= now)
+            *expiresAt = q.value(1).toLongLong();
+            if (*expiresAt <= now)
                 break;
             result = PullResult::Ok;
-            *accountId = q.value(0).toString();
-            *seq = q.value(2).toLongLong();
+            out->accountId = q.value(0).toString();
+            out->seq = q.value(2).toLongLong();
+            out->deviceHash = q.value(3).toString();
         }
-        if (!q.isNull(3))
-            out->push_back({q.value(3).toString().toStdString(), q.value(4).toString().toStdString()});
+        if (!q.isNull(4))
+            out->entries.push_back(
+                {q.value(4).toString().toStdString(), q.value(5).toString().toStdString(), q.value(6).toLongLong()});
     }
     q.finish();
     return result;

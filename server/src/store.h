@@ -5,6 +5,7 @@
 // so it is treated like a password.
 
 #include "database.h"
+#include "pull_cache.h"
 #include "sync_entries.h"
 
 #include <QList>
@@ -113,9 +114,10 @@ class Store
         Failed
     };
     // The token check and the changed entries in one statement (one round trip
-    // to the database for the most frequent call). `marker`: the "since" sent, or empty.
-    [[nodiscard]] PullResult pull(const QString &token, qint64 now, const QString &marker, QString *accountId,
-                                  std::vector<StoredEntry> *out, qint64 *seq);
+    // to the database for the most frequent call). `marker`: the "since" sent,
+    // or empty for every entry. `expiresAt`: the token's expiry.
+    [[nodiscard]] PullResult pull(const QString &token, qint64 now, const QString &marker, PulledAccount *out,
+                                  qint64 *expiresAt);
 
     // Removes everything of the account and keeps one deletion record per device.
     [[nodiscard]] bool deleteAccount(const QString &accountId, qint64 now);

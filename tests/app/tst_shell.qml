@@ -59,6 +59,37 @@ TestCase {
         verify(findChild(app.contentItem, "welcomeScreen") === null)
     }
 
+    // Once the entrance has played, the main screen is made hidden beneath the
+    // welcome screen; the hand-over shows that same screen and only then does
+    // it start its own work. A hand-over while it is still being made
+    // finishes it at once.
+    function test_mainScreenReadyBeforeHandOver() {
+        const app = startApp(false)
+        const startsBefore = testSupport.mainScreenStartCount()
+        const slot = findChild(app.contentItem, "mainSlot")
+        tryVerify(() => slot.status === Loader.Ready, 10000)
+        const main = slot.item
+        verify(!main.visible)
+        verify(findChild(app.contentItem, "welcomeScreen").visible)
+        compare(testSupport.mainScreenStartCount(), startsBefore)
+
+        findChild(app.contentItem, "welcomeScreen").done()
+        compare(slot.item, main)
+        verify(main.visible)
+        compare(testSupport.mainScreenStartCount(), startsBefore + 1)
+        compare(app.navigator, findChild(main, "navigator"))
+        tryVerify(() => findChild(app.contentItem, "welcomeScreen") === null)
+    }
+
+    function test_handOverWhileMainScreenIsBeingMade() {
+        const app = startApp(false)
+        const slot = findChild(app.contentItem, "mainSlot")
+        tryVerify(() => slot.status !== Loader.Null, 10000)
+        findChild(app.contentItem, "welcomeScreen").done()
+        compare(slot.status, Loader.Ready)
+        verify(slot.item.visible)
+    }
+
     function test_welcomeHandsOverAfterDuration() {
         const app = createTemporaryObject(appComponent, tc, { initialDarkMode: false })
         const welcome = findChild(app.contentItem, "welcomeScreen")

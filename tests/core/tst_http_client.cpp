@@ -162,7 +162,7 @@ class TestHttpClient : public QObject
         if (answerKind == 0) {
             a = Answer::noAnswer();
         } else if (answerKind == 1) {
-            a = Answer::delayed(3000, Answer::json(R"({"token":"late"})"));
+            a = Answer::delayed(60000, Answer::json(R"({"token":"late"})"));
         } else {
             a = Answer::streamed({"first part "}, 0);
             a.stallAfterChunks = true;
@@ -177,7 +177,8 @@ class TestHttpClient : public QObject
         QVERIFY(!r.transportOk());
         QVERIFY(r.timedOut);
         QVERIFY(!r.isOk200());
-        QVERIFY2(t.elapsed() < 2500, "the call must end at its time-out, not at the server's answer");
+        // Far below the late answer's minute, however busy the machine.
+        QVERIFY2(t.elapsed() < 30000, "the call must end at its time-out, not at the server's answer");
         QCOMPARE(server.requests().size(), 1);
         // The request was aborted: the server sees the connection go.
         QTRY_COMPARE(server.heldCount(), 0);

@@ -522,18 +522,32 @@ class TstWelcomePainters : public QObject
         QCOMPARE(qAlpha(img.pixel(8, 100)), 0);
     }
 
+    // The walker picture lives while a logo does: the welcome scene gives it
+    // back when it closes, and the logos of one scene share one copy.
+    void walkerPictureReleasedWithTheLastLogo()
+    {
+        std::weak_ptr<const QImage> seen;
+        {
+            WalkerLogo bar, hero;
+            seen = WalkerLogoComposition::walkerImage();
+            QVERIFY(!seen.expired());
+            QCOMPARE(seen.use_count(), 2);
+        }
+        QVERIFY(seen.expired());
+    }
+
     void walkerPlacement()
     {
         QVERIFY(std::abs(WalkerLogoComposition::walkerPivot.x() - 175.65) < 0.005);
         QVERIFY(std::abs(WalkerLogoComposition::walkerPivot.y() - 152.70) < 0.005);
-        QVERIFY(!WalkerLogoComposition::walkerImage().isNull());
+        QVERIFY(!WalkerLogoComposition::walkerImage()->isNull());
         // The 30-wide emblem and the 56-wide glowing one differ by the shadow.
         QCOMPARE(WalkerLogoComposition::paintedArea(30, false), QRectF(0, 0, 30, 30));
         const QRectF glow = WalkerLogoComposition::paintedArea(56, true);
         QVERIFY(glow.contains(QRectF(0, 0, 56, 56)));
         QVERIFY(glow.bottom() - 56 > glow.top() * -1); // the shadow lies 6 down
         const QImage img = render({200, 200}, [](QPainter &p) {
-            WalkerLogoComposition::paint(p, 200, false, WalkerLogoComposition::walkerImage());
+            WalkerLogoComposition::paint(p, 200, false, *WalkerLogoComposition::walkerImage());
         });
         const QImage bare = render({200, 200}, [](QPainter &p) { WalkerLogoPainter::paint(p, QSizeF(200, 200)); });
         // The walker lies inside its turned rectangle and nowhere left of it.

@@ -79,6 +79,18 @@ class ServerTest : public ServerFixture
             QTest::qWait(2000);
         } else if (kind == "revoked") {
             QCOMPARE(runTool({"accounts", "delete", device}), 0);
+            // Another process's change reaches a pull (and a report, which may take a
+            // pull's session) once the server's pull cache lets go of it, within a second.
+            // A report sent meanwhile is answered but not stored.
+            const QByteArray report = QByteArray::fromStdString(json{{"stage", "stage_01"}, {"section", "1.1"}}.dump());
+            QVERIFY(QList<int>({200, 401}).contains(call("POST", "/api/v1/content/read", report, token).status));
+            QTRY_COMPARE_WITH_TIMEOUT(pull(token).status, 401, 5000);
+            QSqlDatabase db = openDatabase();
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT COUNT(*) FROM reports r LEFT JOIN accounts a ON a.id = r.account_id"
+                           " WHERE a.id IS NULL") &&
+                    q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
         }
         for (const auto &[method, path] : std::vector<std::pair<QByteArray, QString>>{
                  {"GET", "/api/v1/sync/pull"}, {"POST", "/api/v1/sync/push"}, {"POST", "/api/v1/content/read"}}) {
@@ -118,6 +130,8 @@ class ServerTest : public ServerFixture
             QCOMPARE(call("POST", "/api/v1/account/pair", redeem, b.token).status, 404); // used up
         } else {
             QCOMPARE(runTool({"accounts", "link", deviceA, deviceB}), 0);
+            // Seen by b's pulls once the server's pull cache lets go, within a second.
+            QTRY_VERIFY_WITH_TIMEOUT(pull(b.token).body.contains("stage_01.1.1"), 5000);
         }
         b.readMap["stage_04.4.1"] = 3000; // marked after the link
         startUp(b);
@@ -181,6 +195,19 @@ class ServerTest : public ServerFixture
         QCOMPARE(serverTime(none), t2);
         // A marker of another account, or garbage, means "everything".
         QCOMPARE(entriesOf(pull(token, "7-ffffffff")).size(), size_t(2));
+    }
+
+    // A write through the server reaches the pulls of every device of the account at once.
+    void anotherDevicesWriteIsSeenAtOnce()
+    {
+        const QString a = login(newDevice()), b = login(newDevice());
+        const Reply code = call("POST", "/api/v1/account/pair-code", "{}", a);
+        const QByteArray redeem = QByteArray::fromStdString(json{{"code", code.doc()["code"]}}.dump());
+        QCOMPARE(call("POST", "/api/v1/account/pair", redeem, b).status, 200);
+        const QString seen = serverTime(pull(b));
+        QCOMPARE(pull(b, seen).status, 200); // held by the cache now
+        QCOMPARE(call("POST", "/api/v1/sync/push", syncBody({{"prayer_list", "[1]"}}), a).status, 200);
+        QCOMPARE(entriesOf(pull(b, seen)), (std::map<std::string, std::string>{{"prayer_list", "[1]"}}));
     }
 
     void badBodiesChangeNothing_data()

@@ -1,6 +1,8 @@
 #include "main_screen_model.h"
 
 #include "platform/app_context.h"
+#include "platform/logging.h"
+#include "splash_gate_model.h"
 #include "progress/access_service.h"
 #include "update/install_kind.h"
 #include "update/update_checker.h"
@@ -46,6 +48,17 @@ void MainScreenModel::start()
     ++g_startCount;
     _checkForUpdate();
     _syncIdentity();
+}
+
+void MainScreenModel::pageDrawn()
+{
+    if (m_drawnSaid)
+        return;
+    m_drawnSaid = true;
+    const double ms = SplashGateModel::sinceHandOverMs();
+    if (ms >= 0)
+        qCInfo(lcApp).noquote() << QStringLiteral("Main screen drawn %1 ms after the hand-over").arg(ms, 0, 'f', 1);
+    Q_EMIT drawnSaidChanged();
 }
 
 void MainScreenModel::_checkForUpdate()

@@ -30,6 +30,8 @@ class MainScreenModel : public QObject
     Q_PROPERTY(QList<pw::NavTab> tabs READ tabs CONSTANT)
     // A quiet notice when the reader's data cannot be saved this run; empty otherwise.
     Q_PROPERTY(QString storageNotice READ storageNotice CONSTANT)
+    // Whether pageDrawn has been said (the screen stops watching frames then).
+    Q_PROPERTY(bool drawnSaid READ drawnSaid NOTIFY drawnSaidChanged)
   public:
     using QObject::QObject;
 
@@ -46,8 +48,14 @@ class MainScreenModel : public QObject
 
     static int startCount();
 
+    // A frame showing the first page with its content has been drawn: said
+    // once in the log (pathwend.app), with the time since the hand-over.
+    Q_INVOKABLE void pageDrawn();
+    bool drawnSaid() const { return m_drawnSaid; }
+
   Q_SIGNALS:
     void currentIndexChanged();
+    void drawnSaidChanged();
     // An update is available and the screen is still here.
     void showUpdateDialog(const pw::UpdateInfo &info);
 
@@ -57,6 +65,7 @@ class MainScreenModel : public QObject
 
     int m_index = 0;
     bool m_started = false;
+    bool m_drawnSaid = false;
 };
 
 } // namespace pw

@@ -2,7 +2,23 @@
 
 #include "sync/sync_service.h"
 
+#include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QTimer>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace pw {
+
+namespace {
+QElapsedTimer g_sinceHandOver;
+}
+
+double SplashGateModel::sinceHandOverMs()
+{
+    return g_sinceHandOver.isValid() ? g_sinceHandOver.nsecsElapsed() / 1e6 : -1;
+}
 
 void SplashGateModel::start()
 {
@@ -18,7 +34,18 @@ void SplashGateModel::handOver()
     if (!m_welcome)
         return;
     m_welcome = false;
+    g_sinceHandOver.start();
     Q_EMIT welcomeChanged();
+    // Once the welcome scene is gone and the main screen drawn, what it held
+    // goes back: the components no screen uses any more, and the heap's free
+    // pages to the system.
+    QTimer::singleShot(releaseAfterMs(), this, [this] {
+        if (QQmlEngine *engine = qmlEngine(this))
+            engine->trimComponentCache();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
 }
 
 } // namespace pw

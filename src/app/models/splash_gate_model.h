@@ -21,10 +21,15 @@ class SplashGateModel : public QObject
 
     bool welcome() const { return m_welcome; }
     static int displayDurationMs() { return 4200; }
-    // When the main screen's file starts loading in the background: once the
-    // welcome entrance has played, so neither the first frame nor the
-    // entrance waits for it (a hand-over before then loads it at once).
+    // When the main screen starts being made in the background, beneath the
+    // welcome screen: once the welcome entrance has played, so neither the
+    // first frame nor the entrance waits for it, and it is ready for the
+    // hand-over (a hand-over before then makes it at once).
     static int preloadAfterMs() { return int(WelcomeTiming::bootMs); }
+    // How long after the hand-over the welcome scene's leftovers are released.
+    static int releaseAfterMs() { return 500; }
+    // Milliseconds since the latest hand-over of this process, -1 before one.
+    static double sinceHandOverMs();
 
     // Start-up hook: runs the sync service's start sequence in the background.
     Q_INVOKABLE void start();

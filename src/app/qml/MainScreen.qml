@@ -21,7 +21,15 @@ Item {
         id: mainModel
         onShowUpdateDialog: info => updateDialog.openWith(info)
     }
-    Component.onCompleted: {
+    // The main screen may be made hidden, ahead of the hand-over: its own
+    // work starts when it is first shown.
+    Component.onCompleted: _startWhenShown()
+    onVisibleChanged: _startWhenShown()
+    property bool _started: false
+    function _startWhenShown() {
+        if (!visible || _started)
+            return
+        _started = true
         Navigation.stack = stack
         mainModel.start()
         focusLater.restart()
@@ -29,6 +37,18 @@ Item {
         const path = Navigation.takeStartPath()
         if (path.length > 0)
             Qt.callLater(() => Navigation.openTour(path))
+    }
+
+    // The first frame that shows the tab's page with its content: said once
+    // in the log, with the time since the hand-over.
+    Connections {
+        target: mainScreen.Window.window
+        enabled: mainScreen.visible && !mainModel.drawnSaid
+        function onFrameSwapped() {
+            const page = pageLoader.item as TabPage
+            if (page && !page.busy)
+                mainModel.pageDrawn()
+        }
     }
 
     // Keys that work on every screen: Ctrl+F searches the handbook; Esc and

@@ -8,16 +8,43 @@ import Pathwend
 //
 // The main screen's file names every screen of the app, so loading it is
 // most of the app's QML. Nothing here names its type (which would load it
-// before the first frame): it is loaded from its file in the background once
-// the welcome entrance has played, and made at the hand-over.
+// before the first frame). Once the welcome entrance has played, the main
+// screen is made in the background, a piece per frame, hidden beneath the
+// welcome screen, so that the hand-over only has to show it; a hand-over
+// before it is complete finishes it at once. The main screen starts its own
+// work (update check, session refresh, --open) when it is first shown.
 Item {
     id: gate
     property bool welcomeStay: false
     // The main screen once it is shown, else null.
-    readonly property Item mainScreen: mainSlot.item as Item
+    readonly property Item mainScreen: model.welcome ? null : mainSlot.item as Item
 
-    SplashGateModel { id: model }
+    SplashGateModel {
+        id: model
+        // At the hand-over, whatever is left of making the main screen is
+        // done at once.
+        onWelcomeChanged: mainSlot.asynchronous = false
+    }
     Component.onCompleted: model.start()
+
+    Loader {
+        id: mainSlot
+        objectName: "mainSlot"
+        anchors.fill: parent
+        asynchronous: true
+        visible: !model.welcome
+        active: false
+        source: Qt.resolvedUrl("MainScreen.qml")
+    }
+    Timer {
+        interval: model.preloadAfterMs
+        running: model.welcome && !mainSlot.active
+        onTriggered: mainSlot.active = true
+    }
+    Binding {
+        mainSlot.active: true
+        when: !model.welcome
+    }
 
     Repeater {
         model: model.welcome ? 1 : 0
@@ -27,19 +54,5 @@ Item {
             stay: gate.welcomeStay
             onDone: model.handOver()
         }
-    }
-
-    property Component preloaded: null
-    Timer {
-        interval: model.preloadAfterMs
-        running: model.welcome && gate.preloaded === null
-        onTriggered: gate.preloaded = Qt.createComponent(mainSlot.mainFile, Component.Asynchronous)
-    }
-    Loader {
-        id: mainSlot
-        readonly property url mainFile: Qt.resolvedUrl("MainScreen.qml")
-        anchors.fill: parent
-        active: !model.welcome
-        source: mainFile
     }
 }

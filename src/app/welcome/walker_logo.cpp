@@ -83,9 +83,14 @@ QRectF WalkerLogoComposition::paintedArea(double size, bool glow)
     return glow ? box.united(SoftShadow::bounds(box, {0, glowOffset}, glowBlur)) : box;
 }
 
-const QImage &WalkerLogoComposition::walkerImage()
+std::shared_ptr<const QImage> WalkerLogoComposition::walkerImage()
 {
-    static const QImage image(QStringLiteral(":/assets/images/logo_walker.png"));
+    static std::weak_ptr<const QImage> shared;
+    std::shared_ptr<const QImage> image = shared.lock();
+    if (!image) {
+        image = std::make_shared<const QImage>(QStringLiteral(":/assets/images/logo_walker.png"));
+        shared = image;
+    }
     return image;
 }
 
@@ -135,7 +140,7 @@ QRectF WalkerLogo::contentRect() const { return WalkerLogoComposition::paintedAr
 
 void WalkerLogo::paintContent(QPainter &painter) const
 {
-    WalkerLogoComposition::paint(painter, m_size, m_glow, WalkerLogoComposition::walkerImage());
+    WalkerLogoComposition::paint(painter, m_size, m_glow, *m_walker);
 }
 
 } // namespace pw

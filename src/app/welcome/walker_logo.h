@@ -4,6 +4,7 @@
 #include "welcome_palette.h"
 
 #include <QImage>
+#include <memory>
 #include <QPainterPath>
 #include <QtQml/qqmlregistration.h>
 
@@ -36,8 +37,9 @@ class WalkerLogoComposition
 
     [[nodiscard]] static QRectF paintedArea(double size, bool glow);
     static void paint(QPainter &painter, double size, bool glow, const QImage &walker);
-    // The bundled walker picture, loaded once.
-    [[nodiscard]] static const QImage &walkerImage();
+    // The bundled walker picture, loaded once and shared by the logos alive
+    // at a time; the last of them to go releases it.
+    [[nodiscard]] static std::shared_ptr<const QImage> walkerImage();
 };
 
 // `WalkerLogo { size: 56; glow: true }`: lays out as a size × size square;
@@ -67,6 +69,7 @@ class WalkerLogo : public pw::CachedTextureItem
   private:
     qreal m_size = 56;
     bool m_glow = false;
+    std::shared_ptr<const QImage> m_walker = WalkerLogoComposition::walkerImage();
 };
 
 } // namespace pw

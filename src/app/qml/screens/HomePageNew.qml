@@ -12,6 +12,7 @@ TabPage {
     id: page
     objectName: "HomePageNew"
     readonly property alias model: homeModel
+    busy: homeModel.loading
 
     HomePageModel {
         id: homeModel

@@ -23,8 +23,6 @@ TabPage {
         title: "我的"
         ToolButton {
             objectName: "settingsButton"
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
             contentItem: MaterialIcon { name: "settings"; color: Theme.appBarText }
             onClicked: Navigation.open("settings")
         }
