@@ -1,6 +1,5 @@
 #include "screen_harness.h"
 
-#include "content/content_record.h"
 #include "content/content_service.h"
 #include "content/stage_ids.h"
 #include "painters/emoji_images.h"
@@ -110,16 +109,13 @@ ApplicationWindow {
 Longest findLongest()
 {
     Longest best;
-    const QVariantMap index =
-        QCoro::waitFor(pw::ContentService::loadJsonAsset(QStringLiteral("assets/data/index.json")));
-    for (const QVariant &v : pw::recordList(index, QStringLiteral("stages"))) {
-        const QVariantMap entry = v.toMap();
-        const QString stageId = pw::recordText(entry, QStringLiteral("id"));
-        const QVariantMap file = QCoro::waitFor(pw::ContentService::loadStageFile(stageId));
-        for (const QVariant &s : pw::recordList(file, QStringLiteral("sections"))) {
-            const QVariantMap section = s.toMap();
-            const QString id = pw::recordText(section, QStringLiteral("id"));
-            const int len = int(pw::recordText(section, QStringLiteral("content")).size());
+    const pw::TableOfContents index = QCoro::waitFor(g_benchServices->content()->loadTableOfContents());
+    for (const pw::TocEntry &entry : index.stages) {
+        const QString stageId = entry.id.text();
+        const pw::StageFile file = QCoro::waitFor(g_benchServices->content()->loadStageFile(stageId));
+        for (const pw::SectionRecord &section : file.sections) {
+            const QString id = section.id.text();
+            const int len = int(section.content.text().size());
             if (pw::isNumberedSectionId(id) && len > best.length)
                 best = {stageId, id, len};
         }

@@ -308,7 +308,11 @@ class TestSupport : public QObject
         pw::DevotionalService::clearCaches();
     }
     std::unique_ptr<pw::Services> m_services;
-    static QCoro::Task<QVariantMap> fixedIndex(QVariantMap index) { co_return index; }
+    // A table of contents written in a test as a JavaScript object.
+    static QCoro::Task<pw::TableOfContents> fixedIndex(QVariantMap index)
+    {
+        co_return pw::TableOfContents::fromJson(QJsonObject::fromVariantMap(index));
+    }
 
     static QByteArray updatePackage() { return QByteArray(512 * 1024, 'z'); }
     std::unique_ptr<pw::test::FakeServer> m_server;

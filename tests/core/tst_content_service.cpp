@@ -1,4 +1,5 @@
 #include "content/content_record.h"
+#include "content/handbook_records.h"
 #include "content/content_service.h"
 #include "content/stage_ids.h"
 #include "platform/app_context.h"
@@ -6,6 +7,9 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +59,7 @@ class TestContentService : public QObject
     Q_OBJECT
   private:
     QTemporaryDir m_assets;
+    std::unique_ptr<ContentService> m_content; // over each case's context
 
     void writeAsset(const QString &path, const QByteArray &bytes)
     {
@@ -69,8 +74,9 @@ class TestContentService : public QObject
   private Q_SLOTS:
     void init()
     {
-        AppContext::install(AppContext::makeLocal({}, m_assets.path()));
-        ContentService::clearCaches();
+        const auto ctx = AppContext::makeLocal({}, m_assets.path());
+        AppContext::install(ctx);
+        m_content = std::make_unique<ContentService>(ctx);
     }
 
     void loadJsonAssetFailures_data()
@@ -93,7 +99,7 @@ class TestContentService : public QObject
             writeAsset(path, bytes);
 
         DebugCapture capture;
-        const QVariantMap record = QCoro::waitFor(ContentService::loadJsonAsset(path));
+        const QJsonObject record = QCoro::waitFor(m_content->loadJsonAsset(path));
         QVERIFY(record.isEmpty());
         const QStringList lines = capture.lines();
         QCOMPARE(lines.size(), 1);
@@ -107,18 +113,20 @@ class TestContentService : public QObject
                    R"({"title": "手册", "stages": [{"id": "stage_01", "section_count": 7, "number": "1"}],
                        "ratio": 1.5, "none": null})");
         DebugCapture capture;
-        const QVariantMap record =
-            QCoro::waitFor(ContentService::loadJsonAsset(QStringLiteral("assets/data/index.json")));
+        const QJsonObject record = QCoro::waitFor(m_content->loadJsonAsset(QStringLiteral("assets/data/index.json")));
         QVERIFY(capture.lines().isEmpty());
-        QCOMPARE(recordText(record, "title"), QStringLiteral("手册"));
-        const QVariantList stages = recordList(record, "stages");
-        QCOMPARE(stages.size(), 1);
-        const QVariantMap first = stages.first().toMap();
-        QCOMPARE(recordInt(first, "section_count"), std::optional<qint64>(7));
-        // An integer stays an integer for QML, a real stays a real.
-        QCOMPARE(first.value("section_count").typeId(), int(QMetaType::LongLong));
-        QCOMPARE(record.value("ratio").typeId(), int(QMetaType::Double));
-        QVERIFY(!recordHas(record, "none"));
+        const TableOfContents toc = TableOfContents::fromJson(record);
+        QCOMPARE(toc.title.text(), QStringLiteral("手册"));
+        QCOMPARE(toc.stages.size(), 1);
+        const TocEntry &first = toc.stages.first();
+        QCOMPARE(first.sectionCount.integer(), std::optional<qint64>(7));
+        // An integer stays an integer, a real stays a real.
+        QCOMPARE(first.sectionCount.shown(), QStringLiteral("7"));
+        QCOMPARE(RecordField::fromJson(record.value("ratio")).shown(), QStringLiteral("1.5"));
+        QVERIFY(!RecordField::fromJson(record.value("ratio")).integer());
+        QVERIFY(!RecordField::fromJson(record.value("none")).isSet());
+        // The typed load reads the same file.
+        QCOMPARE(QCoro::waitFor(m_content->loadTableOfContents()), toc);
     }
 
     void stageFileNameRule_data()
@@ -156,8 +164,8 @@ class TestContentService : public QObject
     {
         writeAsset(QStringLiteral("assets/data/stage_07.json"), R"({"sections": [{"id": "7.1"}]})");
         for (const char *id : {"stage_7", "7", "07"}) {
-            const QVariantMap record = QCoro::waitFor(ContentService::loadStageFile(QString::fromLatin1(id)));
-            QCOMPARE(recordList(record, "sections").size(), 1);
+            const StageFile record = QCoro::waitFor(m_content->loadStageFile(QString::fromLatin1(id)));
+            QCOMPARE(record.sections.size(), 1);
         }
     }
 
@@ -190,22 +198,98 @@ class TestContentService : public QObject
         QCOMPARE(displayText(QVariant(true)), QStringLiteral("true"));
     }
 
+    // Each reader of a record field on each shape a file may hold.
+    void recordFieldReadsEachShape_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QString>("text");     // fallback "-"
+        QTest::addColumn<QString>("shown");    // fallback "-"
+        QTest::addColumn<QVariant>("integer"); // with text accepted; invalid: none
+        QTest::addColumn<bool>("requiredOk");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << false << "-"
+                                 << "-" << QVariant() << true;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << false << "-"
+                              << "-" << QVariant() << true;
+        QTest::newRow("text") << QJsonValue("文") << true << "文"
+                              << "文" << QVariant() << true;
+        QTest::newRow("empty text") << QJsonValue("") << true << ""
+                                    << "" << QVariant() << true;
+        QTest::newRow("text of digits") << QJsonValue(" 12 ") << true << " 12 "
+                                        << " 12 " << QVariant(12) << true;
+        QTest::newRow("integer") << QJsonValue(7) << true << "-"
+                                 << "7" << QVariant(7) << false;
+        QTest::newRow("whole real") << QJsonValue(4.0) << true << "-"
+                                    << "4" << QVariant(4) << false;
+        QTest::newRow("real") << QJsonValue(3.5) << true << "-"
+                              << "3.5" << QVariant() << false;
+        QTest::newRow("true") << QJsonValue(true) << true << "-"
+                              << "true" << QVariant() << false;
+        QTest::newRow("list") << QJsonValue(QJsonArray{1, "a"}) << true << "-"
+                              << "[1,\"a\"]" << QVariant() << false;
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"k", 1}}) << true << "-"
+                                << "{\"k\":1}" << QVariant() << false;
+    }
+    void recordFieldReadsEachShape()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, set);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, integer);
+        QFETCH(bool, requiredOk);
+        const RecordField field = RecordField::fromJson(value);
+        QCOMPARE(field.isSet(), set);
+        QCOMPARE(field.text(QStringLiteral("-")), text);
+        QCOMPARE(field.shown(QStringLiteral("-")), shown);
+        QCOMPARE(field.integer(true), integer.isValid() ? std::optional<qint64>(integer.toLongLong()) : std::nullopt);
+        if (integer.isValid() && !field.isText())
+            QCOMPARE(field.integer(), std::optional<qint64>(integer.toLongLong()));
+        if (field.isText())
+            QVERIFY(!field.integer());
+        const Result<QString> required = field.requiredText(QStringLiteral("ref"));
+        QCOMPARE(required.ok(), requiredOk);
+        if (requiredOk)
+            QCOMPARE(required.value(), field.text());
+        else
+            QCOMPARE(required.error(), QStringLiteral("\"ref\" is not text"));
+    }
+
+    // Records tolerate entries of any shape: each keeps its place with no fields.
+    void recordsOfOtherShapesKeepTheirPlace()
+    {
+        const auto json = QJsonDocument::fromJson(R"({"stages": [{"id": "stage_02"}, "x", null, 3],
+                                                      "title": 7})")
+                              .object();
+        const TableOfContents toc = TableOfContents::fromJson(json);
+        QCOMPARE(toc.title.text(QStringLiteral("Pathwend")), QStringLiteral("Pathwend"));
+        QCOMPARE(toc.stages.size(), 4);
+        QCOMPARE(toc.stages.at(1), TocEntry{});
+        QCOMPARE(toc.stages.at(3).stageId(3), positionalStageId(4));
+        QCOMPARE(toc.entry(QStringLiteral("stage_02")), std::optional<TocEntry>(toc.stages.at(0)));
+        QCOMPARE(toc.entry(positionalStageId(3)), std::optional<TocEntry>(TocEntry{}));
+        QVERIFY(!toc.entry(positionalStageId(1)));
+        QVERIFY(StageFile::fromJson(QJsonObject{{"sections", "none"}}).sections.isEmpty());
+        QCOMPARE(BookEnd::fromJson(QJsonObject{{"sections", QJsonArray{1}}}).sections,
+                 QList<BookEndSection>{BookEndSection{}});
+    }
+
     void prefaceFailureReachesCaller()
     {
         removeAsset(QStringLiteral("assets/data/preface.json"));
         DebugCapture capture;
-        auto missing = QCoro::waitFor(ContentService::loadPreface());
+        auto missing = QCoro::waitFor(m_content->loadPreface());
         QVERIFY(!missing.ok());
         QVERIFY(!missing.error().isEmpty());
         QVERIFY(capture.lines().isEmpty());
 
         writeAsset(QStringLiteral("assets/data/preface.json"), "[1, 2]");
-        QVERIFY(!QCoro::waitFor(ContentService::loadPreface()).ok());
+        QVERIFY(!QCoro::waitFor(m_content->loadPreface()).ok());
 
         writeAsset(QStringLiteral("assets/data/preface.json"), R"({"title": "前言", "sections": []})");
-        auto loaded = QCoro::waitFor(ContentService::loadPreface());
+        auto loaded = QCoro::waitFor(m_content->loadPreface());
         QVERIFY(loaded.ok());
-        QCOMPARE(recordText(loaded.value(), "title"), QStringLiteral("前言"));
+        QCOMPARE(loaded.value().title.text(), QStringLiteral("前言"));
     }
 
     void stagesIndexShapes_data()
@@ -228,7 +312,7 @@ class TestContentService : public QObject
         QFETCH(bool, ok);
         QFETCH(int, count);
         writeAsset(QStringLiteral("assets/data/stages_index.json"), bytes);
-        const auto result = QCoro::waitFor(ContentService::loadStagesIndex());
+        const auto result = QCoro::waitFor(m_content->loadStagesIndex());
         QCOMPARE(result.ok(), ok);
         if (ok) {
             QCOMPARE(result.value().size(), count);
@@ -241,18 +325,18 @@ class TestContentService : public QObject
     {
         const QString path = QStringLiteral("assets/data/stages_index.json");
         removeAsset(path);
-        QVERIFY(!QCoro::waitFor(ContentService::loadStagesIndex()).ok());
+        QVERIFY(!QCoro::waitFor(m_content->loadStagesIndex()).ok());
 
         // A failed load keeps nothing: the next request reads again.
         writeAsset(path, R"({"stages": {"stage_01": {"theme": "起点"}, "stage_02": null}})");
-        auto first = QCoro::waitFor(ContentService::loadStagesIndex());
+        auto first = QCoro::waitFor(m_content->loadStagesIndex());
         QVERIFY(first.ok());
-        QCOMPARE(recordText(first.value().value("stage_01"), "theme"), QStringLiteral("起点"));
-        QVERIFY(first.value().value("stage_02").isEmpty());
+        QCOMPARE(first.value().value("stage_01").theme.text(), QStringLiteral("起点"));
+        QCOMPARE(first.value().value("stage_02"), StageSummary{});
 
         // Later requests get the kept result, whatever the file now holds.
         removeAsset(path);
-        auto second = QCoro::waitFor(ContentService::loadStagesIndex());
+        auto second = QCoro::waitFor(m_content->loadStagesIndex());
         QVERIFY(second.ok());
         QCOMPARE(second.value(), first.value());
     }
@@ -264,35 +348,32 @@ class TestContentService : public QObject
     {
         auto bundled = std::make_shared<CountingBundle>(QStringLiteral(":/assets"));
         AppContext::current().assets = bundled;
-        const QVariantMap first = QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
-        QCOMPARE(recordList(first, "sections").size(), 1);
-        QCOMPARE(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), first);
+        const StageFile first = QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03")));
+        QCOMPARE(first.sections.size(), 1);
+        QCOMPARE(QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03"))), first);
         QCOMPARE(bundled->reads, 1);
         // Four other files push it out.
         for (const char *id : {"stage_04", "stage_05", "stage_06", "stage_07"})
-            (void)QCoro::waitFor(ContentService::loadStageFile(QString::fromLatin1(id)));
+            (void)QCoro::waitFor(m_content->loadStageFile(QString::fromLatin1(id)));
         QCOMPARE(bundled->reads, 5);
-        (void)QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        (void)QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03")));
         QCOMPARE(bundled->reads, 6);
 
         auto other = std::make_shared<CountingBundle>(QStringLiteral(":/assets"));
         AppContext::current().assets = other;
-        (void)QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        (void)QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03")));
         QCOMPARE(other->reads, 1);
-        ContentService::clearCaches();
-        (void)QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03")));
+        m_content->clearCaches();
+        (void)QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03")));
         QCOMPARE(other->reads, 2);
 
         auto onDisk = std::make_shared<AssetBundle>(m_assets.path());
         AppContext::current().assets = onDisk;
         const QString path = stageFilePath(QStringLiteral("stage_03"));
         writeAsset(path, R"({"sections": []})");
-        QVERIFY(recordList(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), "sections")
-                    .isEmpty());
+        QVERIFY(QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03"))).sections.isEmpty());
         writeAsset(path, R"({"sections": [{"id": "3.1"}, {"id": "3.2"}]})");
-        QCOMPARE(
-            recordList(QCoro::waitFor(ContentService::loadStageFile(QStringLiteral("stage_03"))), "sections").size(),
-            2);
+        QCOMPARE(QCoro::waitFor(m_content->loadStageFile(QStringLiteral("stage_03"))).sections.size(), 2);
     }
 
     void lampsIndexShapes_data()
@@ -306,6 +387,7 @@ class TestContentService : public QObject
         QTest::newRow("no lamps key") << QByteArray(R"({})") << true << 0;
         QTest::newRow("lamps is an object") << QByteArray(R"({"lamps": {}})") << false << 0;
         QTest::newRow("item is text") << QByteArray(R"({"lamps": ["诗篇"]})") << false << 0;
+        QTest::newRow("lamp field of another type") << QByteArray(R"({"lamps": [{"ref": 23}]})") << false << 0;
         QTest::newRow("top level list") << QByteArray(R"([{"ref": "x"}])") << false << 0;
     }
     void lampsIndexShapes()
@@ -314,7 +396,7 @@ class TestContentService : public QObject
         QFETCH(bool, ok);
         QFETCH(int, count);
         writeAsset(QStringLiteral("assets/data/lamps_index.json"), bytes);
-        const auto result = QCoro::waitFor(ContentService::loadLampsIndex());
+        const auto result = QCoro::waitFor(m_content->loadLampsIndex());
         QCOMPARE(result.ok(), ok);
         if (ok)
             QCOMPARE(result.value().size(), count);
@@ -324,21 +406,21 @@ class TestContentService : public QObject
     {
         const QString path = QStringLiteral("assets/data/lamps_index.json");
         writeAsset(path, "not json");
-        QVERIFY(!QCoro::waitFor(ContentService::loadLampsIndex()).ok());
+        QVERIFY(!QCoro::waitFor(m_content->loadLampsIndex()).ok());
 
         writeAsset(path, R"({"lamps": []})");
-        auto first = QCoro::waitFor(ContentService::loadLampsIndex());
+        auto first = QCoro::waitFor(m_content->loadLampsIndex());
         QVERIFY(first.ok());
         QVERIFY(first.value().isEmpty());
 
         // An empty list is kept like any other.
         writeAsset(path, R"({"lamps": [{"ref": "诗篇 23:1"}]})");
-        auto second = QCoro::waitFor(ContentService::loadLampsIndex());
+        auto second = QCoro::waitFor(m_content->loadLampsIndex());
         QVERIFY(second.ok());
         QVERIFY(second.value().isEmpty());
 
-        ContentService::clearCaches();
-        auto third = QCoro::waitFor(ContentService::loadLampsIndex());
+        m_content->clearCaches();
+        auto third = QCoro::waitFor(m_content->loadLampsIndex());
         QCOMPARE(third.value().size(), 1);
     }
 };

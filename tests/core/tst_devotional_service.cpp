@@ -311,7 +311,8 @@ class TestDevotionalService : public QObject
 
     void lampFromJson()
     {
-        const auto lamp = LampEntry::fromJson({{"stage", "stage_03"}, {"section", "3.2"}, {"ref", QVariant()}});
+        const auto lamp =
+            LampEntry::fromJson(QJsonObject{{"stage", "stage_03"}, {"section", "3.2"}, {"ref", QJsonValue()}});
         QVERIFY(lamp.ok());
         QCOMPARE(lamp.value(), LampEntry("stage_03", "3.2", "", "", ""));
     }

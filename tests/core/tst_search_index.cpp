@@ -28,10 +28,14 @@ class TestSearchIndex : public QObject
         return out;
     }
 
+    std::unique_ptr<ContentService> m_content;
+
   private Q_SLOTS:
     void initTestCase()
     {
-        AppContext::install(AppContext::makeLocal({}, QStringLiteral(PATHWEND_SOURCE_DIR "/assets")));
+        const auto ctx = AppContext::makeLocal({}, QStringLiteral(PATHWEND_SOURCE_DIR "/assets"));
+        AppContext::install(ctx);
+        m_content = std::make_unique<ContentService>(ctx);
         QVERIFY(SearchIndex::shared().textCount() > 1000);
     }
 
@@ -105,11 +109,11 @@ class TestSearchIndex : public QObject
         QCOMPARE(hit.snippet.mid(hit.snippetStart, hit.snippetLength), hit.matched);
         QVERIFY(!hit.snippet.contains(u'\n'));
 
-        const QVariantMap stage = QCoro::waitFor(ContentService::loadStageFile(hit.stageId));
+        const StageFile stage = QCoro::waitFor(m_content->loadStageFile(hit.stageId));
         QString content;
-        for (const QVariant &v : stage.value("sections").toList())
-            if (v.toMap().value("id").toString() == hit.sectionId)
-                content = v.toMap().value("content").toString();
+        for (const SectionRecord &section : stage.sections)
+            if (section.id.text() == hit.sectionId)
+                content = section.content.text();
         const QList<SectionCard> cards =
             CardLayout::_buildAllSectionCards(SectionParser::_parseAll(content).sections, hit.stageId);
         const SectionCard &card = cards.at(hit.card);

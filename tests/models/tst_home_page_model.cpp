@@ -3,6 +3,8 @@
 #include "shell/services.h"
 
 #include <QCoro/QCoroTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -121,7 +123,8 @@ class TestHomePageModel : public QObject
         QFETCH(QVariant, count);
         QFETCH(QString, perspective);
         QFETCH(QString, meta);
-        QCOMPARE(HomePageModel::_stageMeta(count, perspective), meta);
+        QCOMPARE(HomePageModel::_stageMeta(pw::RecordField::fromJson(QJsonValue::fromVariant(count)), perspective),
+                 meta);
     }
 
     void stageColours()
@@ -139,8 +142,8 @@ class TestHomePageModel : public QObject
         QCOMPARE(HomePageModel::_getStageColors(24), HomePageModel::_getStageColors(0));
         QCOMPARE(HomePageModel::_getStageColors(47), HomePageModel::_getStageColors(23));
         // The shadow is the second colour at 30 %.
-        const QVariantMap card = HomePageModel::stageCard(QVariantMap{}, 24);
-        const QColor shadow = card.value("shadow").value<QColor>();
+        const pw::StageCardData card = HomePageModel::stageCard({}, 24);
+        const QColor shadow = card.shadow;
         QCOMPARE(shadow.rgb(), b0.rgb());
         QCOMPARE(shadow.alpha(), qRound(0.3 * 255));
     }
@@ -184,13 +187,17 @@ class TestHomePageModel : public QObject
         QFETCH(QString, id);
         QFETCH(QString, label);
         QFETCH(QString, meta);
-        const QVariantMap card = HomePageModel::stageCard(entry, position);
-        QCOMPARE(card.value("id").toString(), id);
-        QCOMPARE(card.value("label").toString(), label);
-        QCOMPARE(card.value("meta").toString(), meta);
-        // The whole entry is handed on to the stage screen as it stands.
-        if (entry.typeId() == QMetaType::QVariantMap)
-            QCOMPARE(card.value("record").toMap(), entry.toMap());
+        const QJsonValue json = QJsonValue::fromVariant(entry);
+        const pw::StageCardData card = HomePageModel::stageCard(pw::TocEntry::fromJson(json), position);
+        QCOMPARE(card.id, id);
+        QCOMPARE(card.label, label);
+        QCOMPARE(card.meta, meta);
+        // The stage screen finds the whole entry again by the id the card opens.
+        QJsonArray stages(QJsonArray{json});
+        for (int i = 0; i < position; ++i)
+            stages.prepend(QJsonObject{{"id", QStringLiteral("other_%1").arg(i)}});
+        const pw::TableOfContents toc = pw::TableOfContents::fromJson({{"stages", stages}});
+        QCOMPARE(toc.entry(card.id), std::optional<pw::TocEntry>(pw::TocEntry::fromJson(json)));
     }
 
     void mottoOfTheDay_data()
@@ -224,8 +231,8 @@ class TestHomePageModel : public QObject
         QCOMPARE(HomePageModel::mottoIndex(local.toMSecsSinceEpoch(), tz), index);
 
         pw::TestClock clock(local.toMSecsSinceEpoch(), tz);
-        const QVariantMap progress = HomePageModel::progressRecord({}, 0, clock);
-        QCOMPARE(progress.value("verse").toString(), HomePageModel::mottos().at(index));
+        const pw::HomeProgress progress = HomePageModel::progressRecord({}, 0, clock);
+        QCOMPARE(progress.verse, HomePageModel::mottos().at(index));
     }
 
     void mottoList()
@@ -239,19 +246,18 @@ class TestHomePageModel : public QObject
 
     void bannerTexts()
     {
-        const QVariantMap none =
-            HomePageModel::bannerTexts({{"currentStage", 0}, {"streak", 0}, {"weeklyRead", 0}, {"verse", "v"}});
-        QCOMPARE(none.value("stageLine").toString(), QStringLiteral("启程"));
-        QCOMPARE(none.value("stageHint").toString(), QStringLiteral("今日启程，走向旷野"));
-        QCOMPARE(none.value("streak").toString(), QStringLiteral("连续 0 天"));
-        QCOMPARE(none.value("weekly").toString(), QStringLiteral("本周已读 0 里"));
-        QCOMPARE(none.value("verse").toString(), QStringLiteral("v"));
+        const pw::BannerTexts none = HomePageModel::bannerTexts({0, 0, 0, QStringLiteral("v")});
+        QCOMPARE(none.stageLine, QStringLiteral("启程"));
+        QCOMPARE(none.stageHint, QStringLiteral("今日启程，走向旷野"));
+        QCOMPARE(none.streak, QStringLiteral("连续 0 天"));
+        QCOMPARE(none.weekly, QStringLiteral("本周已读 0 里"));
+        QCOMPARE(none.verse, QStringLiteral("v"));
 
-        const QVariantMap some = HomePageModel::bannerTexts({{"currentStage", 5}, {"streak", 2}, {"weeklyRead", 3}});
-        QCOMPARE(some.value("stageLine").toString(), QStringLiteral("第 5 程"));
-        QCOMPARE(some.value("stageHint").toString(), QStringLiteral("你读到这里"));
-        QCOMPARE(some.value("streak").toString(), QStringLiteral("连续 2 天"));
-        QCOMPARE(some.value("weekly").toString(), QStringLiteral("本周已读 3 里"));
+        const pw::BannerTexts some = HomePageModel::bannerTexts({5, 2, 3, {}});
+        QCOMPARE(some.stageLine, QStringLiteral("第 5 程"));
+        QCOMPARE(some.stageHint, QStringLiteral("你读到这里"));
+        QCOMPARE(some.streak, QStringLiteral("连续 2 天"));
+        QCOMPARE(some.weekly, QStringLiteral("本周已读 3 里"));
     }
 
     // The page's loads against the bundled handbook and a stored read map.
@@ -287,17 +293,17 @@ class TestHomePageModel : public QObject
         QCOMPARE(m.version(), QStringLiteral("样本版 2026"));
         QCOMPARE(m.stages().size(), 24);
         QCOMPARE(m.stageCountText(), QStringLiteral("共24程"));
-        const QVariantMap first = m.stages().first().toMap();
-        QCOMPARE(first.value("id").toString(), QStringLiteral("stage_01"));
-        QCOMPARE(first.value("label").toString(), QStringLiteral("第1程"));
-        QCOMPARE(first.value("title").toString(), QStringLiteral("工作的源头"));
-        QCOMPARE(first.value("meta").toString(), QStringLiteral("共7里路 · 神是创造主，工作源于祂的创造与托付"));
+        const pw::StageCardData first = m.stages().first();
+        QCOMPARE(first.id, QStringLiteral("stage_01"));
+        QCOMPARE(first.label, QStringLiteral("第1程"));
+        QCOMPARE(first.title, QStringLiteral("工作的源头"));
+        QCOMPARE(first.meta, QStringLiteral("共7里路 · 神是创造主，工作源于祂的创造与托付"));
 
-        QCOMPARE(m.progress().value("currentStage").toInt(), 5);
-        QCOMPARE(m.progress().value("streak").toInt(), 2);
-        QCOMPARE(m.progress().value("weeklyRead").toInt(), 2);
-        QCOMPARE(m.progress().value("verse").toString(), HomePageModel::mottos().at(1));
-        QCOMPARE(m.banner().value("stageLine").toString(), QStringLiteral("第 5 程"));
+        QCOMPARE(m.progress().currentStage, 5);
+        QCOMPARE(m.progress().streak, 2);
+        QCOMPARE(m.progress().weeklyRead, 2);
+        QCOMPARE(m.progress().verse, HomePageModel::mottos().at(1));
+        QCOMPARE(m.banner().stageLine, QStringLiteral("第 5 程"));
 
         QSignalSpy grid(&m, &HomePageModel::gridChanged);
         m.setAvailableWidth(1000);
@@ -325,13 +331,14 @@ class TestHomePageModel : public QObject
         QCOMPARE(m.stages().size(), 0);
         QCOMPARE(m.stageCountText(), QStringLiteral("共0程"));
         QTRY_VERIFY(m.progressReady());
-        QCOMPARE(m.banner().value("stageLine").toString(), QStringLiteral("启程"));
+        QCOMPARE(m.banner().stageLine, QStringLiteral("启程"));
     }
 
     void indexOfWrongShapes()
     {
-        m_services->setIndexLoader([]() -> QCoro::Task<QVariantMap> {
-            co_return QVariantMap{{"title", 7}, {"subtitle", QVariant::fromValue(nullptr)}, {"stages", "none"}};
+        m_services->setIndexLoader([]() -> QCoro::Task<pw::TableOfContents> {
+            co_return pw::TableOfContents::fromJson(
+                {{"title", 7}, {"subtitle", QJsonValue(QJsonValue::Null)}, {"stages", "none"}});
         });
         HomePageModel m;
         m.setServices(m_services.get());
@@ -343,9 +350,9 @@ class TestHomePageModel : public QObject
 
     void failedIndexLoadShowsTheError()
     {
-        m_services->setIndexLoader([]() -> QCoro::Task<QVariantMap> {
+        m_services->setIndexLoader([]() -> QCoro::Task<pw::TableOfContents> {
             throw std::runtime_error("disk on fire");
-            co_return QVariantMap{};
+            co_return pw::TableOfContents{};
         });
         HomePageModel m;
         m.setServices(m_services.get());
@@ -359,12 +366,12 @@ class TestHomePageModel : public QObject
     void loadAfterCloseIsDropped()
     {
         bool finished = false;
-        m_services->setIndexLoader([&finished]() -> QCoro::Task<QVariantMap> {
+        m_services->setIndexLoader([&finished]() -> QCoro::Task<pw::TableOfContents> {
             QTimer timer;
             timer.start(50);
             co_await timer;
             finished = true;
-            co_return QVariantMap{{"title", "late"}};
+            co_return pw::TableOfContents::fromJson({{"title", "late"}});
         });
         auto *m = new HomePageModel;
         m->setServices(m_services.get());

@@ -1,6 +1,7 @@
 #include "models/conclusion_screen_model.h"
 #include "models/preface_screen_model.h"
 #include "platform/app_context.h"
+#include "shell/services.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@ class TestPrefaceConclusionModels : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<pw::Services> m_services;
 
     // Installs a context whose asset folder holds `files` (asset path -> text).
     void useAssets(const QMap<QString, QByteArray> &files)
@@ -32,18 +34,26 @@ class TestPrefaceConclusionModels : public QObject
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(it.value());
         }
-        AppContext::install(AppContext::makeLocal({}, m_dir->path()));
+        use(AppContext::makeLocal({}, m_dir->path()));
+    }
+
+    // A context and the state owners over it.
+    void use(const std::shared_ptr<AppContext> &ctx)
+    {
+        AppContext::install(ctx);
+        m_services = std::make_unique<pw::Services>(ctx);
     }
 
     template <typename Model> void load(Model &m)
     {
         QVERIFY(m.loading());
+        m.setServices(m_services.get());
         m.start();
         QTRY_VERIFY(!m.loading());
     }
 
   private Q_SLOTS:
-    void init() { AppContext::install(AppContext::makeLocal()); }
+    void init() { use(AppContext::makeLocal()); }
 
     void prefaceStyleTable_data()
     {

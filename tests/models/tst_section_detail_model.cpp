@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -34,12 +35,12 @@ void captureDebug(QtMsgType type, const QMessageLogContext &ctx, const QString &
         g_previous(type, ctx, msg);
 }
 
-QVariantMap stageFile(const QStringList &ids)
+pw::StageFile stageFile(const QStringList &ids)
 {
-    QVariantList list;
+    QJsonArray list;
     for (const auto &id : ids)
-        list.append(QVariantMap{{"id", id}});
-    return {{"sections", list}};
+        list.append(QJsonObject{{"id", id}});
+    return pw::StageFile::fromJson({{"sections", list}});
 }
 
 } // namespace
@@ -128,10 +129,12 @@ class TestSectionDetailModel : public QObject
 
     void lastIgnoresRecordsOfOtherShapes()
     {
-        const QVariantMap stage{{"sections", QVariantList{QVariantMap{{"id", "3.1"}}, QString("3.2"), QVariant(),
-                                                          QVariantMap{{"title", "无号"}}}}};
+        const auto stage =
+            pw::StageFile::fromJson({{"sections", QJsonArray{QJsonObject{{"id", "3.1"}}, QString("3.2"), QJsonValue(),
+                                                             QJsonObject{{"title", "无号"}}}}});
         QVERIFY(SectionDetailModel::isLastNumberedSection(stage, "3.1"));
-        QVERIFY(!SectionDetailModel::isLastNumberedSection({{"sections", "not a list"}}, "3.1"));
+        QVERIFY(
+            !SectionDetailModel::isLastNumberedSection(pw::StageFile::fromJson({{"sections", "not a list"}}), "3.1"));
     }
 
     void readMarkLabels()

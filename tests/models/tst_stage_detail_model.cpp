@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,9 +16,9 @@ using pw::StageDetailModel;
 
 namespace {
 
-QVariantMap section(const QString &id, const QString &title = {}, const QString &content = {})
+QJsonObject sectionJson(const QString &id, const QString &title = {}, const QString &content = {})
 {
-    QVariantMap s;
+    QJsonObject s;
     if (!id.isNull())
         s.insert("id", id);
     if (!title.isNull())
@@ -26,27 +28,37 @@ QVariantMap section(const QString &id, const QString &title = {}, const QString 
     return s;
 }
 
-QVariantMap stageFile(const QList<QVariantMap> &sections)
+pw::SectionRecord section(const QString &id, const QString &title = {}, const QString &content = {})
 {
-    QVariantList list;
+    return pw::SectionRecord::fromJson(sectionJson(id, title, content));
+}
+
+pw::StageFile stageFile(const QList<QJsonObject> &sections)
+{
+    QJsonArray list;
     for (const auto &s : sections)
         list.append(s);
-    return {{"sections", list}};
+    return pw::StageFile::fromJson({{"sections", list}});
 }
 
 // A table of contents holding `entries`, for the model to look its stage up in.
-QCoro::Task<QVariantMap> indexOf(QVariantList entries) { co_return QVariantMap{{"stages", entries}}; }
+QCoro::Task<pw::TableOfContents> indexOf(QJsonArray entries)
+{
+    co_return pw::TableOfContents::fromJson({{"stages", entries}});
+}
 
-void useIndex(pw::Services &services, const QVariantList &entries)
+void useIndex(pw::Services &services, const QJsonArray &entries)
 {
     services.setIndexLoader([entries] { return indexOf(entries); });
 }
 
-QStringList ids(const QList<QVariantMap> &records)
+pw::TocEntry entryOf(const QJsonObject &entry) { return pw::TocEntry::fromJson(entry); }
+
+QStringList ids(const QList<pw::SectionRecord> &records)
 {
     QStringList out;
     for (const auto &r : records)
-        out << r.value("id").toString();
+        out << r.id.text();
     return out;
 }
 
@@ -70,7 +82,7 @@ class TestStageDetailModel : public QObject
     // first section's text; only when the first record is a numbered section.
     void perspectiveAndIntroduction_data()
     {
-        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<QJsonObject>("entry");
         QTest::addColumn<QString>("firstId");
         QTest::addColumn<QString>("content");
         QTest::addColumn<QVariant>("perspective"); // invalid: none
@@ -78,40 +90,41 @@ class TestStageDetailModel : public QObject
 
         const QString text = "第1程 · 第1里\n核心视角：持守本分\n\n这是引言的一行。\n\n📍 老城\n正文";
         QTest::newRow("from the text, ending before 📍 block")
-            << QVariantMap{} << "1.1" << text << QVariant("持守本分") << QVariant("这是引言的一行。");
-        QTest::newRow("entry wins") << QVariantMap{{"stage_persp", "甲"}, {"intro", "乙"}} << "1.1" << text
+            << QJsonObject{} << "1.1" << text << QVariant("持守本分") << QVariant("这是引言的一行。");
+        QTest::newRow("entry wins") << QJsonObject{{"stage_persp", "甲"}, {"intro", "乙"}} << "1.1" << text
                                     << QVariant("甲") << QVariant("乙");
         QTest::newRow("empty entry texts fall back to the text")
-            << QVariantMap{{"stage_persp", ""}, {"intro", ""}} << "1.1" << text << QVariant("持守本分")
+            << QJsonObject{{"stage_persp", ""}, {"intro", ""}} << "1.1" << text << QVariant("持守本分")
             << QVariant("这是引言的一行。");
         QTest::newRow("entry values that are not text fall back")
-            << QVariantMap{{"stage_persp", 7}, {"intro", QVariantList{}}} << "1.1" << text << QVariant("持守本分")
+            << QJsonObject{{"stage_persp", 7}, {"intro", QJsonArray{}}} << "1.1" << text << QVariant("持守本分")
             << QVariant("这是引言的一行。");
-        QTest::newRow("ascii colon, intro ends before 📍路上的灯") << QVariantMap{} << "1.1"
+        QTest::newRow("ascii colon, intro ends before 📍路上的灯") << QJsonObject{} << "1.1"
                                                                   << "核心视角: 看见\n\n一行引言📍路上的灯\n"
                                                                   << QVariant("看见") << QVariant("一行引言");
-        QTest::newRow("white space after the colon runs across the line break") << QVariantMap{} << "1.1"
+        QTest::newRow("white space after the colon runs across the line break") << QJsonObject{} << "1.1"
                                                                                 << "核心视角：\n  下一行\n"
                                                                                 << QVariant("下一行") << QVariant();
-        QTest::newRow("perspective at the very end") << QVariantMap{} << "1.1"
+        QTest::newRow("perspective at the very end") << QJsonObject{} << "1.1"
                                                      << "核心视角：末尾" << QVariant("末尾") << QVariant();
         QTest::newRow("a two-line introduction does not match")
-            << QVariantMap{} << "1.1"
+            << QJsonObject{} << "1.1"
             << "核心视角：甲\n\n第一行\n第二行\n\n📍 地点" << QVariant("甲") << QVariant();
-        QTest::newRow("no perspective line") << QVariantMap{} << "1.1"
+        QTest::newRow("no perspective line") << QJsonObject{} << "1.1"
                                              << "只是正文\n\n📍 地点" << QVariant() << QVariant();
         QTest::newRow("first record is the stopover: neither, even from the entry")
-            << QVariantMap{{"stage_persp", "甲"}, {"intro", "乙"}} << "zhu" << text << QVariant() << QVariant();
+            << QJsonObject{{"stage_persp", "甲"}, {"intro", "乙"}} << "zhu" << text << QVariant() << QVariant();
     }
     void perspectiveAndIntroduction()
     {
-        QFETCH(QVariantMap, entry);
+        QFETCH(QJsonObject, entry);
         QFETCH(QString, firstId);
         QFETCH(QString, content);
         QFETCH(QVariant, perspective);
         QFETCH(QVariant, introduction);
         const auto built = StageDetailModel::_buildContent(
-            entry, stageFile({section(firstId, "一", content), section("1.2", "二", "核心视角：别处")}));
+            entryOf(entry),
+            stageFile({sectionJson(firstId, "一", content), sectionJson("1.2", "二", "核心视角：别处")}));
         QCOMPARE(built.perspective.has_value(), perspective.isValid());
         if (perspective.isValid())
             QCOMPARE(*built.perspective, perspective.toString());
@@ -122,21 +135,21 @@ class TestStageDetailModel : public QObject
 
     void stopoverDetection_data()
     {
-        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<bool>("stopover");
-        QTest::newRow("id zhu") << section("zhu", "回望") << true;
-        QTest::newRow("id containing 驻足") << section("3驻足", "回望") << true;
-        QTest::newRow("title containing 驻足") << section("3.9", "第3程驻足") << true;
-        QTest::newRow("id zhu2") << section("zhu2", "回望") << false;
-        QTest::newRow("id ZHU") << section("ZHU", "回望") << false;
-        QTest::newRow("numbered") << section("3.1", "都属耶和华") << false;
-        QTest::newRow("no keys") << QVariantMap{} << false;
+        QTest::newRow("id zhu") << sectionJson("zhu", "回望") << true;
+        QTest::newRow("id containing 驻足") << sectionJson("3驻足", "回望") << true;
+        QTest::newRow("title containing 驻足") << sectionJson("3.9", "第3程驻足") << true;
+        QTest::newRow("id zhu2") << sectionJson("zhu2", "回望") << false;
+        QTest::newRow("id ZHU") << sectionJson("ZHU", "回望") << false;
+        QTest::newRow("numbered") << sectionJson("3.1", "都属耶和华") << false;
+        QTest::newRow("no keys") << QJsonObject{} << false;
     }
     void stopoverDetection()
     {
-        QFETCH(QVariantMap, record);
+        QFETCH(QJsonObject, record);
         QFETCH(bool, stopover);
-        QCOMPARE(StageDetailModel::isStopoverRecord(record), stopover);
+        QCOMPARE(StageDetailModel::isStopoverRecord(pw::SectionRecord::fromJson(record)), stopover);
     }
 
     void walkersNotesGoLastInStableOrder_data()
@@ -154,16 +167,16 @@ class TestStageDetailModel : public QObject
     {
         QFETCH(QStringList, fileIds);
         QFETCH(QStringList, gridIds);
-        QList<QVariantMap> records;
+        QList<QJsonObject> records;
         for (const auto &id : fileIds)
-            records << section(id, "标题");
+            records << sectionJson(id, "标题");
         QCOMPARE(ids(StageDetailModel::_buildContent({}, stageFile(records)).numbered), gridIds);
     }
 
     void walkersNotesByTitle()
     {
         const auto built = StageDetailModel::_buildContent(
-            {}, stageFile({section("9", "行者须知"), section("3.1", "一"), section("3.2", "二")}));
+            {}, stageFile({sectionJson("9", "行者须知"), sectionJson("3.1", "一"), sectionJson("3.2", "二")}));
         QCOMPARE(ids(built.numbered), (QStringList{"3.1", "3.2", "9"}));
     }
 
@@ -188,11 +201,10 @@ class TestStageDetailModel : public QObject
         QCOMPARE(stay.has_value(), title.isValid());
         if (!stay)
             return;
-        QCOMPARE(stay->value("id").toString(), QStringLiteral("驻足"));
-        QCOMPARE(stay->value("title").toString(), title.toString());
-        QCOMPARE(stay->value("subtitle").toString(), QString());
-        QVERIFY2(stay->value("content").toString().startsWith(textStart),
-                 qPrintable(stay->value("content").toString()));
+        QCOMPARE(stay->id.text(), QStringLiteral("驻足"));
+        QCOMPARE(stay->title.text(), title.toString());
+        QCOMPARE(stay->subtitle.text(), QString());
+        QVERIFY2(stay->content.text().startsWith(textStart), qPrintable(stay->content.text()));
     }
 
     void stopoverIsDerivedFromTheLastCardOnlyWithoutOne()
@@ -200,17 +212,17 @@ class TestStageDetailModel : public QObject
         const QString tail = "注意\n第3程驻足｜清点与交还\n安静";
         // Walker's notes are last after ordering: the stopover is sought there.
         auto built = StageDetailModel::_buildContent(
-            {}, stageFile({section("3.1", "一", "第3程驻足｜不是这里"), section("3.xingzhe", "行者须知", tail),
-                           section("3.2", "二", "正文")}));
+            {}, stageFile({sectionJson("3.1", "一", "第3程驻足｜不是这里"), sectionJson("3.xingzhe", "行者须知", tail),
+                           sectionJson("3.2", "二", "正文")}));
         QVERIFY(built.stopover);
-        QCOMPARE(built.stopover->value("title").toString(), QStringLiteral("清点与交还"));
+        QCOMPARE(built.stopover->title.text(), QStringLiteral("清点与交还"));
         // The last card keeps its whole text.
-        QCOMPARE(built.numbered.constLast().value("content").toString(), tail);
+        QCOMPARE(built.numbered.constLast().content.text(), tail);
 
         // A stopover record in the file: nothing derived; a later one replaces an earlier one.
         built = StageDetailModel::_buildContent(
-            {}, stageFile({section("zhu", "早的"), section("3.1", "一", tail), section("zhu", "晚的")}));
-        QCOMPARE(built.stopover->value("title").toString(), QStringLiteral("晚的"));
+            {}, stageFile({sectionJson("zhu", "早的"), sectionJson("3.1", "一", tail), sectionJson("zhu", "晚的")}));
+        QCOMPARE(built.stopover->title.text(), QStringLiteral("晚的"));
 
         // No numbered card: nothing to derive from.
         built = StageDetailModel::_buildContent({}, stageFile({}));
@@ -244,44 +256,44 @@ class TestStageDetailModel : public QObject
         const QSet<QString> read{"3.2"};
         // Unread: colour by grid place, eight entries round.
         auto card = StageDetailModel::_buildSectionCard(section("3.1", "都属耶和华"), 0, read);
-        QCOMPARE(card.value("read").toBool(), false);
-        QCOMPARE(card.value("gradientFrom").value<QColor>(), QColor::fromRgba(0xFFF3E3CE));
-        QCOMPARE(card.value("gradientTo").value<QColor>(), QColor::fromRgba(0xFFE2C3A3));
-        QCOMPARE(card.value("displayTitle").toString(), QStringLiteral("3.1里 都属耶和华"));
+        QCOMPARE(card.read, false);
+        QCOMPARE(card.gradientFrom, QColor::fromRgba(0xFFF3E3CE));
+        QCOMPARE(card.gradientTo, QColor::fromRgba(0xFFE2C3A3));
+        QCOMPARE(card.displayTitle, QStringLiteral("3.1里 都属耶和华"));
         card = StageDetailModel::_buildSectionCard(section("3.1"), 8, read);
-        QCOMPARE(card.value("gradientFrom").value<QColor>(), QColor::fromRgba(0xFFF3E3CE));
+        QCOMPARE(card.gradientFrom, QColor::fromRgba(0xFFF3E3CE));
         card = StageDetailModel::_buildSectionCard(section("3.1"), 7, read);
-        QCOMPARE(card.value("gradientTo").value<QColor>(), QColor::fromRgba(0xFFC0DDDD));
+        QCOMPARE(card.gradientTo, QColor::fromRgba(0xFFC0DDDD));
         // Read: the green gradient whatever the place.
         card = StageDetailModel::_buildSectionCard(section("3.2", "忠心"), 3, read);
-        QCOMPARE(card.value("read").toBool(), true);
-        QCOMPARE(card.value("gradientFrom").value<QColor>(), QColor::fromRgba(0xFFDCEBD2));
-        QCOMPARE(card.value("gradientTo").value<QColor>(), QColor::fromRgba(0xFFB5D8A8));
+        QCOMPARE(card.read, true);
+        QCOMPARE(card.gradientFrom, QColor::fromRgba(0xFFDCEBD2));
+        QCOMPARE(card.gradientTo, QColor::fromRgba(0xFFB5D8A8));
         // No id: the place, counted from 1.
         card = StageDetailModel::_buildSectionCard(section(QString(), "无号"), 4, read);
-        QCOMPARE(card.value("id").toString(), QStringLiteral("5"));
-        QCOMPARE(card.value("displayTitle").toString(), QStringLiteral("5里 无号"));
-        QCOMPARE(card.value("subtitle").toString(), QString());
-        QCOMPARE(card.value("location").toString(), QString());
+        QCOMPARE(card.id, QStringLiteral("5"));
+        QCOMPARE(card.displayTitle, QStringLiteral("5里 无号"));
+        QCOMPARE(card.subtitle, QString());
+        QCOMPARE(card.location, QString());
     }
 
     void stayCard()
     {
         auto stay = StageDetailModel::_buildStayCard(section("zhu", "清点与交还"));
-        QCOMPARE(stay.value("id").toString(), QStringLiteral("zhu"));
-        QCOMPARE(stay.value("displayTitle").toString(), QStringLiteral("驻足 清点与交还"));
-        stay = StageDetailModel::_buildStayCard(QVariantMap{{"content", "x"}});
-        QCOMPARE(stay.value("id").toString(), QStringLiteral("驻足"));
-        QCOMPARE(stay.value("title").toString(), QStringLiteral("驻足"));
-        QCOMPARE(stay.value("displayTitle").toString(), QStringLiteral("驻足 驻足"));
+        QCOMPARE(stay.id, QStringLiteral("zhu"));
+        QCOMPARE(stay.displayTitle, QStringLiteral("驻足 清点与交还"));
+        stay = StageDetailModel::_buildStayCard(pw::SectionRecord::fromJson(QJsonObject{{"content", "x"}}));
+        QCOMPARE(stay.id, QStringLiteral("驻足"));
+        QCOMPARE(stay.title, QStringLiteral("驻足"));
+        QCOMPARE(stay.displayTitle, QStringLiteral("驻足 驻足"));
     }
 
     void barAndBannerTexts()
     {
-        QVariantMap entry{{"title", "受托的人"}};
+        pw::TocEntry entry = entryOf({{"title", "受托的人"}});
         QCOMPARE(StageDetailModel::barTitleFor(entry), QStringLiteral("第程 受托的人"));
         QCOMPARE(StageDetailModel::themeLineFor(entry), QString());
-        entry = {{"number", 3}, {"title", "受托的人"}, {"subtitle", "托付"}, {"theme", 12}};
+        entry = entryOf({{"number", 3}, {"title", "受托的人"}, {"subtitle", "托付"}, {"theme", 12}});
         QCOMPARE(StageDetailModel::barTitleFor(entry), QStringLiteral("第3程 受托的人"));
         QCOMPARE(StageDetailModel::barSubtitleFor(entry), QStringLiteral("托付"));
         QCOMPARE(StageDetailModel::themeLineFor(entry), QStringLiteral("主题: 12"));
@@ -296,7 +308,7 @@ class TestStageDetailModel : public QObject
         QVERIFY(QCoro::waitFor(pw::AccessService::_markReadLocal("stage_13", "3.1"))); // another stage
 
         useIndex(*m_services,
-                 {QVariantMap{{"id", "stage_02"}, {"title", "别的"}}, QVariantMap{{"id", "stage_03"},
+                 {QJsonObject{{"id", "stage_02"}, {"title", "别的"}}, QJsonObject{{"id", "stage_03"},
                                                                                   {"number", "3"},
                                                                                   {"title", "受托的人"},
                                                                                   {"stage_persp", "一切都属于神"},
@@ -317,19 +329,20 @@ class TestStageDetailModel : public QObject
         QCOMPARE(m.perspective(), QStringLiteral("一切都属于神"));
         QCOMPARE(m.sectionCountLine(), QStringLiteral("共7里"));
         QVERIFY(m.hasStopover());
-        QCOMPARE(m.stopover().value("id").toString(), QStringLiteral("zhu"));
+        QCOMPARE(m.stopover()->id.text(), QStringLiteral("zhu"));
+        QCOMPARE(m.stay().id, QStringLiteral("zhu"));
         QTRY_COMPARE(m.readIdList(), (QStringList{"3.2", "zhu"}));
 
         auto readOf = [&](const QString &id) {
-            for (const QVariant &v : m.sections()) {
-                if (v.toMap().value("id") == id)
-                    return v.toMap().value("read").toBool();
+            for (const pw::SectionCardData &card : m.sections()) {
+                if (card.id == id)
+                    return card.read;
             }
             return false;
         };
         QVERIFY(readOf("3.2"));
         QVERIFY(!readOf("3.3"));
-        QCOMPARE(m.sections().constLast().toMap().value("id").toString(), QStringLiteral("3.xingzhe"));
+        QCOMPARE(m.sections().constLast().id, QStringLiteral("3.xingzhe"));
 
         // A mark written to the store by anyone (here the progress rules
         // themselves, as a sync or an import would) shows without a reload.
@@ -345,7 +358,7 @@ class TestStageDetailModel : public QObject
     void missingStageFileGivesEmptyPage()
     {
         useIndex(*m_services,
-                 {QVariantMap{{"id", "stage_99"}, {"stage_persp", "甲"}, {"intro", "乙"}, {"guide", "指引"}}});
+                 {QJsonObject{{"id", "stage_99"}, {"stage_persp", "甲"}, {"intro", "乙"}, {"guide", "指引"}}});
         StageDetailModel m;
         m.setServices(m_services.get());
         m.setStageId("stage_99");
@@ -366,16 +379,15 @@ class TestStageDetailModel : public QObject
     {
         StageDetailModel m;
         m.setServices(m_services.get());
-        useIndex(*m_services, {QVariantMap{{"id", "stage_22"}}});
+        useIndex(*m_services, {QJsonObject{{"id", "stage_22"}}});
         m.setStageId("stage_22");
         m.start();
         QTRY_VERIFY(!m.loading());
         QVERIFY(m.hasStopover());
-        QCOMPARE(m.stopover().value("id").toString(), QStringLiteral("驻足"));
-        QCOMPARE(m.stopover().value("title").toString(), QStringLiteral("转弯处的静默"));
-        QCOMPARE(m.stopover().value("displayTitle").toString(), QStringLiteral("驻足 转弯处的静默"));
-        QVERIFY(
-            m.stopover().value("record").toMap().value("content").toString().startsWith("第22程驻足｜转弯处的静默\n"));
+        QCOMPARE(m.stay().id, QStringLiteral("驻足"));
+        QCOMPARE(m.stay().title, QStringLiteral("转弯处的静默"));
+        QCOMPARE(m.stay().displayTitle, QStringLiteral("驻足 转弯处的静默"));
+        QVERIFY(m.stopover()->content.text().startsWith("第22程驻足｜转弯处的静默\n"));
     }
 };
 

@@ -216,8 +216,8 @@ class TestStateOwners : public QObject
         home.start();
         QTRY_VERIFY(!home.loading());
         QVERIFY(home.progressReady());
-        QCOMPARE(home.bannerRecord().stageLine, QStringLiteral("启程"));
-        QCOMPARE(home.bannerRecord().weekly, QStringLiteral("本周已读 0 里"));
+        QCOMPARE(home.banner().stageLine, QStringLiteral("启程"));
+        QCOMPARE(home.banner().weekly, QStringLiteral("本周已读 0 里"));
 
         StageDetailModel stage;
         stage.setServices(m_services.get());
@@ -253,8 +253,8 @@ class TestStateOwners : public QObject
         QVERIFY(readOf(QStringLiteral("3.2")));
         QCOMPARE(stage.readIdList(), QStringList{QStringLiteral("3.2")});
         QCOMPARE(banner.count(), 1);
-        QCOMPARE(home.bannerRecord().stageLine, QStringLiteral("第 3 程"));
-        QCOMPARE(home.bannerRecord().weekly, QStringLiteral("本周已读 1 里"));
+        QCOMPARE(home.banner().stageLine, QStringLiteral("第 3 程"));
+        QCOMPARE(home.banner().weekly, QStringLiteral("本周已读 1 里"));
         QCOMPARE(m_services->progress()->readSections(QStringLiteral("stage_03")), 1);
     }
 

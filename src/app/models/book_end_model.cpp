@@ -1,17 +1,24 @@
 #include "book_end_model.h"
 
-#include "content/content_record.h"
-
 namespace pw {
 
 BookEndModel::BookEndModel(BookEndRules rules, QObject *parent) : QObject(parent), m_rules(std::move(rules)) {}
+
+void BookEndModel::setServices(Services *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    Q_EMIT servicesChanged();
+}
 
 void BookEndModel::start()
 {
     if (m_started)
         return;
     m_started = true;
-    QCoro::connect(m_rules.load(), this, [this](const std::optional<QVariantMap> &record) {
+    auto task = m_rules.load(m_services ? m_services->content() : nullptr);
+    QCoro::connect(std::move(task), this, [this](const std::optional<BookEnd> &record) {
         m_record = record;
         m_loading = false;
         Q_EMIT changed();
@@ -20,29 +27,18 @@ void BookEndModel::start()
 
 QString BookEndModel::title() const
 {
-    return m_record ? recordText(*m_record, QStringLiteral("title"), m_rules.fallbackTitle) : m_rules.fallbackTitle;
+    return m_record ? m_record->title.text(m_rules.fallbackTitle) : m_rules.fallbackTitle;
 }
 
-bool BookEndModel::hasSubtitle() const { return m_record && recordHas(*m_record, QStringLiteral("subtitle")); }
+bool BookEndModel::hasSubtitle() const { return m_record && m_record->subtitle.isSet(); }
 
-QString BookEndModel::subtitle() const
-{
-    return m_record ? displayText(m_record->value(QStringLiteral("subtitle"))) : QString();
-}
+QString BookEndModel::subtitle() const { return m_record ? m_record->subtitle.shown() : QString(); }
 
-QString BookEndModel::content() const
-{
-    return m_record ? recordText(*m_record, QStringLiteral("content")) : QString();
-}
+QString BookEndModel::content() const { return m_record ? m_record->content.text() : QString(); }
 
-QList<QVariantMap> BookEndModel::sectionRecords() const
+QList<BookEndSection> BookEndModel::sectionRecords() const
 {
-    QList<QVariantMap> out;
-    if (!m_record)
-        return out;
-    for (const QVariant &entry : recordList(*m_record, QStringLiteral("sections")))
-        out.append(entry.toMap());
-    return out;
+    return m_record ? m_record->sections : QList<BookEndSection>{};
 }
 
 } // namespace pw

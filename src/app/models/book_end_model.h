@@ -1,9 +1,12 @@
 #pragma once
 
+#include "content/handbook_records.h"
+#include "shell/services.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -18,7 +21,7 @@ struct BookEndRules
     // Reads the screen's file: nullopt when the screen is to show that it
     // failed (the preface), an empty record when it carries on without it
     // (the conclusion).
-    std::function<QCoro::Task<std::optional<QVariantMap>>()> load;
+    std::function<QCoro::Task<std::optional<BookEnd>>(ContentService *)> load;
 };
 
 // The state both book-end screens share: one file of the handbook, loaded
@@ -29,6 +32,8 @@ class BookEndModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the preface or the conclusion model")
+    // The state owners; the file is read through their content loader.
+    Q_PROPERTY(pw::Services *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -36,6 +41,9 @@ class BookEndModel : public QObject
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString content READ content NOTIFY changed)
   public:
+    Services *services() const { return m_services; }
+    void setServices(Services *services);
+
     // Start-up hook: loads the file. Runs once.
     Q_INVOKABLE void start();
 
@@ -47,20 +55,22 @@ class BookEndModel : public QObject
     QString content() const;
 
   Q_SIGNALS:
+    void servicesChanged();
     void changed();
 
   protected:
     BookEndModel(BookEndRules rules, QObject *parent);
-    const std::optional<QVariantMap> &record() const { return m_record; }
-    // The record's "sections" in file order; one that is not an object reads
-    // as an empty one.
-    QList<QVariantMap> sectionRecords() const;
+    const std::optional<BookEnd> &record() const { return m_record; }
+    // The record's sections in file order; one that is not an object has no
+    // fields.
+    QList<BookEndSection> sectionRecords() const;
 
   private:
     BookEndRules m_rules;
+    QPointer<Services> m_services;
     bool m_started = false;
     bool m_loading = true;
-    std::optional<QVariantMap> m_record;
+    std::optional<BookEnd> m_record;
 };
 
 } // namespace pw

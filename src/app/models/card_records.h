@@ -2,13 +2,12 @@
 
 // Small records the screens show, as value types: QML reads them with typed
 // properties (`card.title`), list models hand them to `required property`
-// delegates. Each is made from the map its model's rule builds.
+// delegates. Each is what its model's rule builds from the core's records.
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace pw {
@@ -29,7 +28,6 @@ struct StageCardData
   public:
     QString id, label, title, subtitle, meta;
     QColor color1, color2, shadow;
-    static StageCardData fromMap(const QVariantMap &card);
     bool operator==(const StageCardData &) const = default;
 };
 
@@ -45,7 +43,6 @@ struct BannerTexts
     Q_PROPERTY(QString verse MEMBER verse)
   public:
     QString stageLine, stageHint, streak, weekly, verse;
-    static BannerTexts fromMap(const QVariantMap &texts);
     bool operator==(const BannerTexts &) const = default;
 };
 
@@ -67,7 +64,6 @@ struct SectionCardData
     bool read = false;
     QColor gradientFrom, gradientTo;
     QString displayTitle;
-    static SectionCardData fromMap(const QVariantMap &card);
     bool operator==(const SectionCardData &) const = default;
 };
 
@@ -82,7 +78,6 @@ struct StayCardData
     Q_PROPERTY(QString displayTitle MEMBER displayTitle)
   public:
     QString id, title, subtitle, displayTitle;
-    static StayCardData fromMap(const QVariantMap &card);
     bool operator==(const StayCardData &) const = default;
 };
 

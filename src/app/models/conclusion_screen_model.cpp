@@ -1,7 +1,5 @@
 #include "conclusion_screen_model.h"
 
-#include "content/asset_paths.h"
-#include "content/content_record.h"
 #include "content/content_service.h"
 
 #include <QColor>
@@ -9,9 +7,9 @@
 namespace pw {
 
 namespace {
-QCoro::Task<std::optional<QVariantMap>> loadConclusion()
+QCoro::Task<std::optional<BookEnd>> loadConclusion(ContentService *content)
 {
-    co_return co_await ConclusionScreenModel::_loadConclusionData();
+    co_return co_await ConclusionScreenModel::_loadConclusionData(content);
 }
 } // namespace
 
@@ -20,17 +18,19 @@ ConclusionScreenModel::ConclusionScreenModel(QObject *parent)
 {
 }
 
-QCoro::Task<QVariantMap> ConclusionScreenModel::_loadConclusionData()
+QCoro::Task<BookEnd> ConclusionScreenModel::_loadConclusionData(ContentService *content)
 {
-    co_return co_await ContentService::loadJsonAsset(AssetPaths::conclusion());
+    if (!content)
+        co_return BookEnd{};
+    co_return co_await content->loadConclusion();
 }
 
 QStringList ConclusionScreenModel::closings() const
 {
     QStringList out;
-    for (const QVariantMap &section : sectionRecords()) {
-        const QString content = recordText(section, QStringLiteral("content"));
-        if (!content.isEmpty() && recordText(section, QStringLiteral("id")) == QStringLiteral("结语"))
+    for (const BookEndSection &section : sectionRecords()) {
+        const QString content = section.content.text();
+        if (!content.isEmpty() && section.id.text() == QStringLiteral("结语"))
             out.append(content);
     }
     return out;

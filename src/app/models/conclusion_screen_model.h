@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -55,7 +54,7 @@ class ConclusionScreenModel : public pw::BookEndModel
     static QList<BookPartData> mapRows();
 
     // Through the content loader, which yields an empty record on failure.
-    static QCoro::Task<QVariantMap> _loadConclusionData();
+    static QCoro::Task<BookEnd> _loadConclusionData(ContentService *content);
 };
 
 } // namespace pw

@@ -1,7 +1,5 @@
 #include "home_page_model.h"
 
-#include "content/asset_paths.h"
-#include "content/content_record.h"
 #include "content/content_service.h"
 #include "content/stage_ids.h"
 #include "platform/result.h"
@@ -37,29 +35,13 @@ constexpr std::array<ColorPair, 24> kStageColors{{
 
 HomePageModel::HomePageModel(QObject *parent) : QObject(parent) {}
 
-QCoro::Task<QVariantMap> HomePageModel::_loadIndex(QPointer<Services> services)
+QCoro::Task<TableOfContents> HomePageModel::_loadIndex(QPointer<Services> services)
 {
-    const Services::IndexLoader loader = services ? services->indexLoader() : Services::IndexLoader();
-    if (loader)
+    if (!services)
+        co_return TableOfContents{};
+    if (const Services::IndexLoader loader = services->indexLoader())
         co_return co_await loader();
-    co_return co_await ContentService::loadJsonAsset(AssetPaths::index());
-}
-
-QString HomePageModel::stageIdOf(const QVariantMap &entry, int position)
-{
-    return recordText(entry, QStringLiteral("id"), positionalStageId(position + 1));
-}
-
-QVariantMap HomePageModel::stageEntry(const QVariantMap &index, const QString &stageId)
-{
-    const QVariantList entries = recordList(index, QStringLiteral("stages"));
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QVariant &v = entries.at(i);
-        const QVariantMap entry = v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
-        if (stageIdOf(entry, int(i)) == stageId)
-            return entry;
-    }
-    return {};
+    co_return co_await services->content()->loadTableOfContents();
 }
 
 void HomePageModel::start()
@@ -92,19 +74,19 @@ void HomePageModel::follow()
 namespace {
 // The index or the reason it failed. The bundled loader never fails; a
 // loader put in by a test may throw, which ends in the failure view.
-QCoro::Task<Result<QVariantMap>> loadIndexOrError(QPointer<Services> services)
+QCoro::Task<Result<TableOfContents>> loadIndexOrError(QPointer<Services> services)
 {
     try {
-        co_return Result<QVariantMap>::success(co_await HomePageModel::_loadIndex(services));
+        co_return Result<TableOfContents>::success(co_await HomePageModel::_loadIndex(services));
     } catch (const std::exception &e) {
-        co_return Result<QVariantMap>::failure(QString::fromUtf8(e.what()));
+        co_return Result<TableOfContents>::failure(QString::fromUtf8(e.what()));
     }
 }
 } // namespace
 
 void HomePageModel::_loadIndexData()
 {
-    QCoro::connect(loadIndexOrError(m_services), this, [this](const Result<QVariantMap> &index) {
+    QCoro::connect(loadIndexOrError(m_services), this, [this](const Result<TableOfContents> &index) {
         m_loading = false;
         if (index) {
             applyIndex(index.value());
@@ -117,21 +99,15 @@ void HomePageModel::_loadIndexData()
     });
 }
 
-void HomePageModel::applyIndex(const QVariantMap &index)
+void HomePageModel::applyIndex(const TableOfContents &index)
 {
-    m_title = recordText(index, QStringLiteral("title"), QStringLiteral("Pathwend"));
-    m_subtitle = recordText(index, QStringLiteral("subtitle"));
-    m_version = recordText(index, QStringLiteral("version"));
-    const QVariantList entries = recordList(index, QStringLiteral("stages"));
-    m_stages.clear();
-    m_stages.reserve(entries.size());
+    m_title = index.title.text(QStringLiteral("Pathwend"));
+    m_subtitle = index.subtitle.text();
+    m_version = index.version.text();
     QList<StageCardData> rows;
-    rows.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QVariantMap card = stageCard(entries.at(i), int(i));
-        m_stages.append(card);
-        rows.append(StageCardData::fromMap(card));
-    }
+    rows.reserve(index.stages.size());
+    for (qsizetype i = 0; i < index.stages.size(); ++i)
+        rows.append(stageCard(index.stages.at(i), int(i)));
     m_stageList.setRows(std::move(rows));
 }
 
@@ -147,7 +123,7 @@ void HomePageModel::_loadProgress()
 
 QString HomePageModel::stageCountText() const
 {
-    return QStringLiteral("共") + QString::number(m_stages.size()) + QStringLiteral("程");
+    return QStringLiteral("共") + QString::number(stages().size()) + QStringLiteral("程");
 }
 
 void HomePageModel::setAvailableWidth(qreal w)
@@ -211,37 +187,28 @@ int HomePageModel::mottoIndex(qint64 nowMs, const QTimeZone &zone)
     return index;
 }
 
-QVariantMap HomePageModel::progressRecord(const ReadMap &map, int weeklyRead, const Clock &clock)
+HomeProgress HomePageModel::progressRecord(const ReadMap &map, int weeklyRead, const Clock &clock)
 {
-    return {
-        {QStringLiteral("currentStage"), currentStage(map)},
-        {QStringLiteral("streak"), readingStreak(map, clock)},
-        {QStringLiteral("weeklyRead"), weeklyRead},
-        {QStringLiteral("verse"), mottos().at(mottoIndex(clock.nowMs(), clock.timeZone()))},
-    };
+    return {currentStage(map), readingStreak(map, clock), weeklyRead,
+            mottos().at(mottoIndex(clock.nowMs(), clock.timeZone()))};
 }
 
-QVariantMap HomePageModel::bannerTexts(const QVariantMap &progress)
+BannerTexts HomePageModel::bannerTexts(const HomeProgress &progress)
 {
-    const int stage = progress.value(QStringLiteral("currentStage")).toInt();
-    const bool setOut = stage < 1;
-    return {
-        {QStringLiteral("stageLine"),
-         setOut ? QStringLiteral("启程") : QStringLiteral("第 ") + QString::number(stage) + QStringLiteral(" 程")},
-        {QStringLiteral("stageHint"), setOut ? QStringLiteral("今日启程，走向旷野") : QStringLiteral("你读到这里")},
-        {QStringLiteral("streak"), QStringLiteral("连续 ") +
-                                       QString::number(progress.value(QStringLiteral("streak")).toInt()) +
-                                       QStringLiteral(" 天")},
-        {QStringLiteral("weekly"), QStringLiteral("本周已读 ") +
-                                       QString::number(progress.value(QStringLiteral("weeklyRead")).toInt()) +
-                                       QStringLiteral(" 里")},
-        {QStringLiteral("verse"), progress.value(QStringLiteral("verse")).toString()},
-    };
+    const bool setOut = progress.currentStage < 1;
+    BannerTexts texts;
+    texts.stageLine = setOut ? QStringLiteral("启程")
+                             : QStringLiteral("第 ") + QString::number(progress.currentStage) + QStringLiteral(" 程");
+    texts.stageHint = setOut ? QStringLiteral("今日启程，走向旷野") : QStringLiteral("你读到这里");
+    texts.streak = QStringLiteral("连续 ") + QString::number(progress.streak) + QStringLiteral(" 天");
+    texts.weekly = QStringLiteral("本周已读 ") + QString::number(progress.weeklyRead) + QStringLiteral(" 里");
+    texts.verse = progress.verse;
+    return texts;
 }
 
-QString HomePageModel::_stageMeta(const QVariant &sectionCount, const QString &perspective)
+QString HomePageModel::_stageMeta(const RecordField &sectionCount, const QString &perspective)
 {
-    const qint64 count = recordInt({{QStringLiteral("n"), sectionCount}}, QStringLiteral("n"), true).value_or(0);
+    const qint64 count = sectionCount.integer(true).value_or(0);
     const qint64 shown = count > 0 ? count - 1 : count;
     QString meta = QStringLiteral("共") + QString::number(shown) + QStringLiteral("里路");
     if (!perspective.isEmpty())
@@ -255,28 +222,23 @@ std::pair<QColor, QColor> HomePageModel::_getStageColors(int position)
     return {QColor::fromRgba(kStageColors[i].first), QColor::fromRgba(kStageColors[i].second)};
 }
 
-QVariantMap HomePageModel::stageCard(const QVariant &entry, int position)
+StageCardData HomePageModel::stageCard(const TocEntry &entry, int position)
 {
-    // An entry that is not an object is shown as an empty one, keeping its place.
-    const QVariantMap record = entry.typeId() == QMetaType::QVariantMap ? entry.toMap() : QVariantMap{};
-    const QString number = recordHas(record, QStringLiteral("number"))
-                               ? displayText(record.value(QStringLiteral("number")))
-                               : QString::number(position + 1);
+    // An entry that is not an object has no fields and keeps its place.
+    const QString number = entry.number.shown(QString::number(position + 1));
     const auto [first, second] = _getStageColors(position);
     QColor shadow = second;
     shadow.setAlphaF(0.3f);
-    return {
-        {QStringLiteral("id"), stageIdOf(record, position)},
-        {QStringLiteral("label"), QStringLiteral("第") + number + QStringLiteral("程")},
-        {QStringLiteral("title"), recordText(record, QStringLiteral("title"))},
-        {QStringLiteral("subtitle"), recordText(record, QStringLiteral("subtitle"))},
-        {QStringLiteral("meta"),
-         _stageMeta(record.value(QStringLiteral("section_count")), recordText(record, QStringLiteral("stage_persp")))},
-        {QStringLiteral("color1"), first},
-        {QStringLiteral("color2"), second},
-        {QStringLiteral("shadow"), shadow},
-        {QStringLiteral("record"), record},
-    };
+    StageCardData card;
+    card.id = entry.stageId(position);
+    card.label = QStringLiteral("第") + number + QStringLiteral("程");
+    card.title = entry.title.text();
+    card.subtitle = entry.subtitle.text();
+    card.meta = _stageMeta(entry.sectionCount, entry.perspective.text());
+    card.color1 = first;
+    card.color2 = second;
+    card.shadow = shadow;
+    return card;
 }
 
 } // namespace pw

@@ -2,6 +2,7 @@
 
 #include "shell/services.h"
 #include "card_records.h"
+#include "content/handbook_records.h"
 #include "platform/clock.h"
 #include "protocol/read_map.h"
 
@@ -10,8 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <utility>
@@ -27,6 +26,16 @@ struct HomeGrid
     double cellWidth = 0;    // the width the aspect is computed from
     double cellHeight = 130; // the height the cards should fit into
     double aspect = 1.0;     // cell width : cell height, within 1.0–1.9
+};
+
+// The reader's progress as the banner shows it.
+struct HomeProgress
+{
+    int currentStage = 0;
+    int streak = 0;
+    int weeklyRead = 0;
+    QString verse; // the motto of the day
+    bool operator==(const HomeProgress &) const = default;
 };
 
 // State of the home page: the table of contents and the reader's progress,
@@ -48,7 +57,7 @@ class HomePageModel : public QObject
     Q_PROPERTY(QString stageCountText READ stageCountText NOTIFY indexChanged)
 
     Q_PROPERTY(bool progressReady READ progressReady NOTIFY progressChanged)
-    Q_PROPERTY(pw::BannerTexts banner READ bannerRecord NOTIFY progressChanged)
+    Q_PROPERTY(pw::BannerTexts banner READ banner NOTIFY progressChanged)
 
     Q_PROPERTY(qreal availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY gridChanged)
     Q_PROPERTY(qreal availableHeight READ availableHeight WRITE setAvailableHeight NOTIFY gridChanged)
@@ -73,21 +82,20 @@ class HomePageModel : public QObject
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     QString version() const { return m_version; }
-    // The stage cards as maps (the rule's output) and as the grid's model.
-    QVariantList stages() const { return m_stages; }
+    // The stage cards, as the grid's model holds them.
+    const QList<StageCardData> &stages() const { return m_stageList.rows(); }
     StageCardListModel *stageList() { return &m_stageList; }
     QString stageCountText() const;
 
     bool progressReady() const { return m_progressReady; }
-    QVariantMap progress() const { return m_progress; }
-    QVariantMap banner() const { return bannerTexts(m_progress); }
-    BannerTexts bannerRecord() const { return BannerTexts::fromMap(banner()); }
+    HomeProgress progress() const { return m_progress; }
+    BannerTexts banner() const { return bannerTexts(m_progress); }
 
     qreal availableWidth() const { return m_width; }
     void setAvailableWidth(qreal w);
     qreal availableHeight() const { return m_height; }
     void setAvailableHeight(qreal h);
-    HomeGrid grid() const { return gridFor(m_width, m_height, int(m_stages.size())); }
+    HomeGrid grid() const { return gridFor(m_width, m_height, int(stages().size())); }
     int columns() const { return grid().columns; }
     qreal sideMargin() const { return grid().sideMargin; }
     qreal cellAspect() const { return grid().aspect; }
@@ -103,28 +111,23 @@ class HomePageModel : public QObject
     // zero, taken modulo 7 into 0–6.
     static int mottoIndex(qint64 nowMs, const QTimeZone &zone);
 
-    // "currentStage", "streak", "weeklyRead", "verse".
-    static QVariantMap progressRecord(const ReadMap &map, int weeklyRead, const Clock &clock);
-    // The banner's texts for a progress record: "stageLine", "stageHint",
-    // "streak", "weekly", "verse".
-    static QVariantMap bannerTexts(const QVariantMap &progress);
+    static HomeProgress progressRecord(const ReadMap &map, int weeklyRead, const Clock &clock);
+    // The banner's texts for a progress record.
+    static BannerTexts bannerTexts(const HomeProgress &progress);
 
     // "共" + shown count + "里路", then " · " + perspective when there is one.
     // The shown count is one less than the count when the count is above 0.
-    static QString _stageMeta(const QVariant &sectionCount, const QString &perspective);
+    static QString _stageMeta(const RecordField &sectionCount, const QString &perspective);
     // The gradient pair of a stage card by its 0-based position (modulo 24).
     static std::pair<QColor, QColor> _getStageColors(int position);
-    // What one stage card shows and hands on: "id", "label", "title",
-    // "subtitle", "meta", "color1", "color2", "shadow", "record".
-    static QVariantMap stageCard(const QVariant &entry, int position);
+    // What one stage card shows; its id (the entry's "id", else the
+    // positional id) is what it opens.
+    static StageCardData stageCard(const TocEntry &entry, int position);
 
-    // The table of contents through the services' index loader (the bundled
-    // index by default, and without services). A throw ends in the failure view.
-    static QCoro::Task<QVariantMap> _loadIndex(QPointer<Services> services);
-    // The id a stage card hands on: the entry's "id", else the positional id.
-    static QString stageIdOf(const QVariantMap &entry, int position);
-    // The entry that opens as `stageId`; empty when there is none.
-    static QVariantMap stageEntry(const QVariantMap &index, const QString &stageId);
+    // The table of contents through the services' index loader (tests put one
+    // in), else through their content loader; empty without services. A throw
+    // ends in the failure view.
+    static QCoro::Task<TableOfContents> _loadIndex(QPointer<Services> services);
 
   Q_SIGNALS:
     void servicesChanged();
@@ -135,7 +138,7 @@ class HomePageModel : public QObject
   private:
     void _loadIndexData();
     void _loadProgress();
-    void applyIndex(const QVariantMap &index);
+    void applyIndex(const TableOfContents &index);
 
     void follow();
     QPointer<Services> m_services;
@@ -147,10 +150,9 @@ class HomePageModel : public QObject
     QString m_title = QStringLiteral("Pathwend");
     QString m_subtitle;
     QString m_version;
-    QVariantList m_stages;
     StageCardListModel m_stageList;
     bool m_progressReady = false;
-    QVariantMap m_progress;
+    HomeProgress m_progress;
     qreal m_width = 0;
     qreal m_height = 0;
 };

@@ -1,13 +1,11 @@
 #include "preface_screen_model.h"
 
-#include "content/content_record.h"
-
 namespace pw {
 
 namespace {
-QCoro::Task<std::optional<QVariantMap>> loadPreface()
+QCoro::Task<std::optional<BookEnd>> loadPreface(ContentService *content)
 {
-    auto load = co_await PrefaceScreenModel::_loadPrefaceData();
+    auto load = co_await PrefaceScreenModel::_loadPrefaceData(content);
     if (!load)
         co_return std::nullopt;
     co_return std::move(load).value();
@@ -18,22 +16,23 @@ PrefaceScreenModel::PrefaceScreenModel(QObject *parent) : BookEndModel({QStringL
 {
 }
 
-QCoro::Task<Result<QVariantMap>> PrefaceScreenModel::_loadPrefaceData()
+QCoro::Task<Result<BookEnd>> PrefaceScreenModel::_loadPrefaceData(ContentService *content)
 {
-    co_return co_await ContentService::loadPreface();
+    if (!content)
+        co_return Result<BookEnd>::failure(QStringLiteral("no content loader"));
+    co_return co_await content->loadPreface();
 }
 
 QList<PrefaceSectionData> PrefaceScreenModel::sections() const
 {
     QList<PrefaceSectionData> out;
-    for (const QVariantMap &section : sectionRecords()) {
-        const QString content = recordText(section, QStringLiteral("content"));
+    for (const BookEndSection &section : sectionRecords()) {
+        const QString content = section.content.text();
         if (content.isEmpty())
             continue;
-        const QString id = recordText(section, QStringLiteral("id"));
+        const QString id = section.id.text();
         const PrefaceSectionStyle style = sectionStyle(id);
-        out.append(
-            {id, recordText(section, QStringLiteral("title")), content, style.icon, style.accent, style.background});
+        out.append({id, section.title.text(), content, style.icon, style.accent, style.background});
     }
     return out;
 }

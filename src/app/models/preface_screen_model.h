@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -54,7 +53,7 @@ class PrefaceScreenModel : public pw::BookEndModel
 
     // The preface file read and decoded directly: a missing file, invalid
     // JSON or a top level that is not an object fails.
-    static QCoro::Task<Result<QVariantMap>> _loadPrefaceData();
+    static QCoro::Task<Result<BookEnd>> _loadPrefaceData(ContentService *content);
 };
 
 } // namespace pw

@@ -1,7 +1,6 @@
 #include "section_detail_model.h"
 
 #include "content/card_layout.h"
-#include "content/content_record.h"
 #include "content/content_service.h"
 #include "content/stage_ids.h"
 #include "progress/reading_progress.h"
@@ -21,15 +20,18 @@ namespace pw {
 
 namespace {
 
+// The stage file through `content`; none without one.
+QCoro::Task<StageFile> loadStageFile(ContentService *content, QString stageId)
+{
+    if (!content)
+        co_return StageFile{};
+    co_return co_await content->loadStageFile(stageId);
+}
+
 SectionDetailModel::Parser &parserOverride()
 {
     static SectionDetailModel::Parser parser;
     return parser;
-}
-
-QString textOr(const QVariantMap &record, const QString &key, const QString &fallback = {})
-{
-    return recordHas(record, key) ? displayText(record.value(key)) : fallback;
 }
 
 } // namespace
@@ -55,12 +57,11 @@ bool SectionDetailModel::isStopoverId(const QString &id)
     return id.contains(QStringLiteral("驻足")) || id.endsWith(QLatin1String("_zhu")) || id == QLatin1String("zhu");
 }
 
-bool SectionDetailModel::isLastNumberedSection(const QVariantMap &stageRecord, const QString &sectionId)
+bool SectionDetailModel::isLastNumberedSection(const StageFile &stageFile, const QString &sectionId)
 {
     QString final;
-    for (const QVariant &v : recordList(stageRecord, QStringLiteral("sections"))) {
-        const QVariantMap section = v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
-        const QString id = displayText(section.value(QStringLiteral("id")));
+    for (const SectionRecord &section : stageFile.sections) {
+        const QString id = section.id.shown();
         if (isNumberedSectionId(id))
             final = id;
     }
@@ -133,9 +134,9 @@ QString SectionDetailModel::page() const
     return QStringLiteral("section");
 }
 
-bool SectionDetailModel::hasSubtitle() const { return recordHas(record(), QStringLiteral("subtitle")); }
+bool SectionDetailModel::hasSubtitle() const { return record().subtitle.isSet(); }
 
-QString SectionDetailModel::subtitle() const { return textOr(record(), QStringLiteral("subtitle")); }
+QString SectionDetailModel::subtitle() const { return record().subtitle.shown(); }
 
 // ---- loads ----
 
@@ -158,7 +159,8 @@ void SectionDetailModel::start()
 
 void SectionDetailModel::_loadSectionData()
 {
-    QCoro::connect(ContentService::loadJsonAsset(stageFilePath(m_stageId)), this, [this](const QVariantMap &stage) {
+    auto task = loadStageFile(m_services ? m_services->content() : nullptr, m_stageId);
+    QCoro::connect(std::move(task), this, [this](const StageFile &stage) {
         m_loading = false;
         if (const auto found = StageDetailModel::findSection(stage, m_sectionId)) {
             m_record = found->record;
@@ -181,12 +183,12 @@ void SectionDetailModel::_buildContent()
     m_stopoverPieces.clear();
     m_errorText.clear();
 
-    const QVariantMap rec = record();
-    const QString id = textOr(rec, QStringLiteral("id"), m_sectionId);
-    const QString title = textOr(rec, QStringLiteral("title"), m_displayTitle);
-    const QString sub = textOr(rec, QStringLiteral("subtitle"));
-    const QString location = textOr(rec, QStringLiteral("location"));
-    m_contentText = textOr(rec, QStringLiteral("content"));
+    const SectionRecord rec = record();
+    const QString id = rec.id.shown(m_sectionId);
+    const QString title = rec.title.shown(m_displayTitle);
+    const QString sub = rec.subtitle.shown();
+    const QString location = rec.location.shown();
+    m_contentText = rec.content.shown();
 
     if (m_loading) {
         m_state = LoadingPage;
@@ -234,11 +236,11 @@ struct ReadState
     bool last = false;
 };
 
-QCoro::Task<ReadState> loadReadState(bool read, QString stageId, QString sectionId)
+QCoro::Task<ReadState> loadReadState(bool read, ContentService *content, QString stageId, QString sectionId)
 {
     ReadState state;
     state.read = read;
-    const QVariantMap stage = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
+    const StageFile stage = co_await loadStageFile(content, stageId);
     state.last = SectionDetailModel::isLastNumberedSection(stage, sectionId);
     co_return state;
 }
@@ -247,12 +249,13 @@ QCoro::Task<ReadState> loadReadState(bool read, QString stageId, QString section
 void SectionDetailModel::_loadReadState()
 {
     const bool read = m_services && m_services->progress()->wasReadEver(m_stageId, m_sectionId);
-    QCoro::connect(loadReadState(read, m_stageId, m_sectionId), this, [this](const ReadState &state) {
-        // A mark made meanwhile by the button stays: read never goes back.
-        m_read = m_read || state.read;
-        m_last = state.last;
-        Q_EMIT readStateChanged();
-    });
+    QCoro::connect(loadReadState(read, m_services ? m_services->content() : nullptr, m_stageId, m_sectionId), this,
+                   [this](const ReadState &state) {
+                       // A mark made meanwhile by the button stays: read never goes back.
+                       m_read = m_read || state.read;
+                       m_last = state.last;
+                       Q_EMIT readStateChanged();
+                   });
 }
 
 void SectionDetailModel::_markCurrentRead()

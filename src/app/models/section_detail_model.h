@@ -2,12 +2,12 @@
 
 #include "shell/services.h"
 #include "card_pieces.h"
+#include "content/handbook_records.h"
 #include "content/section_parser.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -113,7 +113,7 @@ class SectionDetailModel : public QObject
     // "_zhu" or is "zhu".
     static bool isStopoverId(const QString &id);
     // Whether `sectionId` is the last numbered section ("N.M") of the stage file.
-    static bool isLastNumberedSection(const QVariantMap &stageRecord, const QString &sectionId);
+    static bool isLastNumberedSection(const StageFile &stageFile, const QString &sectionId);
     static QString headingFor(const QString &title, const QString &subtitle, const QString &location);
 
     // The parser the page uses; tests put one in that fails.
@@ -135,14 +135,14 @@ class SectionDetailModel : public QObject
     void _loadReadState();
     void _buildContent();
     void _markCurrentRead();
-    QVariantMap record() const { return m_record.value_or(QVariantMap{}); }
+    SectionRecord record() const { return m_record.value_or(SectionRecord{}); }
     bool hasRecord() const { return m_record.has_value(); }
 
     QPointer<Services> m_services;
     QString m_stageId;
     QString m_sectionId;
     QString m_displayTitle;
-    std::optional<QVariantMap> m_record; // none until found, or when the stage file has none
+    std::optional<SectionRecord> m_record; // none until found, or when the stage file has none
 
     bool m_started = false;
     bool m_loading = true;

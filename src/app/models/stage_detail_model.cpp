@@ -1,6 +1,5 @@
 #include "stage_detail_model.h"
 
-#include "content/content_record.h"
 #include "content/content_service.h"
 #include "content/section_parser.h"
 #include "content/stage_ids.h"
@@ -56,28 +55,21 @@ const QRegularExpression &stopoverStartPattern()
 
 const QString kStopoverWord = QStringLiteral("驻足");
 
-QString idText(const QVariantMap &record) { return displayText(record.value(QStringLiteral("id"))); }
-
-QString textOr(const QVariantMap &record, const QString &key, const QString &fallback = {})
-{
-    return recordHas(record, key) ? displayText(record.value(key)) : fallback;
-}
-
 } // namespace
 
 // ---- rules ----
 
-bool StageDetailModel::isStopoverRecord(const QVariantMap &section)
+bool StageDetailModel::isStopoverRecord(const SectionRecord &section)
 {
-    const QString id = idText(section);
-    const QString title = textOr(section, QStringLiteral("title"));
+    const QString id = section.id.shown();
+    const QString title = section.title.shown();
     return id == QLatin1String("zhu") || id.contains(kStopoverWord) || title.contains(kStopoverWord);
 }
 
-bool StageDetailModel::isWalkersNotes(const QVariantMap &section)
+bool StageDetailModel::isWalkersNotes(const SectionRecord &section)
 {
-    return idText(section).toLower().contains(QLatin1String("xingzhe")) ||
-           textOr(section, QStringLiteral("title")).contains(QStringLiteral("行者须知"));
+    return section.id.shown().toLower().contains(QLatin1String("xingzhe")) ||
+           section.title.shown().contains(QStringLiteral("行者须知"));
 }
 
 std::optional<QString> StageDetailModel::perspectiveFromContent(const QString &content)
@@ -96,7 +88,7 @@ std::optional<QString> StageDetailModel::introductionFromContent(const QString &
     return SectionParser::trimmed(m.captured(1));
 }
 
-std::optional<QVariantMap> StageDetailModel::deriveStopover(const QString &content)
+std::optional<SectionRecord> StageDetailModel::deriveStopover(const QString &content)
 {
     std::optional<QString> title;
     if (const auto m = stopoverTitlePattern().match(content); m.hasMatch())
@@ -107,22 +99,21 @@ std::optional<QVariantMap> StageDetailModel::deriveStopover(const QString &conte
     const QString text = SectionParser::trimmed(QStringView(content).mid(start.capturedStart()));
     if (text.isEmpty())
         return std::nullopt;
-    return QVariantMap{
-        {QStringLiteral("id"), kStopoverWord},
-        {QStringLiteral("title"), title.value_or(kStopoverWord)},
-        {QStringLiteral("subtitle"), QString()},
-        {QStringLiteral("content"), text},
-    };
+    SectionRecord stay;
+    stay.id = RecordField::ofText(kStopoverWord);
+    stay.title = RecordField::ofText(title.value_or(kStopoverWord));
+    stay.subtitle = RecordField::ofText(QString());
+    stay.content = RecordField::ofText(text);
+    return stay;
 }
 
-StageContent StageDetailModel::_buildContent(const QVariantMap &stageEntry, const QVariantMap &stageRecord)
+StageContent StageDetailModel::_buildContent(const TocEntry &stageEntry, const StageFile &stageFile)
 {
     StageContent out;
-    const QVariantList sections = recordList(stageRecord, QStringLiteral("sections"));
+    const QList<SectionRecord> &sections = stageFile.sections;
     for (int i = 0; i < sections.size(); ++i) {
-        // A record that is not an object reads as one with no keys.
-        const QVariantMap section =
-            sections.at(i).typeId() == QMetaType::QVariantMap ? sections.at(i).toMap() : QVariantMap{};
+        // A record that is not an object reads as one with no fields.
+        const SectionRecord &section = sections.at(i);
         if (isStopoverRecord(section)) {
             out.stopover = section; // a later stopover replaces an earlier one
             continue;
@@ -130,21 +121,21 @@ StageContent StageDetailModel::_buildContent(const QVariantMap &stageEntry, cons
         out.numbered.append(section);
         if (i != 0)
             continue;
-        const QString content = recordText(section, QStringLiteral("content"));
-        const QString persp = recordText(stageEntry, QStringLiteral("stage_persp"));
+        const QString content = section.content.text();
+        const QString persp = stageEntry.perspective.text();
         out.perspective = !persp.isEmpty() ? std::optional<QString>(persp) : perspectiveFromContent(content);
-        const QString intro = recordText(stageEntry, QStringLiteral("intro"));
+        const QString intro = stageEntry.intro.text();
         out.introduction = !intro.isEmpty() ? std::optional<QString>(intro) : introductionFromContent(content);
     }
 
     // Walker's notes close the grid; each group keeps its order from the file.
     std::stable_partition(out.numbered.begin(), out.numbered.end(),
-                          [](const QVariantMap &s) { return !isWalkersNotes(s); });
+                          [](const SectionRecord &s) { return !isWalkersNotes(s); });
 
     // Without a stopover record the last card may carry one at its end. The
     // card keeps its whole text; the same words show again on the stopover.
     if (!out.stopover && !out.numbered.isEmpty())
-        out.stopover = deriveStopover(recordText(out.numbered.constLast(), QStringLiteral("content")));
+        out.stopover = deriveStopover(out.numbered.constLast().content.text());
     return out;
 }
 
@@ -168,50 +159,45 @@ int StageDetailModel::gridColumns(qreal availableWidth)
 
 qreal StageDetailModel::cellAspect(int columns) { return columns >= 3 ? 1.0 : 1.05; }
 
-QVariantMap StageDetailModel::_buildSectionCard(const QVariantMap &section, int place, const QSet<QString> &readIds)
+SectionCardData StageDetailModel::_buildSectionCard(const SectionRecord &section, int place,
+                                                    const QSet<QString> &readIds)
 {
-    const QString id = recordHas(section, QStringLiteral("id")) ? idText(section) : QString::number(place + 1);
-    const QString title = textOr(section, QStringLiteral("title"));
-    const bool read = readIds.contains(id);
-    const auto colors = read ? std::pair{readGradientFrom, readGradientTo} : _getSectionColors(place);
-    return {
-        {QStringLiteral("id"), id},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("subtitle"), textOr(section, QStringLiteral("subtitle"))},
-        {QStringLiteral("location"), textOr(section, QStringLiteral("location"))},
-        {QStringLiteral("read"), read},
-        {QStringLiteral("gradientFrom"), QColor::fromRgba(colors.first)},
-        {QStringLiteral("gradientTo"), QColor::fromRgba(colors.second)},
-        {QStringLiteral("displayTitle"), id + QStringLiteral("里 ") + title},
-        {QStringLiteral("record"), section},
-    };
+    SectionCardData card;
+    card.id = section.id.shown(QString::number(place + 1));
+    card.title = section.title.shown();
+    card.subtitle = section.subtitle.shown();
+    card.location = section.location.shown();
+    card.read = readIds.contains(card.id);
+    const auto colors = card.read ? std::pair{readGradientFrom, readGradientTo} : _getSectionColors(place);
+    card.gradientFrom = QColor::fromRgba(colors.first);
+    card.gradientTo = QColor::fromRgba(colors.second);
+    card.displayTitle = card.id + QStringLiteral("里 ") + card.title;
+    return card;
 }
 
-QVariantMap StageDetailModel::_buildStayCard(const QVariantMap &stopover)
+StayCardData StageDetailModel::_buildStayCard(const SectionRecord &stopover)
 {
-    const QString title = textOr(stopover, QStringLiteral("title"), kStopoverWord);
-    return {
-        {QStringLiteral("id"), recordHas(stopover, QStringLiteral("id")) ? idText(stopover) : kStopoverWord},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("subtitle"), textOr(stopover, QStringLiteral("subtitle"))},
-        {QStringLiteral("displayTitle"), kStopoverWord + QLatin1Char(' ') + title},
-        {QStringLiteral("record"), stopover},
-    };
+    StayCardData card;
+    card.id = stopover.id.shown(kStopoverWord);
+    card.title = stopover.title.shown(kStopoverWord);
+    card.subtitle = stopover.subtitle.shown();
+    card.displayTitle = kStopoverWord + QLatin1Char(' ') + card.title;
+    return card;
 }
 
-std::optional<StageDetailModel::FoundSection> StageDetailModel::findSection(const QVariantMap &stageRecord,
+std::optional<StageDetailModel::FoundSection> StageDetailModel::findSection(const StageFile &stageFile,
                                                                             const QString &sectionId)
 {
-    const StageContent content = _buildContent({}, stageRecord);
+    const StageContent content = _buildContent({}, stageFile);
     for (int i = 0; i < content.numbered.size(); ++i) {
-        const QVariantMap card = _buildSectionCard(content.numbered.at(i), i, {});
-        if (card.value(QStringLiteral("id")).toString() == sectionId)
-            return FoundSection{content.numbered.at(i), card.value(QStringLiteral("displayTitle")).toString()};
+        const SectionCardData card = _buildSectionCard(content.numbered.at(i), i, {});
+        if (card.id == sectionId)
+            return FoundSection{content.numbered.at(i), card.displayTitle};
     }
     if (content.stopover) {
-        const QVariantMap stay = _buildStayCard(*content.stopover);
-        if (stay.value(QStringLiteral("id")).toString() == sectionId)
-            return FoundSection{*content.stopover, stay.value(QStringLiteral("displayTitle")).toString()};
+        const StayCardData stay = _buildStayCard(*content.stopover);
+        if (stay.id == sectionId)
+            return FoundSection{*content.stopover, stay.displayTitle};
     }
     return std::nullopt;
 }
@@ -232,25 +218,21 @@ void StageDetailModel::setStageId(const QString &id)
     Q_EMIT inputChanged();
 }
 
-QString StageDetailModel::barTitleFor(const QVariantMap &stageEntry)
+QString StageDetailModel::barTitleFor(const TocEntry &stageEntry)
 {
-    return QStringLiteral("第") + textOr(stageEntry, QStringLiteral("number")) + QStringLiteral("程 ") +
-           textOr(stageEntry, QStringLiteral("title"));
+    return QStringLiteral("第") + stageEntry.number.shown() + QStringLiteral("程 ") + stageEntry.title.shown();
 }
 
-QString StageDetailModel::barSubtitleFor(const QVariantMap &stageEntry)
-{
-    return textOr(stageEntry, QStringLiteral("subtitle"));
-}
+QString StageDetailModel::barSubtitleFor(const TocEntry &stageEntry) { return stageEntry.subtitle.shown(); }
 
-QString StageDetailModel::themeLineFor(const QVariantMap &stageEntry)
+QString StageDetailModel::themeLineFor(const TocEntry &stageEntry)
 {
-    if (!recordHas(stageEntry, QStringLiteral("theme")))
+    if (!stageEntry.theme.isSet())
         return {};
-    return QStringLiteral("主题: ") + displayText(stageEntry.value(QStringLiteral("theme")));
+    return QStringLiteral("主题: ") + stageEntry.theme.shown();
 }
 
-QString StageDetailModel::title() const { return textOr(m_stage, QStringLiteral("title")); }
+QString StageDetailModel::title() const { return m_stage.title.shown(); }
 
 QString StageDetailModel::barTitle() const { return barTitleFor(m_stage); }
 
@@ -263,13 +245,13 @@ QString StageDetailModel::sectionCountLine() const
     return QStringLiteral("共") + QString::number(m_content.numbered.size()) + QStringLiteral("里");
 }
 
-QString StageDetailModel::guide() const { return recordText(m_stage, QStringLiteral("guide")); }
+QString StageDetailModel::guide() const { return m_stage.guide.text(); }
 
-QString StageDetailModel::privacyNotes() const { return recordText(m_stage, QStringLiteral("privacy_notes")); }
+QString StageDetailModel::privacyNotes() const { return m_stage.privacyNotes.text(); }
 
-QVariantList StageDetailModel::sections() const
+QList<SectionCardData> StageDetailModel::sections() const
 {
-    QVariantList out;
+    QList<SectionCardData> out;
     out.reserve(m_content.numbered.size());
     for (int i = 0; i < m_content.numbered.size(); ++i)
         out.append(_buildSectionCard(m_content.numbered.at(i), i, m_readIds));
@@ -281,14 +263,14 @@ void StageDetailModel::refreshSectionCards()
     QList<SectionCardData> rows;
     rows.reserve(m_content.numbered.size());
     for (int i = 0; i < m_content.numbered.size(); ++i)
-        rows.append(SectionCardData::fromMap(_buildSectionCard(m_content.numbered.at(i), i, m_readIds)));
+        rows.append(_buildSectionCard(m_content.numbered.at(i), i, m_readIds));
     m_sectionCards.setRows(std::move(rows));
     Q_EMIT sectionsChanged();
 }
 
-QVariantMap StageDetailModel::stopover() const
+StayCardData StageDetailModel::stay() const
 {
-    return m_content.stopover ? _buildStayCard(*m_content.stopover) : QVariantMap{};
+    return m_content.stopover ? _buildStayCard(*m_content.stopover) : StayCardData{};
 }
 
 QStringList StageDetailModel::readIdList() const
@@ -326,19 +308,20 @@ void StageDetailModel::follow()
 namespace {
 struct StageLoad
 {
-    QVariantMap entry;  // empty when the table of contents has none
-    QVariantMap record; // empty when the file is missing or damaged
+    TocEntry entry;   // no fields when the table of contents has none
+    StageFile record; // no sections when the file is missing or damaged
 };
 
 QCoro::Task<StageLoad> loadStage(QPointer<Services> services, QString stageId)
 {
     StageLoad load;
     try {
-        load.entry = HomePageModel::stageEntry(co_await HomePageModel::_loadIndex(services), stageId);
+        load.entry = (co_await HomePageModel::_loadIndex(services)).entry(stageId).value_or(TocEntry{});
     } catch (const std::exception &) {
         // an index loader that fails (tests) gives no entry
     }
-    load.record = co_await ContentService::loadJsonAsset(stageFilePath(stageId));
+    if (services)
+        load.record = co_await services->content()->loadStageFile(stageId);
     co_return load;
 }
 } // namespace

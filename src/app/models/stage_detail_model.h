@@ -2,14 +2,13 @@
 
 #include "shell/services.h"
 #include "card_records.h"
+#include "content/handbook_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -19,9 +18,9 @@ namespace pw {
 // worked out before anything is drawn.
 struct StageContent
 {
-    QList<QVariantMap> numbered;         // section records in display order (walker's notes last)
-    std::optional<QVariantMap> stopover; // from the file, or derived from the last card
-    std::optional<QString> perspective;  // banner shown when set, even when empty
+    QList<SectionRecord> numbered;         // section records in display order (walker's notes last)
+    std::optional<SectionRecord> stopover; // from the file, or derived from the last card
+    std::optional<QString> perspective;    // banner shown when set, even when empty
     std::optional<QString> introduction;
 };
 
@@ -78,14 +77,13 @@ class StageDetailModel : public QObject
     QString privacyNotes() const;
     static QString noticeText();
 
-    // One map per numbered card, in grid order: id, title, subtitle, location,
-    // read, gradientFrom, gradientTo, displayTitle, record.
-    QVariantList sections() const;
+    // The numbered cards in grid order, with their read marks.
+    QList<SectionCardData> sections() const;
     SectionCardListModel *sectionCards() { return &m_sectionCards; }
     bool hasStopover() const { return m_content.stopover.has_value(); }
-    // id, title, subtitle, displayTitle, record.
-    QVariantMap stopover() const;
-    StayCardData stay() const { return StayCardData::fromMap(stopover()); }
+    // The stopover's record and its card (an empty card when there is none).
+    const std::optional<SectionRecord> &stopover() const { return m_content.stopover; }
+    StayCardData stay() const;
     QStringList readIdList() const;
 
     Services *services() const { return m_services; }
@@ -105,32 +103,32 @@ class StageDetailModel : public QObject
     int gridSpacingValue() const { return gridSpacing; }
 
     // ---- rules, public for the tests ----
-    static StageContent _buildContent(const QVariantMap &stageEntry, const QVariantMap &stageRecord);
+    static StageContent _buildContent(const TocEntry &stageEntry, const StageFile &stageFile);
     // The bar's lines and the banner's theme line for a table-of-contents entry.
-    static QString barTitleFor(const QVariantMap &stageEntry);
-    static QString barSubtitleFor(const QVariantMap &stageEntry);
-    static QString themeLineFor(const QVariantMap &stageEntry);
-    static bool isStopoverRecord(const QVariantMap &section);
-    static bool isWalkersNotes(const QVariantMap &section);
+    static QString barTitleFor(const TocEntry &stageEntry);
+    static QString barSubtitleFor(const TocEntry &stageEntry);
+    static QString themeLineFor(const TocEntry &stageEntry);
+    static bool isStopoverRecord(const SectionRecord &section);
+    static bool isWalkersNotes(const SectionRecord &section);
     static std::optional<QString> perspectiveFromContent(const QString &content);
     static std::optional<QString> introductionFromContent(const QString &content);
-    static std::optional<QVariantMap> deriveStopover(const QString &content);
+    static std::optional<SectionRecord> deriveStopover(const QString &content);
     // Unread gradient of the card in grid place `place`: {from, to} as ARGB.
     static std::pair<quint32, quint32> _getSectionColors(int place);
     static constexpr quint32 readGradientFrom = 0xFFDCEBD2u;
     static constexpr quint32 readGradientTo = 0xFFB5D8A8u;
     // The card data of a numbered card (see `sections`).
-    static QVariantMap _buildSectionCard(const QVariantMap &section, int place, const QSet<QString> &readIds);
-    static QVariantMap _buildStayCard(const QVariantMap &stopover);
+    static SectionCardData _buildSectionCard(const SectionRecord &section, int place, const QSet<QString> &readIds);
+    static StayCardData _buildStayCard(const SectionRecord &stopover);
 
     // A section of a stage file found by the id its card opens it with: the
     // record the section screen shows and the title its bar carries.
     struct FoundSection
     {
-        QVariantMap record;
+        SectionRecord record;
         QString displayTitle;
     };
-    static std::optional<FoundSection> findSection(const QVariantMap &stageRecord, const QString &sectionId);
+    static std::optional<FoundSection> findSection(const StageFile &stageFile, const QString &sectionId);
 
   Q_SIGNALS:
     void servicesChanged();
@@ -148,9 +146,9 @@ class StageDetailModel : public QObject
     void refreshSectionCards();
 
     QString m_stageId;
-    QVariantMap m_stage; // the entry in the table of contents; empty until loaded
+    TocEntry m_stage; // the entry in the table of contents; no fields until loaded
     bool m_loading = true;
-    std::optional<QVariantMap> m_record;
+    std::optional<StageFile> m_record;
     StageContent m_content;
     QSet<QString> m_readIds;
     SectionCardListModel m_sectionCards;

@@ -30,6 +30,7 @@ void Services::makeOwners()
     m_sync = new SyncService(m_context, this);
     m_updateChecker = new UpdateChecker(m_context, m_settings, this);
     m_updates = new UpdateService(m_context, this);
+    m_content = std::make_unique<ContentService>(m_context);
     m_theme->follow(m_settings);
 }
 

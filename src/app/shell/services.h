@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/content_service.h"
 #include "devotional/devotional_progress.h"
 #include "prayer/prayer_list.h"
 #include "progress/reading_progress.h"
@@ -118,6 +119,9 @@ class Services : public QObject
     SyncService *sync() const { return m_sync; }
     UpdateChecker *updateChecker() const { return m_updateChecker; }
     UpdateService *updates() const { return m_updates; }
+    // The handbook's loader over the same context (C++ only: QML reads what
+    // the view models make of its records).
+    ContentService *content() const { return m_content.get(); }
     // The theme the Theme singleton shows, following settings()->darkMode.
     ThemeMode *themeMode() const { return m_theme; }
     const std::shared_ptr<AppContext> &context() const { return m_context; }
@@ -128,7 +132,7 @@ class Services : public QObject
 
     // Where the table of contents comes from: the bundled index unless a
     // test puts a loader of its own in (HomePageModel::_loadIndex).
-    using IndexLoader = std::function<QCoro::Task<QVariantMap>()>;
+    using IndexLoader = std::function<QCoro::Task<TableOfContents>()>;
     void setIndexLoader(IndexLoader loader) { m_indexLoader = std::move(loader); }
     const IndexLoader &indexLoader() const { return m_indexLoader; }
 
@@ -152,6 +156,7 @@ class Services : public QObject
     QPointer<SyncService> m_sync;
     QPointer<UpdateChecker> m_updateChecker;
     QPointer<UpdateService> m_updates;
+    std::unique_ptr<ContentService> m_content;
     ThemeMode *m_theme = nullptr;
     IndexLoader m_indexLoader;
 };

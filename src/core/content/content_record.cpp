@@ -35,7 +35,11 @@ QVariantMap recordMap(const QVariantMap &record, const QString &key)
 
 std::optional<qint64> recordInt(const QVariantMap &record, const QString &key, bool acceptText)
 {
-    const QVariant v = record.value(key);
+    return integerValue(record.value(key), acceptText);
+}
+
+std::optional<qint64> integerValue(const QVariant &v, bool acceptText)
+{
     if (isNull(v))
         return std::nullopt;
     switch (v.typeId()) {

@@ -7,7 +7,8 @@
 
 namespace pw {
 
-// Readers of content records (decoded JSON objects). A key that is missing or
+// Readers of decoded JSON objects, for the checks of the handbook's files
+// (the app reads them as the typed records of handbook_records.h). A key that is missing or
 // null takes the reader's default; so does a value of another type than the
 // one the reader requires: handbook files are outside input and never crash a
 // screen.
@@ -25,6 +26,9 @@ QVariantMap recordMap(const QVariantMap &record, const QString &key);
 // integer. nullopt when missing, null or of another shape (a real number with
 // a fraction is not an integer).
 std::optional<qint64> recordInt(const QVariantMap &record, const QString &key, bool acceptText = false);
+
+// The same for one value.
+std::optional<qint64> integerValue(const QVariant &value, bool acceptText = false);
 
 // Whether `key` is present with a value other than null.
 bool recordHas(const QVariantMap &record, const QString &key);

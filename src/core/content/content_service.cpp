@@ -6,6 +6,7 @@
 
 #include "platform/logging.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -18,55 +19,38 @@ const QString kPreface = AssetPaths::preface();
 const QString kStagesIndex = AssetPaths::stagesIndex();
 const QString kLampsIndex = AssetPaths::lampsIndex();
 
-// Kept for the whole run once decoded; see loadStagesIndex.
-std::optional<QMap<QString, QVariantMap>> &stagesCache()
-{
-    static std::optional<QMap<QString, QVariantMap>> cache;
-    return cache;
-}
-
-std::optional<QList<QVariantMap>> &lampsCache()
-{
-    static std::optional<QList<QVariantMap>> cache;
-    return cache;
-}
-
 // Files of a bundle compiled into the program (a ":/" root) cannot change
 // while it runs, so the few read last are kept decoded: a stage file is
 // decoded once, not once per screen that shows it (the stage screen, then
 // the section screen for its content and for its read state). An entry is
 // the bundle's own: a bundle installed later (tests) never sees another's.
-struct DecodedFile
-{
-    std::weak_ptr<AssetBundle> bundle;
-    QString path;
-    QVariantMap record;
-};
 constexpr qsizetype kDecodedKept = 4;
 
-QList<DecodedFile> &decodedFiles()
-{
-    static QList<DecodedFile> kept;
-    return kept;
-}
+bool isNull(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
-Result<QVariantMap> readObject(const QString &path)
+} // namespace
+
+ContentService::ContentService(std::shared_ptr<AppContext> context) : m_context(std::move(context)) {}
+
+ContentService::~ContentService() = default;
+
+Result<QJsonObject> ContentService::readObject(const QString &path)
 {
-    const std::shared_ptr<AssetBundle> bundle = AppContext::current().assets;
+    const std::shared_ptr<AssetBundle> bundle = m_context->assets;
     const bool fixed = bundle->root().startsWith(QLatin1String(":/"));
-    QList<DecodedFile> &kept = decodedFiles();
+    QList<DecodedFile> &kept = m_decoded;
     if (fixed) {
         for (qsizetype i = 0; i < kept.size(); ++i) {
             if (kept.at(i).path == path && kept.at(i).bundle.lock() == bundle) {
                 kept.move(i, 0);
-                return Result<QVariantMap>::success(kept.constFirst().record);
+                return Result<QJsonObject>::success(kept.constFirst().record);
             }
         }
     }
     const auto bytes = bundle->read(path);
     if (!bytes)
-        return Result<QVariantMap>::failure(bytes.error());
-    auto decoded = ContentService::decodeObject(bytes.value());
+        return Result<QJsonObject>::failure(bytes.error());
+    auto decoded = decodeObject(bytes.value());
     if (fixed && decoded) {
         kept.prepend({bundle, path, decoded.value()});
         if (kept.size() > kDecodedKept)
@@ -75,101 +59,116 @@ Result<QVariantMap> readObject(const QString &path)
     return decoded;
 }
 
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
-
-} // namespace
-
-Result<QVariantMap> ContentService::decodeObject(const QByteArray &bytes)
+Result<QJsonObject> ContentService::decodeObject(const QByteArray &bytes)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return Result<QVariantMap>::failure(
+        return Result<QJsonObject>::failure(
             QStringLiteral("invalid JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     if (!doc.isObject())
-        return Result<QVariantMap>::failure(doc.isArray() ? QStringLiteral("top level is a list, not an object")
+        return Result<QJsonObject>::failure(doc.isArray() ? QStringLiteral("top level is a list, not an object")
                                                           : QStringLiteral("top level is not an object"));
-    return Result<QVariantMap>::success(doc.object().toVariantMap());
+    return Result<QJsonObject>::success(doc.object());
 }
 
-QCoro::Task<QVariantMap> ContentService::loadJsonAsset(QString path)
+QCoro::Task<QJsonObject> ContentService::loadJsonAsset(QString path)
 {
     auto record = readObject(path);
     if (record)
         co_return std::move(record).value();
     qCDebug(lcContent).noquote() << QStringLiteral("Error loading JSON: ") + record.error();
-    co_return QVariantMap{};
+    co_return QJsonObject{};
 }
 
-QCoro::Task<QVariantMap> ContentService::loadStageFile(QString stageId)
+QCoro::Task<StageFile> ContentService::loadStageFile(QString stageId)
 {
-    co_return co_await loadJsonAsset(stageFilePath(stageId));
+    co_return StageFile::fromJson(co_await loadJsonAsset(stageFilePath(stageId)));
 }
 
-QCoro::Task<Result<QVariantMap>> ContentService::loadPreface() { co_return readObject(kPreface); }
-
-QCoro::Task<Result<QMap<QString, QVariantMap>>> ContentService::loadStagesIndex()
+QCoro::Task<TableOfContents> ContentService::loadTableOfContents()
 {
-    using Load = Result<QMap<QString, QVariantMap>>;
-    if (stagesCache())
-        co_return Load::success(*stagesCache());
+    co_return TableOfContents::fromJson(co_await loadJsonAsset(AssetPaths::index()));
+}
+
+QCoro::Task<BookEnd> ContentService::loadConclusion()
+{
+    co_return BookEnd::fromJson(co_await loadJsonAsset(AssetPaths::conclusion()));
+}
+
+QCoro::Task<Result<BookEnd>> ContentService::loadPreface()
+{
+    const auto record = readObject(kPreface);
+    if (!record)
+        co_return Result<BookEnd>::failure(record.error());
+    co_return Result<BookEnd>::success(BookEnd::fromJson(record.value()));
+}
+
+QCoro::Task<Result<QMap<QString, StageSummary>>> ContentService::loadStagesIndex()
+{
+    using Load = Result<QMap<QString, StageSummary>>;
+    if (m_stages)
+        co_return Load::success(*m_stages);
 
     const auto record = readObject(kStagesIndex);
     if (!record)
         co_return Load::failure(record.error());
 
-    QMap<QString, QVariantMap> stages;
-    const QVariant all = record.value().value(QStringLiteral("stages"));
+    QMap<QString, StageSummary> stages;
+    const QJsonValue all = record.value().value(QStringLiteral("stages"));
     if (!isNull(all)) {
-        if (all.typeId() != QMetaType::QVariantMap)
+        if (!all.isObject())
             co_return Load::failure(QStringLiteral("\"stages\" is not an object"));
-        const QVariantMap map = all.toMap();
+        const QJsonObject map = all.toObject();
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             if (isNull(it.value())) {
                 stages.insert(it.key(), {});
-            } else if (it.value().typeId() == QMetaType::QVariantMap) {
-                stages.insert(it.key(), it.value().toMap());
+            } else if (it.value().isObject()) {
+                stages.insert(it.key(), StageSummary::fromJson(it.value().toObject()));
             } else {
                 co_return Load::failure(QStringLiteral("stage summary \"%1\" is not an object").arg(it.key()));
             }
         }
     }
-    stagesCache() = stages;
+    m_stages = stages;
     co_return Load::success(std::move(stages));
 }
 
-QCoro::Task<Result<QList<QVariantMap>>> ContentService::loadLampsIndex()
+QCoro::Task<Result<QList<LampEntry>>> ContentService::loadLampsIndex()
 {
-    using Load = Result<QList<QVariantMap>>;
-    if (lampsCache())
-        co_return Load::success(*lampsCache());
+    using Load = Result<QList<LampEntry>>;
+    if (m_lamps)
+        co_return Load::success(*m_lamps);
 
     const auto record = readObject(kLampsIndex);
     if (!record)
         co_return Load::failure(record.error());
 
-    QList<QVariantMap> lamps;
-    const QVariant all = record.value().value(QStringLiteral("lamps"));
+    QList<LampEntry> lamps;
+    const QJsonValue all = record.value().value(QStringLiteral("lamps"));
     if (!isNull(all)) {
-        if (all.typeId() != QMetaType::QVariantList)
+        if (!all.isArray())
             co_return Load::failure(QStringLiteral("\"lamps\" is not a list"));
-        const QVariantList list = all.toList();
+        const QJsonArray list = all.toArray();
         lamps.reserve(list.size());
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list.at(i).typeId() != QMetaType::QVariantMap)
+            if (!list.at(i).isObject())
                 co_return Load::failure(QStringLiteral("lamp %1 is not an object").arg(i));
-            lamps.append(list.at(i).toMap());
+            auto lamp = LampEntry::fromJson(list.at(i).toObject());
+            if (!lamp)
+                co_return Load::failure(lamp.error());
+            lamps.append(std::move(lamp).value());
         }
     }
-    lampsCache() = lamps;
+    m_lamps = lamps;
     co_return Load::success(std::move(lamps));
 }
 
 void ContentService::clearCaches()
 {
-    stagesCache().reset();
-    lampsCache().reset();
-    decodedFiles().clear();
+    m_stages.reset();
+    m_lamps.reset();
+    m_decoded.clear();
 }
 
 } // namespace pw

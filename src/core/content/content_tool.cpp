@@ -70,7 +70,8 @@ class Checker
             report(path, {}, record.error());
             return std::nullopt;
         }
-        return std::move(record).value();
+        // The checks read the file's own shape, before any record is typed.
+        return record.value().toVariantMap();
     }
 
     // Keys that must hold text when present.
@@ -142,7 +143,7 @@ class Checker
         if (const auto bytes = m_assets.read(file)) {
             if (const auto record = ContentService::decodeObject(bytes.value())) {
                 s.loaded = true;
-                for (const QVariant &v : recordList(record.value(), QStringLiteral("sections"))) {
+                for (const QVariant &v : recordList(record.value().toVariantMap(), QStringLiteral("sections"))) {
                     const QVariantMap section = v.toMap();
                     s.contents.insert(recordText(section, QStringLiteral("id")),
                                       recordText(section, QStringLiteral("content")));

@@ -56,10 +56,26 @@ QString DevotionalService::dateText(const QDate &date)
     return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
 }
 
+ContentService &DevotionalService::content()
+{
+    // These rules are still static operations over the installed context, so
+    // they keep a content loader of their own over it (its caches as before:
+    // for the run, until clearCaches), made again when another context is
+    // installed. The screens' view models use the one of their state owners.
+    static std::unique_ptr<ContentService> loader;
+    static const AppContext *over = nullptr;
+    AppContext &ctx = AppContext::current();
+    if (!loader || over != &ctx) {
+        loader = std::make_unique<ContentService>(std::shared_ptr<AppContext>(std::shared_ptr<AppContext>(), &ctx));
+        over = &ctx;
+    }
+    return *loader;
+}
+
 void DevotionalService::clearCaches()
 {
     lampsCache().reset();
-    ContentService::clearCaches();
+    content().clearCaches();
 }
 
 QCoro::Task<Result<DevotionalEntry>> DevotionalService::today() { return today(AppContext::currentShared()); }
@@ -174,14 +190,14 @@ QCoro::Task<Result<QString>> DevotionalService::_sourceLabel(LampEntry lamp)
     auto stages = co_await _loadStages();
     if (!stages)
         co_return R::failure(stages.error());
-    const QVariantMap record = stages.value().value(lamp.stage());
+    const StageSummary summary = stages.value().value(lamp.stage());
 
-    auto theme = recordTextStrict(record, QStringLiteral("theme"));
+    auto theme = summary.theme.requiredText(QStringLiteral("theme"));
     if (!theme)
         co_return R::failure(QStringLiteral("stage %1: ").arg(lamp.stage()) + theme.error());
     QString shown = theme.value();
     if (shown.isEmpty()) {
-        auto title = recordTextStrict(record, QStringLiteral("title"));
+        auto title = summary.title.requiredText(QStringLiteral("title"));
         if (!title)
             co_return R::failure(QStringLiteral("stage %1: ").arg(lamp.stage()) + title.error());
         const qsizetype bar = title.value().indexOf(QChar(0xFF5C)); // "｜"
@@ -201,26 +217,18 @@ QCoro::Task<Result<QList<LampEntry>>> DevotionalService::_loadLamps()
     using R = Result<QList<LampEntry>>;
     if (lampsCache())
         co_return R::success(*lampsCache());
-    const auto raw = co_await ContentService::loadLampsIndex();
-    if (!raw.ok())
-        co_return R::failure(raw.error());
-    QList<LampEntry> lamps;
-    lamps.reserve(raw.value().size());
-    for (const QVariantMap &record : raw.value()) {
-        auto lamp = LampEntry::fromJson(record);
-        if (!lamp)
-            co_return R::failure(lamp.error());
-        lamps.append(std::move(lamp).value());
-    }
-    lampsCache() = lamps;
-    co_return R::success(std::move(lamps));
+    auto lamps = co_await content().loadLampsIndex();
+    if (!lamps.ok())
+        co_return R::failure(lamps.error());
+    lampsCache() = lamps.value();
+    co_return lamps;
 }
 
-QCoro::Task<Result<QMap<QString, QVariantMap>>> DevotionalService::_loadStages()
+QCoro::Task<Result<QMap<QString, StageSummary>>> DevotionalService::_loadStages()
 {
-    using R = Result<QMap<QString, QVariantMap>>;
+    using R = Result<QMap<QString, StageSummary>>;
     // The content service keeps the decoded index for the process.
-    auto raw = co_await ContentService::loadStagesIndex();
+    auto raw = co_await content().loadStagesIndex();
     if (!raw.ok())
         co_return R::failure(raw.error());
     co_return R::success(std::move(raw).value());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "devotional_entry.h"
+#include "content/content_service.h"
+#include "content/handbook_records.h"
 #include "lamp_entry.h"
 #include "platform/result.h"
 
@@ -8,7 +10,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
-#include <QVariantMap>
 #include <array>
 #include <memory>
 
@@ -53,7 +54,9 @@ class DevotionalService
     static QCoro::Task<Result<QString>> _sourceLabel(LampEntry lamp);
 
     static QCoro::Task<Result<QList<LampEntry>>> _loadLamps();
-    static QCoro::Task<Result<QMap<QString, QVariantMap>>> _loadStages();
+    static QCoro::Task<Result<QMap<QString, StageSummary>>> _loadStages();
+    // The content loader these rules read the lamps and stage summaries with.
+    static ContentService &content();
 
     // The seven Sunday verses, index 0–6.
     static const std::array<SundayVerse, 7> &sundayVerses();

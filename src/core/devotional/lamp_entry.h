@@ -3,7 +3,7 @@
 #include "platform/result.h"
 
 #include <QString>
-#include <QVariantMap>
+#include <QJsonObject>
 
 namespace pw {
 
@@ -22,7 +22,7 @@ class LampEntry
     // Each of "stage", "section", "ref", "text" and "interp" is read as text,
     // "" when missing or null. A value of another type is a damaged file: the
     // text is required, not converted, so the caller can show its failure.
-    static Result<LampEntry> fromJson(const QVariantMap &record);
+    static Result<LampEntry> fromJson(const QJsonObject &record);
 
     const QString &stage() const { return m_stage; }
     const QString &section() const { return m_section; }
@@ -39,9 +39,5 @@ class LampEntry
     QString m_text;
     QString m_interp;
 };
-
-// A text field of a decoded JSON record: "" when missing or null, failure
-// when it holds another type.
-Result<QString> recordTextStrict(const QVariantMap &record, const QString &key);
 
 } // namespace pw

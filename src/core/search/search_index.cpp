@@ -2,7 +2,6 @@
 
 #include "content/asset_paths.h"
 #include "content/card_layout.h"
-#include "content/content_record.h"
 #include "content/content_service.h"
 #include "content/section_parser.h"
 #include "content/stage_ids.h"
@@ -18,16 +17,14 @@ namespace pw {
 
 namespace {
 
-QVariantMap readRecord(const AssetBundle &assets, const QString &path)
+QJsonObject readRecord(const AssetBundle &assets, const QString &path)
 {
     const Result<QByteArray> bytes = assets.read(path);
     if (!bytes)
         return {};
-    Result<QVariantMap> decoded = ContentService::decodeObject(bytes.value());
-    return decoded ? std::move(decoded).value() : QVariantMap{};
+    Result<QJsonObject> decoded = ContentService::decodeObject(bytes.value());
+    return decoded ? std::move(decoded).value() : QJsonObject{};
 }
-
-QVariantMap asMap(const QVariant &v) { return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{}; }
 
 bool isStopover(const QString &id)
 {
@@ -86,53 +83,46 @@ SearchIndex SearchIndex::build(const AssetBundle &assets)
     index.m_folded.reserve(300'000);
 
     // The preface: its text and every section with a text, as the page shows them.
-    const QVariantMap preface = readRecord(assets, AssetPaths::preface());
-    if (!preface.isEmpty()) {
+    const QJsonObject prefaceFile = readRecord(assets, AssetPaths::preface());
+    if (!prefaceFile.isEmpty()) {
+        const BookEnd preface = BookEnd::fromJson(prefaceFile);
         const int t = int(index.m_targets.size());
-        index.m_targets.append({SearchHit::Place::Preface,
-                                {},
-                                0,
-                                {},
-                                {},
-                                recordText(preface, QStringLiteral("title"), QStringLiteral("前言"))});
+        index.m_targets.append({SearchHit::Place::Preface, {}, 0, {}, {}, preface.title.text(QStringLiteral("前言"))});
         index.addField(t, -1, -1, false, true, {}, index.m_targets.last().sectionTitle);
-        index.addField(t, -1, -1, false, false, {}, recordText(preface, QStringLiteral("content")));
-        for (const QVariant &v : recordList(preface, QStringLiteral("sections"))) {
-            const QVariantMap s = asMap(v);
-            const QString content = recordText(s, QStringLiteral("content"));
+        index.addField(t, -1, -1, false, false, {}, preface.content.text());
+        for (const BookEndSection &s : preface.sections) {
+            const QString content = s.content.text();
             if (content.isEmpty())
                 continue;
-            const QString title = recordText(s, QStringLiteral("title"));
+            const QString title = s.title.text();
             index.addField(t, -1, -1, false, false, title, title);
             index.addField(t, -1, -1, false, false, title, content);
         }
     }
 
-    const QVariantMap toc = readRecord(assets, AssetPaths::index());
+    const TableOfContents toc = TableOfContents::fromJson(readRecord(assets, AssetPaths::index()));
     int position = 0;
-    for (const QVariant &entryValue : recordList(toc, QStringLiteral("stages"))) {
+    for (const TocEntry &entry : toc.stages) {
         ++position;
-        const QVariantMap entry = asMap(entryValue);
-        const QString stageId = recordText(entry, QStringLiteral("id"), positionalStageId(position));
-        const int number = int(recordInt(entry, QStringLiteral("number"), true).value_or(position));
-        const QString stageTitle = recordText(entry, QStringLiteral("title"));
-        const QVariantMap stage = readRecord(assets, stageFilePath(stageId));
-        for (const QVariant &sectionValue : recordList(stage, QStringLiteral("sections"))) {
-            const QVariantMap rec = asMap(sectionValue);
-            const QString id = displayText(rec.value(QStringLiteral("id")));
-            const QString content = recordText(rec, QStringLiteral("content"));
+        const QString stageId = entry.stageId(position - 1);
+        const int number = int(entry.number.integer(true).value_or(position));
+        const QString stageTitle = entry.title.text();
+        const StageFile stage = StageFile::fromJson(readRecord(assets, stageFilePath(stageId)));
+        for (const SectionRecord &rec : stage.sections) {
+            const QString id = rec.id.shown();
+            const QString content = rec.content.text();
             const bool stopover = isStopover(id);
             if (content.isEmpty() || (!stopover && !isNumberedSectionId(id)))
                 continue;
-            const QString title = recordText(rec, QStringLiteral("title"));
+            const QString title = rec.title.text();
             const int t = int(index.m_targets.size());
             index.m_targets.append({stopover ? SearchHit::Place::Stopover : SearchHit::Place::Section, stageId, number,
                                     stageTitle, id, title});
             index.addField(t, -1, -1, false, true, {}, title);
             QStringList headingRest;
-            if (const QString sub = recordText(rec, QStringLiteral("subtitle")); !sub.isEmpty())
+            if (const QString sub = rec.subtitle.text(); !sub.isEmpty())
                 headingRest << QStringLiteral("（") + sub + QStringLiteral("）");
-            if (const QString loc = recordText(rec, QStringLiteral("location")); !loc.isEmpty())
+            if (const QString loc = rec.location.text(); !loc.isEmpty())
                 headingRest << loc;
             index.addField(t, -1, -1, false, false, {}, headingRest.join(QLatin1Char('\n')));
 
@@ -185,22 +175,18 @@ SearchIndex SearchIndex::build(const AssetBundle &assets)
     }
 
     // The conclusion: its text and the closing letter, as the page shows them.
-    const QVariantMap conclusion = readRecord(assets, AssetPaths::conclusion());
-    if (!conclusion.isEmpty()) {
+    const QJsonObject conclusionFile = readRecord(assets, AssetPaths::conclusion());
+    if (!conclusionFile.isEmpty()) {
+        const BookEnd conclusion = BookEnd::fromJson(conclusionFile);
         const int t = int(index.m_targets.size());
-        index.m_targets.append({SearchHit::Place::Conclusion,
-                                {},
-                                0,
-                                {},
-                                {},
-                                recordText(conclusion, QStringLiteral("title"), QStringLiteral("全书结语"))});
+        index.m_targets.append(
+            {SearchHit::Place::Conclusion, {}, 0, {}, {}, conclusion.title.text(QStringLiteral("全书结语"))});
         index.addField(t, -1, -1, false, true, {}, index.m_targets.last().sectionTitle);
-        index.addField(t, -1, -1, false, false, {}, recordText(conclusion, QStringLiteral("subtitle")));
-        index.addField(t, -1, -1, false, false, {}, recordText(conclusion, QStringLiteral("content")));
-        for (const QVariant &v : recordList(conclusion, QStringLiteral("sections"))) {
-            const QVariantMap s = asMap(v);
-            if (recordText(s, QStringLiteral("id")) == QStringLiteral("结语"))
-                index.addField(t, -1, -1, false, false, {}, recordText(s, QStringLiteral("content")));
+        index.addField(t, -1, -1, false, false, {}, conclusion.subtitle.text());
+        index.addField(t, -1, -1, false, false, {}, conclusion.content.text());
+        for (const BookEndSection &s : conclusion.sections) {
+            if (s.id.text() == QStringLiteral("结语"))
+                index.addField(t, -1, -1, false, false, {}, s.content.text());
         }
     }
     index.m_folded.squeeze();

@@ -8,7 +8,7 @@ import Pathwend
 BookEndScreen {
     id: screen
     objectName: "ConclusionScreen"
-    model: ConclusionScreenModel { id: conclusionModel }
+    model: ConclusionScreenModel { id: conclusionModel; services: Services }
     headerIcon: "flag"
     headerLabel: "全书结语"
     headerFrom: Theme.greenFrom

@@ -8,7 +8,7 @@ import Pathwend
 BookEndScreen {
     id: screen
     objectName: "PrefaceScreen"
-    model: PrefaceScreenModel { id: prefaceModel }
+    model: PrefaceScreenModel { id: prefaceModel; services: Services }
     headerIcon: "menu_book"
     headerLabel: "前言"
     headerFrom: Theme.brownFrom
