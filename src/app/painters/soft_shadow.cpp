@@ -11,32 +11,60 @@ namespace pw {
 namespace {
 
 // One box blur pass of radius r over rows (horizontal) or columns, on an
-// 8-bit alpha image, with edge pixels treated as transparent.
+// 8-bit alpha image, with edge pixels treated as transparent. Works on the
+// image's bytes directly; the columns are run side by side, a row at a time,
+// so the pass reads memory in order.
 void boxBlur(QImage &img, int r, bool horizontal)
 {
     if (r <= 0)
         return;
     const int w = img.width();
     const int h = img.height();
-    const int lines = horizontal ? h : w;
-    const int len = horizontal ? w : h;
-    std::vector<int> src(static_cast<size_t>(len));
+    const qsizetype stride = img.bytesPerLine();
+    uchar *bits = img.bits();
     const int window = 2 * r + 1;
-    for (int line = 0; line < lines; ++line) {
-        for (int i = 0; i < len; ++i)
-            src[size_t(i)] = horizontal ? img.scanLine(line)[i] : img.scanLine(i)[line];
-        int sum = 0;
-        for (int i = -r; i <= r; ++i)
-            sum += (i >= 0 && i < len) ? src[size_t(i)] : 0;
-        for (int i = 0; i < len; ++i) {
-            const uchar v = uchar((sum + window / 2) / window);
-            if (horizontal)
-                img.scanLine(line)[i] = v;
-            else
-                img.scanLine(i)[line] = v;
-            const int out = i - r;
-            const int in = i + r + 1;
-            sum += (in < len ? src[size_t(in)] : 0) - (out >= 0 ? src[size_t(out)] : 0);
+    if (horizontal) {
+        std::vector<int> src(static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) {
+            uchar *row = bits + y * stride;
+            std::copy(row, row + w, src.begin());
+            int sum = 0;
+            for (int i = 0; i <= r && i < w; ++i)
+                sum += src[size_t(i)];
+            for (int i = 0; i < w; ++i) {
+                row[i] = uchar((sum + window / 2) / window);
+                const int out = i - r;
+                const int in = i + r + 1;
+                sum += (in < w ? src[size_t(in)] : 0) - (out >= 0 ? src[size_t(out)] : 0);
+            }
+        }
+        return;
+    }
+    // Columns: a copy of the source rows and one running sum per column.
+    std::vector<uchar> src(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::copy(bits + y * stride, bits + y * stride + w, src.begin() + qsizetype(y) * w);
+    std::vector<int> sums(static_cast<size_t>(w), 0);
+    for (int y = 0; y <= r && y < h; ++y) {
+        const uchar *in = src.data() + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x)
+            sums[size_t(x)] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar *row = bits + y * stride;
+        for (int x = 0; x < w; ++x)
+            row[x] = uchar((sums[size_t(x)] + window / 2) / window);
+        const int out = y - r;
+        const int in = y + r + 1;
+        if (in < h) {
+            const uchar *add = src.data() + qsizetype(in) * w;
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] += add[x];
+        }
+        if (out >= 0) {
+            const uchar *sub = src.data() + qsizetype(out) * w;
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] -= sub[x];
         }
     }
 }
