@@ -1,6 +1,10 @@
 #include "soft_shadow.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QIODevice>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -69,6 +73,34 @@ void boxBlur(QImage &img, int r, bool horizontal)
     }
 }
 
+// What a blurred mask depends on: the shape, where and how large it lands on
+// the device, and the blur.
+QByteArray maskKey(const QPainterPath &shape, const QTransform &toDevice, QPointF offset, double blurRadius)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << toDevice << offset << blurRadius << int(shape.fillRule()) << shape.elementCount();
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i);
+        out << int(e.type) << e.x << e.y;
+    }
+    return key;
+}
+
+// Blurred masks kept for the next shadow of the same shape and blur: the
+// cards of a page mostly share a size, whatever their colour. Bounded in
+// bytes; the least recently used go first.
+struct MaskCache
+{
+    QMutex lock;
+    QCache<QByteArray, QImage> masks{1024}; // in KiB
+};
+MaskCache &maskCache()
+{
+    static MaskCache cache;
+    return cache;
+}
+
 } // namespace
 
 void SoftShadow::paint(QPainter &painter, const QPainterPath &shape, const QColor &color, QPointF offset,
@@ -91,25 +123,39 @@ void SoftShadow::paint(QPainter &painter, const QPainterPath &shape, const QColo
     const QSize px = onDevice.size();
     if (px.isEmpty() || area.isEmpty())
         return;
-    QImage mask(px, QImage::Format_Alpha8);
-    mask.fill(0);
+    const QByteArray key = maskKey(shape, toDevice, offset, blurRadius);
+    QImage mask;
     {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(px.width() / area.width(), px.height() / area.height());
-        p.translate(-area.topLeft() + offset);
-        p.fillPath(shape, Qt::black);
+        MaskCache &cache = maskCache();
+        QMutexLocker locked(&cache.lock);
+        if (const QImage *kept = cache.masks.object(key))
+            mask = *kept;
     }
-    // Three box passes approximate the Gaussian (sizes after W. Jarosz).
-    const double s = sigma * scale;
-    const int wIdeal = int(std::sqrt(12.0 * s * s / 3.0 + 1.0));
-    int wl = wIdeal % 2 == 0 ? wIdeal - 1 : wIdeal;
-    const int wu = wl + 2;
-    const int m = int(std::lround((12.0 * s * s - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0)));
-    for (int i = 0; i < 3; ++i) {
-        const int r = ((i < m ? wl : wu) - 1) / 2;
-        boxBlur(mask, r, true);
-        boxBlur(mask, r, false);
+    if (mask.isNull()) {
+        mask = QImage(px, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(px.width() / area.width(), px.height() / area.height());
+            p.translate(-area.topLeft() + offset);
+            p.fillPath(shape, Qt::black);
+        }
+        // Three box passes approximate the Gaussian (sizes after W. Jarosz).
+        const double s = sigma * scale;
+        const int wIdeal = int(std::sqrt(12.0 * s * s / 3.0 + 1.0));
+        int wl = wIdeal % 2 == 0 ? wIdeal - 1 : wIdeal;
+        const int wu = wl + 2;
+        const int m = int(std::lround((12.0 * s * s - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0)));
+        for (int i = 0; i < 3; ++i) {
+            const int r = ((i < m ? wl : wu) - 1) / 2;
+            boxBlur(mask, r, true);
+            boxBlur(mask, r, false);
+        }
+        const qsizetype kib = std::max<qsizetype>(1, mask.sizeInBytes() / 1024);
+        MaskCache &cache = maskCache();
+        QMutexLocker locked(&cache.lock);
+        cache.masks.insert(key, new QImage(mask), kib);
     }
     QImage tinted(px, QImage::Format_ARGB32_Premultiplied);
     tinted.fill(color);
