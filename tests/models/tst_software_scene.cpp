@@ -151,6 +151,55 @@ class TestSoftwareScene : public QObject
         QVERIFY(!raised.picture(1, 1).isNull());
     }
 
+    // Blurred masks are kept for the next shadow of the same shape: one that
+    // differs from the shadow painted before it in colour, blur, size or
+    // place is still its own colour and its own blurred box.
+    void shadowAfterAnotherIsItsOwn_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<double>("blur");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("offsetY");
+        QTest::newRow("same shape, another colour") << QColor(Qt::red) << 10.0 << 160.0 << 0.0;
+        QTest::newRow("another blur") << QColor(Qt::white) << 4.0 << 160.0 << 0.0;
+        QTest::newRow("another size") << QColor(Qt::white) << 10.0 << 120.0 << 0.0;
+        QTest::newRow("moved") << QColor(Qt::white) << 10.0 << 160.0 << 3.0;
+    }
+    void shadowAfterAnotherIsItsOwn()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(double, blur);
+        QFETCH(double, height);
+        QFETCH(double, offsetY);
+        Shadow before;
+        before.setSize(QSizeF(30, 160));
+        before.setColor(Qt::white);
+        before.setBlur(10);
+        QVERIFY(!before.picture(1, 1).isNull());
+
+        Shadow shadow;
+        shadow.setSize(QSizeF(30, height));
+        shadow.setColor(colour);
+        shadow.setBlur(blur);
+        shadow.setOffsetY(offsetY);
+        QRectF rect;
+        const QImage picture = shadow.picture(1, 1, &rect);
+        const double sigma = SoftShadow::sigmaForBlur(blur);
+        const int y = int(height / 2 + offsetY - rect.y());
+        for (double x : {-3.0, 2.0, 15.0}) {
+            const double expected = Shadow::coverage(x + 0.5, 0, 30, sigma);
+            const QRgb pixel = picture.pixel(int(x - rect.x()), y);
+            const double actual = qAlpha(pixel) / 255.0;
+            QVERIFY2(std::abs(actual - expected) < 0.03,
+                     qPrintable(QStringLiteral("%1: %2 %3").arg(x).arg(actual).arg(expected)));
+        }
+        // Inside the box, where the shadow is at full strength: its colour.
+        QCOMPARE(QColor::fromRgba(qUnpremultiply(picture.pixel(int(15 - rect.x()), y))).rgb(), colour.rgb());
+        // The edges of the box along its length: the mask is as long as this box.
+        QCOMPARE(rect.height(), QRectF(rect.toAlignedRect()).height());
+        QVERIFY(std::abs(rect.height() - (height + 2 * SoftShadow::extent(blur))) <= 2);
+    }
+
     // A blurred box keeps its shape: a round one (a round button's shadow)
     // is as strong at a distance along a diagonal as along an axis; a square
     // one is the product of its two blurred sides.

@@ -1,6 +1,10 @@
 #include "soft_shadow.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QIODevice>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -11,34 +15,90 @@ namespace pw {
 namespace {
 
 // One box blur pass of radius r over rows (horizontal) or columns, on an
-// 8-bit alpha image, with edge pixels treated as transparent.
+// 8-bit alpha image, with edge pixels treated as transparent. Works on the
+// image's bytes directly; the columns are run side by side, a row at a time,
+// so the pass reads memory in order.
 void boxBlur(QImage &img, int r, bool horizontal)
 {
     if (r <= 0)
         return;
     const int w = img.width();
     const int h = img.height();
-    const int lines = horizontal ? h : w;
-    const int len = horizontal ? w : h;
-    std::vector<int> src(static_cast<size_t>(len));
+    const qsizetype stride = img.bytesPerLine();
+    uchar *bits = img.bits();
     const int window = 2 * r + 1;
-    for (int line = 0; line < lines; ++line) {
-        for (int i = 0; i < len; ++i)
-            src[size_t(i)] = horizontal ? img.scanLine(line)[i] : img.scanLine(i)[line];
-        int sum = 0;
-        for (int i = -r; i <= r; ++i)
-            sum += (i >= 0 && i < len) ? src[size_t(i)] : 0;
-        for (int i = 0; i < len; ++i) {
-            const uchar v = uchar((sum + window / 2) / window);
-            if (horizontal)
-                img.scanLine(line)[i] = v;
-            else
-                img.scanLine(i)[line] = v;
-            const int out = i - r;
-            const int in = i + r + 1;
-            sum += (in < len ? src[size_t(in)] : 0) - (out >= 0 ? src[size_t(out)] : 0);
+    if (horizontal) {
+        std::vector<int> src(static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) {
+            uchar *row = bits + y * stride;
+            std::copy(row, row + w, src.begin());
+            int sum = 0;
+            for (int i = 0; i <= r && i < w; ++i)
+                sum += src[size_t(i)];
+            for (int i = 0; i < w; ++i) {
+                row[i] = uchar((sum + window / 2) / window);
+                const int out = i - r;
+                const int in = i + r + 1;
+                sum += (in < w ? src[size_t(in)] : 0) - (out >= 0 ? src[size_t(out)] : 0);
+            }
+        }
+        return;
+    }
+    // Columns: a copy of the source rows and one running sum per column.
+    std::vector<uchar> src(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::copy(bits + y * stride, bits + y * stride + w, src.begin() + qsizetype(y) * w);
+    std::vector<int> sums(static_cast<size_t>(w), 0);
+    for (int y = 0; y <= r && y < h; ++y) {
+        const uchar *in = src.data() + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x)
+            sums[size_t(x)] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar *row = bits + y * stride;
+        for (int x = 0; x < w; ++x)
+            row[x] = uchar((sums[size_t(x)] + window / 2) / window);
+        const int out = y - r;
+        const int in = y + r + 1;
+        if (in < h) {
+            const uchar *add = src.data() + qsizetype(in) * w;
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] += add[x];
+        }
+        if (out >= 0) {
+            const uchar *sub = src.data() + qsizetype(out) * w;
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] -= sub[x];
         }
     }
+}
+
+// What a blurred mask depends on: the shape, where and how large it lands on
+// the device, and the blur.
+QByteArray maskKey(const QPainterPath &shape, const QTransform &toDevice, QPointF offset, double blurRadius)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << toDevice << offset << blurRadius << int(shape.fillRule()) << shape.elementCount();
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i);
+        out << int(e.type) << e.x << e.y;
+    }
+    return key;
+}
+
+// Blurred masks kept for the next shadow of the same shape and blur: the
+// cards of a page mostly share a size, whatever their colour. Bounded in
+// bytes; the least recently used go first.
+struct MaskCache
+{
+    QMutex lock;
+    QCache<QByteArray, QImage> masks{1024}; // in KiB
+};
+MaskCache &maskCache()
+{
+    static MaskCache cache;
+    return cache;
 }
 
 } // namespace
@@ -63,25 +123,39 @@ void SoftShadow::paint(QPainter &painter, const QPainterPath &shape, const QColo
     const QSize px = onDevice.size();
     if (px.isEmpty() || area.isEmpty())
         return;
-    QImage mask(px, QImage::Format_Alpha8);
-    mask.fill(0);
+    const QByteArray key = maskKey(shape, toDevice, offset, blurRadius);
+    QImage mask;
     {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(px.width() / area.width(), px.height() / area.height());
-        p.translate(-area.topLeft() + offset);
-        p.fillPath(shape, Qt::black);
+        MaskCache &cache = maskCache();
+        QMutexLocker locked(&cache.lock);
+        if (const QImage *kept = cache.masks.object(key))
+            mask = *kept;
     }
-    // Three box passes approximate the Gaussian (sizes after W. Jarosz).
-    const double s = sigma * scale;
-    const int wIdeal = int(std::sqrt(12.0 * s * s / 3.0 + 1.0));
-    int wl = wIdeal % 2 == 0 ? wIdeal - 1 : wIdeal;
-    const int wu = wl + 2;
-    const int m = int(std::lround((12.0 * s * s - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0)));
-    for (int i = 0; i < 3; ++i) {
-        const int r = ((i < m ? wl : wu) - 1) / 2;
-        boxBlur(mask, r, true);
-        boxBlur(mask, r, false);
+    if (mask.isNull()) {
+        mask = QImage(px, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(px.width() / area.width(), px.height() / area.height());
+            p.translate(-area.topLeft() + offset);
+            p.fillPath(shape, Qt::black);
+        }
+        // Three box passes approximate the Gaussian (sizes after W. Jarosz).
+        const double s = sigma * scale;
+        const int wIdeal = int(std::sqrt(12.0 * s * s / 3.0 + 1.0));
+        int wl = wIdeal % 2 == 0 ? wIdeal - 1 : wIdeal;
+        const int wu = wl + 2;
+        const int m = int(std::lround((12.0 * s * s - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0)));
+        for (int i = 0; i < 3; ++i) {
+            const int r = ((i < m ? wl : wu) - 1) / 2;
+            boxBlur(mask, r, true);
+            boxBlur(mask, r, false);
+        }
+        const qsizetype kib = std::max<qsizetype>(1, mask.sizeInBytes() / 1024);
+        MaskCache &cache = maskCache();
+        QMutexLocker locked(&cache.lock);
+        cache.masks.insert(key, new QImage(mask), kib);
     }
     QImage tinted(px, QImage::Format_ARGB32_Premultiplied);
     tinted.fill(color);
