@@ -2,6 +2,7 @@
 # Configures (once) and builds incrementally into ./build. Warnings in the
 # project's own code fail the build (PATHWEND_WERROR); set PATHWEND_WERROR=OFF
 # in the environment for a local build that tolerates them.
+#   bash scripts/build.sh [TARGET...]   (no target: everything; --target T also works)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${PATHWEND_BUILD_DIR:-build}
@@ -13,4 +14,12 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 elif ! grep -q "^PATHWEND_WERROR:BOOL=$WERROR\$" "$BUILD_DIR/CMakeCache.txt"; then
   cmake -S . -B "$BUILD_DIR" -DPATHWEND_WERROR="$WERROR"
 fi
-cmake --build "$BUILD_DIR" -j"$(nproc)" "$@"
+# Bare names are targets; anything starting with "-" goes to cmake as it is.
+args=()
+for a in "$@"; do
+  case $a in
+    -*) args+=("$a") ;;
+    *) if [ ${#args[@]} -gt 0 ] && [ "${args[-1]}" = --target ]; then args+=("$a"); else args+=(--target "$a"); fi ;;
+  esac
+done
+cmake --build "$BUILD_DIR" -j"$(nproc)" "${args[@]}"
