@@ -321,8 +321,11 @@ int main(int argc, char *argv[])
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         QTimer::singleShot(opts.screenshotDelayMs, &app, [window, path = opts.screenshot] {
             const QImage image = window ? window->grabWindow() : QImage();
-            // The format follows the file's suffix (PNG where it names none).
-            const bool ok = !image.isNull() && image.save(path, QFileInfo(path).suffix().isEmpty() ? "PNG" : nullptr);
+            // The format follows the file's suffix (PNG where it names none);
+            // a folder that does not exist yet is made.
+            const QFileInfo file(path);
+            const bool ok = !image.isNull() && QDir().mkpath(file.absolutePath()) &&
+                            image.save(path, file.suffix().isEmpty() ? "PNG" : nullptr);
             if (!ok)
                 qWarning().noquote() << "Could not save screenshot to" << path;
             QCoreApplication::exit(ok ? 0 : 2);
