@@ -265,24 +265,10 @@ HttpResponse Api::contentRead(const HttpRequest &r, const Session &s)
 
 HttpResponse Api::entriesAnswer(const QString &accountId)
 {
-    std::vector<StoredEntry> entries;
-    qint64 seq = 0;
-    if (!store().entriesSince(accountId, 0, &entries, &seq))
+    PulledAccount account;
+    if (!store().entriesSince(accountId, 0, &account))
         return unavailable();
-    return entriesJson(accountId, entries, seq);
-}
-
-HttpResponse Api::entriesJson(const QString &accountId, const std::vector<StoredEntry> &entries, qint64 seq)
-{
-    // Stored values are JSON texts already: written into the answer as they are.
-    std::string out = "{\"entries\":[";
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i)
-            out += ',';
-        out += "{\"key\":" + jsonString(entries[i].key) + ",\"value\":" + entries[i].value + '}';
-    }
-    out += "],\"server_time\":\"" + changeMarker(accountId, seq).toStdString() + "\"}";
-    return HttpResponse::json(200, QByteArray::fromStdString(out));
+    return HttpResponse::json(200, everythingAnswer(account));
 }
 
 HttpResponse Api::syncWrite(const HttpRequest &r, const Session &s, bool wholeSet)

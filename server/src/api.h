@@ -57,8 +57,6 @@ class Api
     [[nodiscard]] HttpResponse pair(const HttpRequest &r, const Session &s);
     // The account's whole set.
     [[nodiscard]] HttpResponse entriesAnswer(const QString &accountId);
-    [[nodiscard]] HttpResponse entriesJson(const QString &accountId, const std::vector<StoredEntry> &entries,
-                                           qint64 seq);
     [[nodiscard]] static std::optional<QByteArray> bearer(const HttpRequest &r);
 
     // The session of the bearer token, or the 401/503 answer to send instead.

@@ -269,7 +269,7 @@ std::optional<qint64> Store::applyEntries(const QString &accountId, const std::v
     return *seq;
 }
 
-bool Store::entriesSince(const QString &accountId, qint64 since, std::vector<StoredEntry> *out, qint64 *seq)
+bool Store::entriesSince(const QString &accountId, qint64 since, PulledAccount *out)
 {
     if (!db_.ensureOpen())
         return false;
@@ -279,18 +279,20 @@ bool Store::entriesSince(const QString &accountId, qint64 since, std::vector<Sto
     counter.addBindValue(accountId);
     if (!db_.exec(counter) || !counter.next())
         return false;
-    *seq = counter.value(0).toLongLong();
+    out->accountId = accountId;
+    out->seq = counter.value(0).toLongLong();
     counter.finish();
-    if (since > *seq)
+    if (since > out->seq)
         since = 0; // a marker from before a restore: send everything
-    QSqlQuery &rows = db_.query("SELECT entry_key, entry_value FROM entries WHERE account_id = ? AND seq > ?"
+    QSqlQuery &rows = db_.query("SELECT entry_key, entry_value, seq FROM entries WHERE account_id = ? AND seq > ?"
                                 " ORDER BY seq, entry_key");
     rows.addBindValue(accountId);
     rows.addBindValue(since);
     if (!db_.exec(rows))
         return false;
     while (rows.next())
-        out->push_back({rows.value(0).toString().toStdString(), rows.value(1).toString().toStdString()});
+        out->entries.push_back({rows.value(0).toString().toStdString(), rows.value(1).toString().toStdString(),
+                                rows.value(2).toLongLong()});
     rows.finish();
     return true;
 }

@@ -28,12 +28,6 @@ struct SectionReport
     qint64 readAt = 0;
 };
 
-struct StoredEntry
-{
-    std::string key;
-    std::string value; // JSON text
-};
-
 struct Release
 {
     QString platform;
@@ -105,7 +99,7 @@ class Store
     [[nodiscard]] std::optional<qint64>
     applyEntries(const QString &accountId, const std::vector<IncomingEntry> &entries, qint64 now, bool *full = nullptr);
     // Entries changed after `since` (0: all), and the counter to send back.
-    [[nodiscard]] bool entriesSince(const QString &accountId, qint64 since, std::vector<StoredEntry> *out, qint64 *seq);
+    [[nodiscard]] bool entriesSince(const QString &accountId, qint64 since, PulledAccount *out);
 
     enum class PullResult
     {
