@@ -23,6 +23,13 @@ endforeach()
 find_path(PATHWEND_NOTO_CJK_DIR NotoSansCJK-Regular.ttc
           PATHS /usr/share/fonts/opentype/noto /usr/share/fonts/noto-cjk /usr/share/fonts/google-noto-cjk)
 
+# The icon font goes beside them as a file of its own too, cut or not: added
+# by file name it is mapped, not read from the resources into memory.
+configure_file(${CMAKE_SOURCE_DIR}/assets/fonts/MaterialIconsOutlined-Regular.ttf
+               ${PATHWEND_FONT_DIR}/MaterialIconsOutlined-Regular.ttf COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/assets/fonts/LICENSE-MaterialIcons.txt
+               ${PATHWEND_FONT_DIR}/LICENSE-MaterialIcons.txt COPYONLY)
+
 add_custom_target(pathwend_cjk_faces)
 if(NOT _pw_font_python OR NOT PATHWEND_NOTO_CJK_DIR)
   message(WARNING "Python's fontTools or the Noto CJK collections are missing: the app will draw "

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -46,13 +47,17 @@ int install(const QString &folder)
 
     // Adding a face drops the fonts resolved so far (the default face looked
     // up above included), so every text is resolved again with the above.
-    QFontDatabase::addApplicationFont(AssetPaths::iconFont());
-    // Added by file name, so the font engine maps the file instead of a
-    // copy of it being read into memory.
-    int added = 0;
+    // Faces are added by file name, so the font engine maps the file instead
+    // of a copy of it being read into memory. The icon font comes from the
+    // folder's copy where it has one, else from the resources.
     const QDir dir(folder);
-    const QStringList faces =
-        dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    const QString iconName = QFileInfo(AssetPaths::iconFont()).fileName();
+    const QString iconFile = dir.filePath(iconName);
+    if (!QFileInfo(iconFile).isFile() || QFontDatabase::addApplicationFont(iconFile) < 0)
+        QFontDatabase::addApplicationFont(AssetPaths::iconFont());
+    int added = 0;
+    QStringList faces = dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    faces.removeAll(iconName);
     for (const QString &name : faces) {
         if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0)
             ++added;

@@ -33,12 +33,13 @@ void chooseDefaultFaceAsForLatin();
 // "fonts" beside the program.
 QString besideProgram();
 
-// Registers the icon font and every face in `folder` (a missing folder adds
-// none), and what stands in where a face is missing or lacks a character:
+// Registers the icon font (the folder's copy of it where it has one, else the
+// resources') and every other face in `folder` (a missing folder adds none),
+// and what stands in where a face is missing or lacks a character:
 //   SimHei             → the bundled sans, Noto Sans CJK SC, other CJK faces
 //   the bundled serif  → Noto Serif CJK SC
 //   the system default → its own Latin, then the bundled sans for Chinese
-// Returns how many faces were added from `folder`. Call once, after the
+// Returns how many faces other than the icon font were added from `folder`. Call once, after the
 // QGuiApplication exists.
 int install(const QString &folder = besideProgram());
 
