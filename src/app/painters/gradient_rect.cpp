@@ -1,5 +1,7 @@
 #include "gradient_rect.h"
 
+#include "soft_shadow.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,8 +20,28 @@ QColor GradientRect::colourAt(QPointF p, const QSizeF &size, const QColor &from,
                             mix(from.alphaF(), to.alphaF()));
 }
 
+std::optional<Shadow::Layer> GradientRect::shadowLayer() const
+{
+    if (m_shadowColor.alpha() == 0)
+        return std::nullopt;
+    const QRectF box(QPointF(0, 0), size());
+    const qreal s = m_shadowSpread;
+    return Shadow::Layer{box.adjusted(-s, -s, s, s).translated(0, m_shadowOffsetY), m_radius + s,
+                         std::max(0.0, double(m_shadowBlur)), m_shadowColor};
+}
+
+QRectF GradientRect::paintedRect() const
+{
+    QRectF area = boundingRect();
+    if (const auto layer = shadowLayer(); layer && !layer->box.isEmpty())
+        area |= SoftShadow::bounds(layer->box, {0, 0}, layer->blur);
+    return area;
+}
+
 void GradientRect::buildMesh(VertexMesh &mesh) const
 {
+    if (const auto layer = shadowLayer())
+        Shadow::addLayer(mesh, *layer);
     const QSizeF size = this->size();
     const QRectF box(QPointF(0, 0), size);
     VertexMesh::Outline outline;
@@ -35,6 +57,8 @@ void GradientRect::buildMesh(VertexMesh &mesh) const
 
 void GradientRect::paint(QPainter &painter) const
 {
+    if (const auto layer = shadowLayer())
+        Shadow::paintLayer(painter, *layer);
     const QRectF box(QPointF(0, 0), size());
     const double radius = std::clamp(double(m_radius), 0.0, std::min(box.width(), box.height()) / 2);
     QPainterPath shape;

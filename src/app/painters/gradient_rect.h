@@ -1,8 +1,10 @@
 #pragma once
 
 #include "mesh_item.h"
+#include "shadow.h"
 
 #include <QColor>
+#include <optional>
 
 namespace pw {
 
@@ -14,6 +16,12 @@ namespace pw {
 // Painted, the gradient runs along the same line (a linear gradient from the
 // start corner to the end one) and the border is the band between the box
 // and the box moved in by its width.
+//
+// Given a `shadowColor` with some alpha it casts a shadow of its own, drawn
+// as a Shadow under it with the same radius would be (grown by `shadowSpread`,
+// moved down by `shadowOffsetY`, blurred by `shadowBlur`). Drawn by the box
+// itself, the shadow and the box share one mesh, and on the software scene
+// graph one picture instead of two of almost the same size.
 class GradientRect : public pw::MeshItem
 {
     Q_OBJECT
@@ -24,6 +32,10 @@ class GradientRect : public pw::MeshItem
     Q_PROPERTY(bool diagonal MEMBER m_diagonal WRITE setDiagonal NOTIFY diagonalChanged)
     Q_PROPERTY(QColor borderColor MEMBER m_borderColor WRITE setBorderColor NOTIFY borderColorChanged)
     Q_PROPERTY(qreal borderWidth MEMBER m_borderWidth WRITE setBorderWidth NOTIFY borderWidthChanged)
+    Q_PROPERTY(QColor shadowColor MEMBER m_shadowColor WRITE setShadowColor NOTIFY shadowColorChanged)
+    Q_PROPERTY(qreal shadowBlur MEMBER m_shadowBlur WRITE setShadowBlur NOTIFY shadowBlurChanged)
+    Q_PROPERTY(qreal shadowOffsetY MEMBER m_shadowOffsetY WRITE setShadowOffsetY NOTIFY shadowOffsetYChanged)
+    Q_PROPERTY(qreal shadowSpread MEMBER m_shadowSpread WRITE setShadowSpread NOTIFY shadowSpreadChanged)
   public:
     using MeshItem::MeshItem;
 
@@ -33,6 +45,10 @@ class GradientRect : public pw::MeshItem
     void setDiagonal(bool v) { set(m_diagonal, v, &GradientRect::diagonalChanged); }
     void setBorderColor(const QColor &v) { set(m_borderColor, v, &GradientRect::borderColorChanged); }
     void setBorderWidth(qreal v) { set(m_borderWidth, v, &GradientRect::borderWidthChanged); }
+    void setShadowColor(const QColor &v) { set(m_shadowColor, v, &GradientRect::shadowColorChanged); }
+    void setShadowBlur(qreal v) { set(m_shadowBlur, v, &GradientRect::shadowBlurChanged); }
+    void setShadowOffsetY(qreal v) { set(m_shadowOffsetY, v, &GradientRect::shadowOffsetYChanged); }
+    void setShadowSpread(qreal v) { set(m_shadowSpread, v, &GradientRect::shadowSpreadChanged); }
 
     // The gradient's colour at a point of a box of `size`: the point's
     // projection on the line from the start corner to the end one.
@@ -46,10 +62,15 @@ class GradientRect : public pw::MeshItem
     void diagonalChanged();
     void borderColorChanged();
     void borderWidthChanged();
+    void shadowColorChanged();
+    void shadowBlurChanged();
+    void shadowOffsetYChanged();
+    void shadowSpreadChanged();
 
   protected:
     void buildMesh(VertexMesh &mesh) const override;
     void paint(QPainter &painter) const override;
+    QRectF paintedRect() const override;
 
   private:
     qreal m_radius = 0;
@@ -58,6 +79,13 @@ class GradientRect : public pw::MeshItem
     bool m_diagonal = true;
     QColor m_borderColor = Qt::transparent;
     qreal m_borderWidth = 0;
+    QColor m_shadowColor = Qt::transparent;
+    qreal m_shadowBlur = 0;
+    qreal m_shadowOffsetY = 0;
+    qreal m_shadowSpread = 0;
+
+    // The shadow's one box, none while its colour is transparent.
+    [[nodiscard]] std::optional<Shadow::Layer> shadowLayer() const;
 };
 
 } // namespace pw

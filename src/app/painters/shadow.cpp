@@ -141,38 +141,46 @@ double clampedRadius(const QRectF &box, double radius)
 }
 } // namespace
 
+void Shadow::addLayer(VertexMesh &mesh, const Layer &layer)
+{
+    if (layer.box.isEmpty())
+        return;
+    const double sigma = SoftShadow::sigmaForBlur(layer.blur);
+    if (sigma <= 0) {
+        VertexMesh::Outline outline;
+        VertexMesh::roundedOutline(outline, layer.box, layer.radius);
+        mesh.fill(outline, layer.colour, true);
+        return;
+    }
+    const std::vector<double> xs = cuts(layer.box.left(), layer.box.right(), sigma, layer.radius);
+    const std::vector<double> ys = cuts(layer.box.top(), layer.box.bottom(), sigma, layer.radius);
+    mesh.grid(xs, ys, [&](QPointF p) {
+        QColor c = layer.colour;
+        c.setAlphaF(float(layer.colour.alphaF() * strength(p, layer.box, layer.radius, sigma)));
+        return c;
+    });
+}
+
+void Shadow::paintLayer(QPainter &painter, const Layer &layer)
+{
+    if (layer.box.isEmpty())
+        return;
+    const double r = clampedRadius(layer.box, layer.radius);
+    QPainterPath shape;
+    shape.addRoundedRect(layer.box, r, r);
+    SoftShadow::paint(painter, shape, layer.colour, {0, 0}, layer.blur);
+}
+
 void Shadow::buildMesh(VertexMesh &mesh) const
 {
-    for (const Layer &layer : layers()) {
-        if (layer.box.isEmpty())
-            continue;
-        const double sigma = SoftShadow::sigmaForBlur(layer.blur);
-        if (sigma <= 0) {
-            VertexMesh::Outline outline;
-            VertexMesh::roundedOutline(outline, layer.box, layer.radius);
-            mesh.fill(outline, layer.colour, true);
-            continue;
-        }
-        const std::vector<double> xs = cuts(layer.box.left(), layer.box.right(), sigma, layer.radius);
-        const std::vector<double> ys = cuts(layer.box.top(), layer.box.bottom(), sigma, layer.radius);
-        mesh.grid(xs, ys, [&](QPointF p) {
-            QColor c = layer.colour;
-            c.setAlphaF(float(layer.colour.alphaF() * strength(p, layer.box, layer.radius, sigma)));
-            return c;
-        });
-    }
+    for (const Layer &layer : layers())
+        addLayer(mesh, layer);
 }
 
 void Shadow::paint(QPainter &painter) const
 {
-    for (const Layer &layer : layers()) {
-        if (layer.box.isEmpty())
-            continue;
-        const double r = clampedRadius(layer.box, layer.radius);
-        QPainterPath shape;
-        shape.addRoundedRect(layer.box, r, r);
-        SoftShadow::paint(painter, shape, layer.colour, {0, 0}, layer.blur);
-    }
+    for (const Layer &layer : layers())
+        paintLayer(painter, layer);
 }
 
 QRectF Shadow::paintedRect() const

@@ -70,6 +70,9 @@ class Shadow : public pw::MeshItem
     };
     // The boxes drawn, bottom first.
     [[nodiscard]] std::vector<Layer> layers() const;
+    // One box added to a mesh, and painted (both as this item draws its own).
+    static void addLayer(VertexMesh &mesh, const Layer &layer);
+    static void paintLayer(QPainter &painter, const Layer &layer);
 
     // The share of the colour at x for an interval [from, to] blurred by a
     // Gaussian of `sigma` (1 deep inside, ½ on an edge of a wide interval).

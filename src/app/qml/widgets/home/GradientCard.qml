@@ -12,21 +12,17 @@ Item {
     property color shadowColor: "transparent"
     property real shadowOffset: 3
 
-    // The shadow: a short blur of the box, moved down.
-    Shadow {
-        anchors.fill: parent
-        radius: box.radius
-        color: box.shadowColor
-        offsetY: box.shadowOffset
-        blur: 0.7
-        spread: 0.5
-    }
-
+    // The box, and its shadow: a short blur of the box, moved down (one
+    // picture on the software scene graph, not two).
     GradientRect {
         anchors.fill: parent
         radius: box.radius
         from: box.fromColor
         to: box.toColor
         diagonal: true
+        shadowColor: box.shadowColor
+        shadowOffsetY: box.shadowOffset
+        shadowBlur: 0.7
+        shadowSpread: 0.5
     }
 }
