@@ -12,18 +12,15 @@ QImage paintToImage(const QRectF &rect, qreal dpr, const std::function<void(QPai
     const QSize px(int(std::ceil(rect.width() * dpr)), int(std::ceil(rect.height() * dpr)));
     if (px.isEmpty())
         return {};
-    QImage image(px, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        // Scaled by the painter, not through the image's pixel ratio: below
-        // a ratio of 1 text would be drawn at its full size and cut off.
-        QPainter p(&image);
+    // Scaled by the painter, not through the image's pixel ratio: below a
+    // ratio of 1 text would be drawn at its full size and cut off.
+    QImage image = paintedPicture(px, QImage::Format_ARGB32_Premultiplied, [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.scale(dpr, dpr);
         p.translate(-rect.topLeft());
         content(p);
-    }
+    });
     image.setDevicePixelRatio(dpr);
     return image;
 }

@@ -1,8 +1,30 @@
 #include "drawn_item.h"
 
+#include <QPainter>
 #include <QSGSimpleTextureNode>
+#include <cstdlib>
 
 namespace pw {
+
+QImage paintedPicture(QSize size, QImage::Format format, const std::function<void(QPainter &)> &paint)
+{
+    if (size.isEmpty())
+        return {};
+    // Painted through a second QImage over the same pixels: the engine goes
+    // with it, and the returned picture owns the pixels.
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;
+    auto *pixels = static_cast<uchar *>(std::calloc(size_t(bytesPerLine) * size_t(size.height()), 1));
+    if (!pixels)
+        return {};
+    {
+        QImage canvas(pixels, size.width(), size.height(), bytesPerLine, format);
+        QPainter painter(&canvas);
+        paint(painter);
+    }
+    return QImage(
+        pixels, size.width(), size.height(), bytesPerLine, format, [](void *p) { std::free(p); }, pixels);
+}
 
 DrawnItem::DrawnItem(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 

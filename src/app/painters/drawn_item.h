@@ -3,8 +3,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace pw {
+
+// A picture of `size` in `format`, cleared to transparent (zero) and painted
+// by `paint`. A QImage keeps the paint engine of its last painter (a few KB,
+// with the tables of the last gradient drawn) for as long as it lives; a
+// picture kept for showing carries none.
+[[nodiscard]] QImage paintedPicture(QSize size, QImage::Format format, const std::function<void(QPainter &)> &paint);
 
 // An item whose picture is made again only when its size or one of its
 // settings changes (the base of the mesh and cached-texture items).

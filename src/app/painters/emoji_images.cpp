@@ -1,5 +1,7 @@
 #include "emoji_images.h"
 
+#include "drawn_item.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -67,15 +69,14 @@ QImage EmojiPainter::picture(const QString &text, int pixelSize, qreal scale)
         if (const auto it = c.pictures.constFind(k); it != c.pictures.constEnd())
             return *it;
     }
-    QImage image(EmojiImages::pixelsOf(text, pixelSize, scale), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.scale(scale, scale);
-        p.setFont(emojiFont(pixelSize));
-        p.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter, text);
-    }
+    // Kept in the cache: painted without keeping a paint engine.
+    const QImage image = paintedPicture(EmojiImages::pixelsOf(text, pixelSize, scale),
+                                        QImage::Format_ARGB32_Premultiplied, [&](QPainter &p) {
+                                            p.setRenderHint(QPainter::SmoothPixmapTransform);
+                                            p.scale(scale, scale);
+                                            p.setFont(emojiFont(pixelSize));
+                                            p.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter, text);
+                                        });
     QMutexLocker locker(&c.lock);
     c.pictures.insert(k, image);
     return image;

@@ -24,15 +24,13 @@ QImage MeshItem::picture(qreal scaleX, qreal scaleY, QRectF *rect) const
     const QSize px(int(std::ceil(area.width() * scaleX)), int(std::ceil(area.height() * scaleY)));
     if (area.isEmpty() || px.isEmpty())
         return {};
-    QImage image(px, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, antialiasing());
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(scaleX, scaleY);
-    p.translate(-area.topLeft());
-    paint(p);
-    return image;
+    return paintedPicture(px, QImage::Format_ARGB32_Premultiplied, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing, antialiasing());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(scaleX, scaleY);
+        p.translate(-area.topLeft());
+        paint(p);
+    });
 }
 
 QSGNode *MeshItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

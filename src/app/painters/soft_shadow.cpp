@@ -1,5 +1,7 @@
 #include "soft_shadow.h"
 
+#include "drawn_item.h"
+
 #include <QCache>
 #include <QDataStream>
 #include <QIODevice>
@@ -132,15 +134,13 @@ void SoftShadow::paint(QPainter &painter, const QPainterPath &shape, const QColo
             mask = *kept;
     }
     if (mask.isNull()) {
-        mask = QImage(px, QImage::Format_Alpha8);
-        mask.fill(0);
-        {
-            QPainter p(&mask);
+        // Kept in the cache: painted without keeping a paint engine.
+        mask = paintedPicture(px, QImage::Format_Alpha8, [&](QPainter &p) {
             p.setRenderHint(QPainter::Antialiasing);
             p.scale(px.width() / area.width(), px.height() / area.height());
             p.translate(-area.topLeft() + offset);
             p.fillPath(shape, Qt::black);
-        }
+        });
         // Three box passes approximate the Gaussian (sizes after W. Jarosz).
         const double s = sigma * scale;
         const int wIdeal = int(std::sqrt(12.0 * s * s / 3.0 + 1.0));
