@@ -200,6 +200,21 @@ class TestSoftwareScene : public QObject
         QVERIFY(std::abs(rect.height() - (height + 2 * SoftShadow::extent(blur))) <= 2);
     }
 
+    // Masks let go of (as after the welcome): the next shadow of the same
+    // shape blurs its own again, the same picture as from a kept mask.
+    void shadowAfterMasksDroppedIsTheSame()
+    {
+        Shadow shadow;
+        shadow.setSize(QSizeF(40, 60));
+        shadow.setColor(Qt::black);
+        shadow.setBlur(6);
+        const QImage kept = shadow.picture(1, 1);
+        QVERIFY(!kept.isNull());
+        QCOMPARE(shadow.picture(1, 1), kept);
+        SoftShadow::dropKeptMasks();
+        QCOMPARE(shadow.picture(1, 1), kept);
+    }
+
     // A blurred box keeps its shape: a round one (a round button's shadow)
     // is as strong at a distance along a diagonal as along an axis; a square
     // one is the product of its two blurred sides.

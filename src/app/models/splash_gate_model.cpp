@@ -1,5 +1,6 @@
 #include "splash_gate_model.h"
 
+#include "painters/soft_shadow.h"
 #include "sync/sync_service.h"
 
 #include <QElapsedTimer>
@@ -46,11 +47,13 @@ void SplashGateModel::handOver()
     g_sinceHandOver.start();
     Q_EMIT welcomeChanged();
     // Once the welcome scene is gone and the main screen drawn, what it held
-    // goes back: the components no screen uses any more, and the heap's free
-    // pages to the system.
+    // goes back: the components no screen uses any more, the blurred masks of
+    // its shadows (the footprints' alone are some 0.7 MB), and the heap's
+    // free pages to the system.
     QTimer::singleShot(releaseAfterMs(), this, [this] {
         if (QQmlEngine *engine = qmlEngine(this))
             engine->trimComponentCache();
+        SoftShadow::dropKeptMasks();
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif

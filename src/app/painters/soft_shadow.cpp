@@ -105,6 +105,13 @@ MaskCache &maskCache()
 
 } // namespace
 
+void SoftShadow::dropKeptMasks()
+{
+    MaskCache &cache = maskCache();
+    QMutexLocker locked(&cache.lock);
+    cache.masks.clear();
+}
+
 void SoftShadow::paint(QPainter &painter, const QPainterPath &shape, const QColor &color, QPointF offset,
                        double blurRadius)
 {

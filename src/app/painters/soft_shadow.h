@@ -29,6 +29,10 @@ class SoftShadow
     }
     static void paint(QPainter &painter, const QPainterPath &shape, const QColor &color, QPointF offset,
                       double blurRadius);
+    // Lets go of the blurred masks kept for the next shadow of the same shape
+    // and blur (a screen's shadows that will not be drawn again); a shadow
+    // drawn after it blurs its mask anew.
+    static void dropKeptMasks();
 };
 
 } // namespace pw
