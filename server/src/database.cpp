@@ -161,15 +161,18 @@ bool Database::connectNow(QString *error)
         }
     }
     if (!postgres_) {
-        // WAL: readers never block the writer. NORMAL: a commit is in the WAL file
-        // before it is answered, so a killed process loses nothing it answered; only
-        // a power cut can lose the last commits.
+        // WAL: readers never block the writer. synchronous=NORMAL: a commit is in
+        // the WAL file (the system's file cache) before it is answered, so a killed
+        // process loses nothing it answered; the WAL is synced to the disk at each
+        // checkpoint, so a power cut or a system crash can lose the last commits
+        // (never corrupt the file). foreign_keys: the schema's references hold.
+        // No memory mapping (mmap_size=0): a connection that sees another's
+        // commit drops its whole mapping, and under a steady stream of reports
+        // that unmapping (with a TLB flush on every core) cost more than the reads
+        // it saved.
         QSqlQuery q(db);
-        // mmap: pages are read from the mapping instead of being copied in by a
-        // system call each, which matters because each connection's page cache
-        // is dropped whenever another connection has written.
-        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON",
-                                   "PRAGMA mmap_size=268435456"}) {
+        for (const char *pragma :
+             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON", "PRAGMA mmap_size=0"}) {
             if (!q.exec(QString::fromLatin1(pragma))) {
                 *error = q.lastError().text();
                 return false;

@@ -1,6 +1,7 @@
 #include "report_writer.h"
 
 #include <algorithm>
+#include <chrono>
 
 ReportWriter::ReportWriter(QString location, int timeoutMs)
     : location_(std::move(location)), timeoutMs_(timeoutMs), thread_([this] { run(); })
@@ -45,6 +46,15 @@ void ReportWriter::run()
             wake_.wait(lock, [this] { return closed_ || !queue_.empty(); });
             if (queue_.empty())
                 break; // closed, and every report answered
+            // Under load (more than one report waiting), a moment more lets
+            // others join the group: a commit costs several reports' inserts,
+            // and every commit makes the workers' connections drop their page
+            // caches. A lone report is written at once.
+            if (queue_.size() > 1 && queue_.size() < kGather && !closed_) {
+                lock.unlock();
+                std::this_thread::sleep_for(kGatherWait);
+                lock.lock();
+            }
             const size_t n = std::min(queue_.size(), kMaxGroup);
             group.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.begin() + n));
             queue_.erase(queue_.begin(), queue_.begin() + n);

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -36,6 +37,10 @@ class ReportWriter
 
     // At most this many reports go into one transaction.
     static constexpr size_t kMaxGroup = 1024;
+    // With more than one report waiting and fewer than kGather, the writer
+    // waits this long for more before it writes them.
+    static constexpr size_t kGather = 32;
+    static constexpr std::chrono::microseconds kGatherWait{2000};
 
   private:
     struct Waiting

@@ -5,6 +5,9 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <array>
+#include <string>
+
 namespace {
 
 QString randomHex(int bytes)
@@ -139,22 +142,73 @@ bool Store::addReport(const QString &accountId, const QString &stage, const QStr
     return db_.exec(ins);
 }
 
+namespace {
+
+// "INSERT … SELECT … FROM (VALUES (?, ?, ?, ?), …)" for `rows` reports. On
+// PostgreSQL each statement is a round trip: one statement stores a run of a
+// group, so a group of n reports takes a few round trips instead of n. SQLite
+// runs in the process, where one statement a report is cheaper than the joined
+// list of values.
+std::string reportsInsert(size_t rows)
+{
+    std::string sql = "INSERT INTO reports (account_id, stage, section, read_at)"
+                      " SELECT a.id, v.column2, v.column3, CAST(v.column4 AS BIGINT) FROM (VALUES ";
+    for (size_t i = 0; i < rows; ++i)
+        sql += i == 0 ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+    sql += ") AS v JOIN accounts a ON a.id = v.column1";
+    return sql;
+}
+
+// The run lengths a group is cut into, longest first; one prepared statement each per connection.
+constexpr std::array<size_t, 4> kReportRuns = {64, 16, 4, 1};
+
+} // namespace
+
 bool Store::addReports(const std::vector<SectionReport> &reports)
 {
+    static const std::array<std::string, kReportRuns.size()> inserts = [] {
+        std::array<std::string, kReportRuns.size()> sql;
+        for (size_t i = 0; i < kReportRuns.size(); ++i)
+            sql[i] = reportsInsert(kReportRuns[i]);
+        return sql;
+    }();
     if (!db_.ensureOpen())
         return false;
-    // A report of an account deleted since its token was checked is dropped:
-    // it would otherwise fail the whole group on the account's foreign key.
+    // A report of an account deleted since its token was checked finds no
+    // account and is dropped: it would otherwise fail the whole group on the
+    // account's foreign key.
+    if (!db_.isPostgres()) {
+        return inTransaction(db_, [&] {
+            QSqlQuery &ins = db_.query("INSERT INTO reports (account_id, stage, section, read_at)"
+                                       " SELECT id, ?, ?, ? FROM accounts WHERE id = ?");
+            for (const SectionReport &r : reports) {
+                ins.addBindValue(r.stage);
+                ins.addBindValue(r.section);
+                ins.addBindValue(r.readAt);
+                ins.addBindValue(r.accountId);
+                if (!db_.exec(ins))
+                    return false;
+            }
+            return true;
+        });
+    }
     return inTransaction(db_, [&] {
-        QSqlQuery &ins = db_.query("INSERT INTO reports (account_id, stage, section, read_at)"
-                                   " SELECT id, ?, ?, ? FROM accounts WHERE id = ?");
-        for (const SectionReport &r : reports) {
-            ins.addBindValue(r.stage);
-            ins.addBindValue(r.section);
-            ins.addBindValue(r.readAt);
-            ins.addBindValue(r.accountId);
+        size_t next = 0;
+        while (next < reports.size()) {
+            size_t run = 0;
+            while (kReportRuns[run] > reports.size() - next)
+                ++run;
+            QSqlQuery &ins = db_.query(inserts[run].c_str());
+            for (size_t i = next; i < next + kReportRuns[run]; ++i) {
+                const SectionReport &r = reports[i];
+                ins.addBindValue(r.accountId);
+                ins.addBindValue(r.stage);
+                ins.addBindValue(r.section);
+                ins.addBindValue(r.readAt);
+            }
             if (!db_.exec(ins))
                 return false;
+            next += kReportRuns[run];
         }
         return true;
     });

@@ -366,12 +366,17 @@ class HostileClientTest : public ServerFixture
         stopServer(own);
     }
 
-    // Many reports at once, each on its own connection: every one is answered
-    // 200 and stored once, though they share commits.
+    // Many reports at once from three accounts, each on its own connection:
+    // every one is answered 200 and stored once, under its own account, though
+    // they share commits (and, on PostgreSQL, statements).
     void reportBurst()
     {
-        const QString token = login(newDevice());
-        QVERIFY(!token.isEmpty());
+        constexpr int kAccounts = 3;
+        QStringList tokens;
+        for (int a = 0; a < kAccounts; ++a) {
+            tokens.append(login(newDevice()));
+            QVERIFY(!tokens.last().isEmpty());
+        }
         constexpr int kReports = 120;
         std::vector<std::unique_ptr<QTcpSocket>> sockets;
         for (int i = 0; i < kReports; ++i) {
@@ -384,13 +389,14 @@ class HostileClientTest : public ServerFixture
             sockets[i]->write(rawRequest(
                 "POST", "/api/v1/content/read",
                 QByteArray::fromStdString(json{{"stage", "stage_01"}, {"section", "1." + std::to_string(i)}}.dump()),
-                token));
-        QSet<QString> expected;
+                tokens[i % kAccounts]));
+        QList<QSet<QString>> expected(kAccounts);
         for (int i = 0; i < kReports; ++i) {
             QCOMPARE(readStatus(*sockets[i]), 200);
-            expected.insert("1." + QString::number(i));
+            expected[i % kAccounts].insert("1." + QString::number(i));
         }
-        QCOMPARE(reportedSections(token), expected);
+        for (int a = 0; a < kAccounts; ++a)
+            QCOMPARE(reportedSections(tokens[a]), expected[a]);
     }
 };
 

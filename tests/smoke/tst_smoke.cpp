@@ -13,18 +13,23 @@ class TestSmoke : public QObject
 {
     Q_OBJECT
 
-    QImage runApp(const QString &dataDir, const QString &shot)
+    QImage runApp(const QString &dataDir, const QString &shot, bool collectAlways = false)
     {
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The script engine collects at every allocation: an object that C++ or a binding still uses
+        // but the collector does not see as held is then freed at once, not once in a long while.
+        if (collectAlways)
+            env.insert(QStringLiteral("QV4_MM_AGGRESSIVE_GC"), QStringLiteral("1"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // draw for real (xcb under Xvfb)
         // No keychain service: the app must fall back without hanging.
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/pathwend-smoke"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(QStringLiteral(PATHWEND_APP), {QStringLiteral("--data-dir"), dataDir, QStringLiteral("--screenshot"),
-                                                 shot, QStringLiteral("--screenshot-delay"), QStringLiteral("6000")});
-        if (!app.waitForFinished(60000)) {
+                                                 shot, QStringLiteral("--screenshot-delay"),
+                                                 collectAlways ? QStringLiteral("12000") : QStringLiteral("6000")});
+        if (!app.waitForFinished(120000)) {
             app.kill();
             return {};
         }
@@ -132,24 +137,29 @@ class TestSmoke : public QObject
     {
         QTest::addColumn<QByteArray>("storedTheme");
         QTest::addColumn<QRgb>("titleBar");
-        QTest::newRow("first start, light") << QByteArray() << QRgb(0xFFD4A574);
-        QTest::newRow("stored dark") << QByteArray("{\"dark_mode\":\"true\"}") << QRgb(0xFF2D2D2D);
+        QTest::addColumn<bool>("collectAlways");
+        QTest::newRow("first start, light") << QByteArray() << QRgb(0xFFD4A574) << false;
+        QTest::newRow("stored dark") << QByteArray("{\"dark_mode\":\"true\"}") << QRgb(0xFF2D2D2D) << false;
+        QTest::newRow("collector at every allocation") << QByteArray() << QRgb(0xFFD4A574) << true;
     }
     void reachesMainScreen()
     {
         QFETCH(QByteArray, storedTheme);
         QFETCH(QRgb, titleBar);
+        QFETCH(bool, collectAlways);
         QTemporaryDir dir;
         if (!storedTheme.isEmpty()) {
             QFile f(dir.filePath(QStringLiteral("secure-fallback.json")));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(storedTheme);
         }
-        const QString shot =
-            QDir(QStringLiteral(PATHWEND_SHOTS_DIR))
-                .filePath(QStringLiteral("smoke_%1.png").arg(storedTheme.isEmpty() ? "light" : "dark"));
+        const QString shot = QDir(QStringLiteral(PATHWEND_SHOTS_DIR))
+                                 .filePath(QStringLiteral("smoke_%1.png")
+                                               .arg(collectAlways           ? "collect_always"
+                                                    : storedTheme.isEmpty() ? "light"
+                                                                            : "dark"));
         QFile::remove(shot);
-        const QImage img = runApp(dir.path(), shot);
+        const QImage img = runApp(dir.path(), shot, collectAlways);
         QVERIFY2(!img.isNull(), "the app did not save a screenshot");
         QVERIFY2(distinctColours(img) > 20, "the screenshot is blank");
         // Past the welcome screen: the home page's title bar in the stored

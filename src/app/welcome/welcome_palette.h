@@ -65,6 +65,14 @@ class WelcomePalette : public QObject
         c.setAlpha(alpha);
         return c;
     }
+    // The colour as a style sheet value ("#c4a484", "#2ec4a484" with alpha), for rich text. A colour
+    // joined to a string in a compiled binding is turned into text through a script wrapper the collector
+    // does not hold, and a collection at that moment crashed the welcome screen; this conversion never
+    // leaves C++.
+    Q_INVOKABLE static QString css(const QColor &colour)
+    {
+        return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+    }
 };
 
 } // namespace pw

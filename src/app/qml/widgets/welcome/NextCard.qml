@@ -93,7 +93,7 @@ Item {
         }
         Item { width: 1; height: 10 }
         Text {
-            readonly property string strong: "<span style=\"color:" + WelcomePalette.tan + "; font-weight:600\">"
+            readonly property string strong: "<span style=\"color:" + WelcomePalette.css(WelcomePalette.tan) + "; font-weight:600\">"
             width: parent.width
             textFormat: Text.RichText
             text: strong + "周五 19:30</span> · 老城墙下篝火场（线下）<br>本期同路人：" + strong
@@ -121,7 +121,7 @@ Item {
             height: Math.max(seats.implicitHeight, left.implicitHeight)
             Text {
                 id: seats
-                readonly property string strong: "<span style=\"color:" + WelcomePalette.lightGold + "; font-weight:600\">"
+                readonly property string strong: "<span style=\"color:" + WelcomePalette.css(WelcomePalette.lightGold) + "; font-weight:600\">"
                 textFormat: Text.RichText
                 text: "已到 " + strong + "37</span> / 40 席"
                 color: WelcomePalette.tan
