@@ -9,6 +9,7 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" bench_welcome [seconds]
 
 #include "platform/app_context.h"
+#include "shell/services.h"
 #include "shell/app_fonts.h"
 #include "shell/scene_graph.h"
 
@@ -18,6 +19,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
@@ -82,9 +84,13 @@ struct Result
     bool renderThread = false;
 };
 
+pw::Services *g_services = nullptr;
+
 Result measure(const char *qml, int warmupMs, int seconds)
 {
     QQmlApplicationEngine engine;
+    // The app's types reach their state owners through the engine.
+    pw::Services::registerWith(&engine, g_services);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.loadData(qml);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -172,7 +178,11 @@ int main(int argc, char *argv[])
     // The scene graph the app picks on this display.
     pw::SceneGraph::apply();
     pw::AppFonts::install(QStringLiteral(PATHWEND_FONT_DIR));
-    pw::AppContext::install(pw::AppContext::makeLocal());
+    QTemporaryDir dataDir;
+    const auto context = pw::AppContext::makeLocal(dataDir.path(), QStringLiteral(":/assets"));
+    pw::AppContext::install(context);
+    pw::Services services(context);
+    g_services = &services;
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
 
     const Result bare = measure(kBare, 1000, seconds);
