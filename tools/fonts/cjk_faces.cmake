@@ -25,8 +25,8 @@ find_path(PATHWEND_NOTO_CJK_DIR NotoSansCJK-Regular.ttc
 
 # The icon font goes beside them as a file of its own too, cut or not: added
 # by file name it is mapped, not read from the resources into memory.
-configure_file(${CMAKE_SOURCE_DIR}/assets/fonts/MaterialIconsOutlined-Regular.ttf
-               ${PATHWEND_FONT_DIR}/MaterialIconsOutlined-Regular.ttf COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/assets/fonts/MaterialIconsOutlined-Regular.otf
+               ${PATHWEND_FONT_DIR}/MaterialIconsOutlined-Regular.otf COPYONLY)
 configure_file(${CMAKE_SOURCE_DIR}/assets/fonts/LICENSE-MaterialIcons.txt
                ${PATHWEND_FONT_DIR}/LICENSE-MaterialIcons.txt COPYONLY)
 

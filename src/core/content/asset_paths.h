@@ -27,7 +27,7 @@ inline QStringList images()
 {
     return {QStringLiteral("assets/images/footprint_icon.png"), QStringLiteral("assets/images/logo_walker.png")};
 }
-inline QString iconFont() { return QStringLiteral(":/assets/fonts/MaterialIconsOutlined-Regular.ttf"); }
+inline QString iconFont() { return QStringLiteral(":/assets/fonts/MaterialIconsOutlined-Regular.otf"); }
 
 } // namespace AssetPaths
 
