@@ -39,6 +39,8 @@ cleanup() {
   rm -rf "$work" ${pgdir:+"$pgdir"}
 }
 trap cleanup EXIT
+# The server's CPU time so far (user + system, every thread), in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/${pids[0]}/stat"; }
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 if [ "$db" = postgresql ]; then
@@ -102,8 +104,10 @@ pull_bytes=$(curl -s -H "Authorization: Bearer $(head -1 "$work/tokens")" "$base
 echo "== $db, $accounts accounts, pull answer $pull_bytes bytes, ${seconds}s per run, wrk -t$wrk_threads; $(grep -o '"threads":[0-9]*' "$work/server.err")"
 for c in "${counts[@]}"; do
   load=$(cut -d' ' -f1-3 /proc/loadavg)
+  cpu_before=$(cpu_ticks)
   [ -n "${PERF_OUT:-}" ] && perf record -q -F 999 ${PERF_CALLGRAPH:--g} -p "${pids[0]}" -o "$PERF_OUT.$c" -- sleep "$seconds" 2>/dev/null &
   server=$(TOKENS=$work/tokens wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua "$base" | grep RESULT)
+  cpu_after=$(cpu_ticks)
   ceiling=$(STATIC=/static.json wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua \
     "http://127.0.0.1:$static_port" | grep RESULT)
   layer=$(STATIC=/none wrk -t"$wrk_threads" -c"$c" -d"${seconds}s" --latency -s bench/server/mix.lua "$base" | grep RESULT)
@@ -111,6 +115,7 @@ for c in "${counts[@]}"; do
   n_rps=$(echo "$ceiling" | sed 's/RESULT \([0-9]*\) req.*/\1/')
   echo "-- $c connections (load before: $load)"
   echo "   server: ${server#RESULT }"
+  echo "   server CPU: $(python3 -c "print(f'{($cpu_after - $cpu_before) * 1e6 / $(getconf CLK_TCK) / max(1, $(echo "$server" | sed 's/.* \([0-9]*\) requests.*/\1/')):.1f}')") µs a request (user + system, all its threads)"
   echo "   nginx:  ${ceiling#RESULT }"
   echo "   404s:   ${layer#RESULT } (the HTTP layer alone)"
   echo "   ratio:  $(python3 -c "print(f'{$s_rps / $n_rps:.2f}')")x nginx; server RSS $(ps -o rss= -p "${pids[0]}") kB"

@@ -55,6 +55,7 @@ const Migration kMigrations[] = {
 };
 
 std::atomic<int> connectionCounter{0};
+std::atomic<bool> backgroundCheckpoints{false};
 
 } // namespace
 
@@ -169,10 +170,16 @@ bool Database::connectNow(QString *error)
         // No memory mapping (mmap_size=0): a connection that sees another's
         // commit drops its whole mapping, and under a steady stream of reports
         // that unmapping (with a TLB flush on every core) cost more than the reads
-        // it saved.
+        // it saved. With background checkpoints, a commit checkpoints only once
+        // the WAL has 4,096 pages: the background ones copy and sync while
+        // commits go on, but under a steady stream of commits they never catch
+        // up with the last one, and only a checkpoint with no commit running
+        // beside it lets the WAL start over (by then it has little left to copy).
         QSqlQuery q(db);
-        for (const char *pragma :
-             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON", "PRAGMA mmap_size=0"}) {
+        const char *const autoCheckpoint =
+            backgroundCheckpoints.load() ? "PRAGMA wal_autocheckpoint=4096" : "PRAGMA wal_autocheckpoint=1000";
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON",
+                                   "PRAGMA mmap_size=0", autoCheckpoint}) {
             if (!q.exec(QString::fromLatin1(pragma))) {
                 *error = q.lastError().text();
                 return false;
@@ -182,6 +189,23 @@ bool Database::connectNow(QString *error)
     handle_ = db;
     open_ = true;
     return true;
+}
+
+void Database::setBackgroundCheckpoints(bool on) { backgroundCheckpoints.store(on); }
+
+bool Database::checkpoint()
+{
+    if (postgres_)
+        return true;
+    if (!ensureOpen())
+        return false;
+    QSqlQuery q(handle_);
+    // One row: busy (0 or 1), frames in the WAL, frames copied.
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) || !q.next()) {
+        noteError(q.lastError());
+        return false;
+    }
+    return q.value(0).toInt() == 0;
 }
 
 bool Database::ensureOpen()

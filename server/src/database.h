@@ -26,6 +26,17 @@ class Database
     // The same without migrations and without connecting yet: the first use connects.
     [[nodiscard]] static std::unique_ptr<Database> connect(const QString &location, QString *error, int timeoutMs = 0);
 
+    // SQLite: whether connections made from now on leave checkpoints to
+    // checkpoint(), run beside the commits, instead of running one inside the
+    // commit that fills the WAL to 1,000 pages (they still run one at 4,096,
+    // which bounds the WAL). The server turns this on and checkpoints from a
+    // thread of its own, so requests seldom wait for a checkpoint's sync.
+    static void setBackgroundCheckpoints(bool on);
+    // SQLite: copies what the WAL holds into the database file as far as no
+    // reader still needs it (a passive checkpoint: writers and readers go on),
+    // syncing both. True on success; PostgreSQL: nothing to do.
+    [[nodiscard]] bool checkpoint();
+
     [[nodiscard]] bool isPostgres() const { return postgres_; }
     [[nodiscard]] int schemaVersion();
 

@@ -40,6 +40,10 @@ using namespace cli;
 
 namespace {
 
+// How often the server copies the SQLite WAL into the database file. Between
+// two checkpoints the WAL grows by what was committed meanwhile.
+constexpr int kCheckpointIntervalMs = 100;
+
 int serve(const QStringList &args)
 {
     QCommandLineParser p;
@@ -116,8 +120,11 @@ int serve(const QStringList &args)
         return 2;
     }
 
-    // The main thread's connection: migrations, then the hourly clean-up.
+    // The main thread's connection: migrations, the hourly clean-up and, on
+    // SQLite, the checkpoints: a commit that fills the WAL would otherwise
+    // copy it into the database file and sync both while its requests wait.
     const QString location = databaseLocation(p);
+    Database::setBackgroundCheckpoints(true);
     const int timeoutMs = static_cast<int>(*dbTimeout);
     std::unique_ptr<Database> db = [&] {
         QString error;
@@ -210,6 +217,11 @@ int serve(const QStringList &args)
     pruneNow();
     QObject::connect(&prune, &QTimer::timeout, pruneNow);
     prune.start(3600 * 1000);
+    QTimer checkpoints;
+    if (!db->isPostgres()) {
+        QObject::connect(&checkpoints, &QTimer::timeout, [&db] { (void)db->checkpoint(); });
+        checkpoints.start(kCheckpointIntervalMs);
+    }
 
     // One machine-readable line, so scripts and tests learn the port.
     err() << QJsonDocument(QJsonObject{{"event", "listening"},

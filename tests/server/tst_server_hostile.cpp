@@ -398,6 +398,56 @@ class HostileClientTest : public ServerFixture
         for (int a = 0; a < kAccounts; ++a)
             QCOMPARE(reportedSections(tokens[a]), expected[a]);
     }
+
+    // SQLite: what is committed reaches the database file within moments, by
+    // the server's own checkpoints run beside the commits (a commit runs one
+    // only at 4,096 pages of WAL), and the WAL stays near those pages (about
+    // 17 MB) however long reports stream in.
+    void walIsCheckpointedAsReportsStream()
+    {
+        if (database_.startsWith("postgres"))
+            QSKIP("SQLite's write-ahead log only");
+        const QString token = login(newDevice());
+        QVERIFY(!token.isEmpty());
+        constexpr int kConnections = 16, kWaves = 40;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < kConnections; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
+            QVERIFY(s->waitForConnected(3000));
+            sockets.push_back(std::move(s));
+        }
+        const QFileInfo file(database_), wal(database_ + "-wal");
+        const auto sizeOf = [](QFileInfo f) {
+            f.refresh();
+            return f.size();
+        };
+        const QByteArray padding(40, 'x');
+        QList<qint64> walAfter;
+        for (int burst = 0; burst < 8; ++burst) {
+            const qint64 fileBefore = sizeOf(file);
+            for (int wave = 0; wave < kWaves; ++wave) {
+                for (int i = 0; i < kConnections; ++i)
+                    sockets[i]->write(rawRequest("POST", "/api/v1/content/read",
+                                                 "{\"stage\":\"stage_01\",\"section\":\"" + padding +
+                                                     QByteArray::number(burst * 10000 + wave * 100 + i) + "\"}",
+                                                 token));
+                for (int i = 0; i < kConnections; ++i)
+                    QCOMPARE(readStatus(*sockets[i]), 200);
+            }
+            if (burst == 0) // well below 4,096 pages: only a background checkpoint copies it
+                QTRY_VERIFY_WITH_TIMEOUT(sizeOf(file) > fileBefore, 5000);
+            walAfter.append(sizeOf(wal));
+        }
+        // Twice the pages: a reader in the middle of its transaction can hold a
+        // checkpoint short of the end for a moment. Unbounded, the bursts write some 70 MB.
+        constexpr qint64 kWalBound = 2 * 4096 * (4096 + 24);
+        QStringList sizes;
+        for (const qint64 size : walAfter)
+            sizes.append(QString::number(size));
+        QVERIFY2(*std::max_element(walAfter.cbegin(), walAfter.cend()) < kWalBound,
+                 qPrintable("WAL after each burst, in bytes: " + sizes.join(", ")));
+    }
 };
 
 QTEST_GUILESS_MAIN(HostileClientTest)
