@@ -40,7 +40,7 @@ class ReportWriter
     // With more than one report waiting and fewer than kGather, the writer
     // waits this long for more before it writes them.
     static constexpr size_t kGather = 32;
-    static constexpr std::chrono::microseconds kGatherWait{2000};
+    static constexpr std::chrono::microseconds kGatherWait{1000};
 
   private:
     struct Waiting
