@@ -9,6 +9,20 @@ class HostileClientTest : public ServerFixture
 
     Q_OBJECT
 
+    // `n` kept-alive connections to the server; fewer when one could not connect.
+    std::vector<std::unique_ptr<QTcpSocket>> connected(int n) const
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < n; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
+            if (!s->waitForConnected(3000))
+                break;
+            sockets.push_back(std::move(s));
+        }
+        return sockets;
+    }
+
   private slots:
     void initTestCase() { setUpServer(); }
     void cleanupTestCase() { tearDownServer(); }
@@ -378,13 +392,8 @@ class HostileClientTest : public ServerFixture
             QVERIFY(!tokens.last().isEmpty());
         }
         constexpr int kReports = 120;
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        for (int i = 0; i < kReports; ++i) {
-            auto s = std::make_unique<QTcpSocket>();
-            s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
-            QVERIFY(s->waitForConnected(3000));
-            sockets.push_back(std::move(s));
-        }
+        const std::vector<std::unique_ptr<QTcpSocket>> sockets = connected(kReports);
+        QCOMPARE(int(sockets.size()), kReports);
         for (int i = 0; i < kReports; ++i)
             sockets[i]->write(rawRequest(
                 "POST", "/api/v1/content/read",
@@ -410,13 +419,8 @@ class HostileClientTest : public ServerFixture
         const QString token = login(newDevice());
         QVERIFY(!token.isEmpty());
         constexpr int kConnections = 16, kWaves = 40;
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        for (int i = 0; i < kConnections; ++i) {
-            auto s = std::make_unique<QTcpSocket>();
-            s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
-            QVERIFY(s->waitForConnected(3000));
-            sockets.push_back(std::move(s));
-        }
+        const std::vector<std::unique_ptr<QTcpSocket>> sockets = connected(kConnections);
+        QCOMPARE(int(sockets.size()), kConnections);
         const QFileInfo file(database_), wal(database_ + "-wal");
         const auto sizeOf = [](QFileInfo f) {
             f.refresh();
