@@ -52,6 +52,15 @@ const Migration kMigrations[] = {
          " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
          " expires_at BIGINT NOT NULL)",
      }},
+    // Reports are written all day and read per account only when an account is
+    // deleted, merged or listed by the operator: without this index a report
+    // appends to the ends of the table and of reports_time, where the index put
+    // each one on its account's own page, a page written to the WAL a report.
+    // Those rare operations scan the table instead (about 0.3 s a million reports).
+    {2,
+     {
+         "DROP INDEX reports_account",
+     }},
 };
 
 std::atomic<int> connectionCounter{0};

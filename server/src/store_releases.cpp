@@ -123,8 +123,9 @@ bool Store::listAccounts(QList<AccountRow> *out)
                                " (SELECT COUNT(*) FROM devices d WHERE d.account_id = a.id),"
                                " (SELECT MAX(last_seen_at) FROM devices d WHERE d.account_id = a.id),"
                                " (SELECT COUNT(*) FROM entries e WHERE e.account_id = a.id),"
-                               " (SELECT COUNT(*) FROM reports r WHERE r.account_id = a.id)"
-                               " FROM accounts a ORDER BY a.created_at, a.id");
+                               " COALESCE(r.count, 0)"
+                               " FROM accounts a LEFT JOIN (SELECT account_id, COUNT(*) AS count FROM reports"
+                               " GROUP BY account_id) r ON r.account_id = a.id ORDER BY a.created_at, a.id");
     if (!db_.exec(all))
         return false;
     while (all.next())

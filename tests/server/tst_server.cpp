@@ -516,6 +516,42 @@ class ServerTest : public ServerFixture
         QVERIFY(files.contains(QCryptographicHash::hash(device.toUtf8(), QCryptographicHash::Sha256).toHex()));
     }
 
+    // A database of the first schema is upgraded in place when it is opened
+    // again (reports lose their account index), and the operator's account
+    // list still counts each account's reports.
+    void olderDatabaseIsUpgraded()
+    {
+        const QString device = newDevice();
+        const QString token = login(device);
+        const QByteArray report = QByteArray::fromStdString(json{{"stage", "stage_01"}, {"section", "1.1"}}.dump());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(call("POST", "/api/v1/content/read", report, token).status, 200);
+        QSqlDatabase db = openDatabase();
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE INDEX reports_account ON reports(account_id)"));
+        QVERIFY(q.exec("DELETE FROM schema_migrations WHERE version > 1"));
+        q.prepare("SELECT account_id FROM devices WHERE device_hash = ?");
+        q.addBindValue(
+            QString::fromLatin1(QCryptographicHash::hash(device.toUtf8(), QCryptographicHash::Sha256).toHex()));
+        QVERIFY(q.exec() && q.next());
+        const QByteArray account = q.value(0).toString().toLatin1();
+        q.finish();
+
+        QByteArray list;
+        QCOMPARE(runTool({"accounts", "list"}, &list), 0);
+        QByteArray line;
+        for (const QByteArray &l : list.split('\n'))
+            if (l.startsWith(account + '\t'))
+                line = l;
+        QVERIFY2(line.endsWith("\t3"), line.constData());
+        QVERIFY(q.exec("SELECT MAX(version) FROM schema_migrations") && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        q.finish();
+        QVERIFY(!q.exec("DROP INDEX reports_account")); // already gone
+        // The server that was running meanwhile goes on storing reports.
+        QCOMPARE(call("POST", "/api/v1/content/read", report, token).status, 200);
+    }
+
     // HTTPS, and a package larger than what is written at once, streamed over TLS.
     void tls()
     {
