@@ -18,6 +18,8 @@
 #include "update/update_files.h"
 
 #include <QAccessible>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <algorithm>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(PathwendPlugin)
@@ -221,6 +224,37 @@ class TestSupport : public QObject
     {
         return QString::fromLatin1(QCryptographicHash::hash(updatePackage(), QCryptographicHash::Sha256).toHex());
     }
+    // Waits until `window` has come to rest: its picture alike in two polls
+    // (layouts polished, transitions, fades and loaders done). Polled like
+    // tryVerify, each poll after a drawn frame and a little more than an
+    // animation tick (16 ms) after the last, so a running animation always
+    // moves between two pictures. What a test waits for before it takes or
+    // judges a picture, or checks that something did not happen. False if the
+    // picture still changed after `timeoutMs`: an endless animation (a busy
+    // spinner), where a test waits for its own state instead.
+    Q_INVOKABLE bool settle(QObject *window, int timeoutMs = 5000) const
+    {
+        auto *w = qobject_cast<QQuickWindow *>(window);
+        if (!w)
+            return false;
+        constexpr int kPollMs = 20;
+        const QDeadlineTimer deadline(timeoutMs);
+        QImage last = w->grabWindow();
+        while (!deadline.hasExpired()) {
+            // update() asks every render loop for a full frame, changed or not.
+            QSignalSpy drawn(w, &QQuickWindow::frameSwapped);
+            w->update();
+            if (!drawn.wait(int(std::max<qint64>(1, deadline.remainingTime()))))
+                return false;
+            QTest::qWait(kPollMs);
+            QImage now = w->grabWindow();
+            if (now == last)
+                return true;
+            last = std::move(now);
+        }
+        return false;
+    }
+
     // The whole window as drawn, popups included.
     Q_INVOKABLE bool saveWindow(QObject *window, const QString &name) const
     {

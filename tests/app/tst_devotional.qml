@@ -46,7 +46,7 @@ TestCase {
     }
 
     function shoot(item, name) {
-        wait(250)
+        verify(testSupport.settle(item.Window.window))
         grabImage(item).save(testSupport.shotsDir + "/" + name + ".png")
     }
 
@@ -152,7 +152,7 @@ TestCase {
         compare(text(card, "failureText"), "今日亮光加载失败")
         verify(findChild(s.page, "noteCard").visible)
         mouseClick(card)
-        wait(100)
+        verify(testSupport.settle(s.app))
         compare(s.nav.depth, 1)
         shoot(s.app.contentItem, "devotional_failure_light")
     }

@@ -41,7 +41,7 @@ TestCase {
         tryVerify(() => findChild(app.contentItem, "HomePageNew") !== null)
         const home = findChild(app.contentItem, "HomePageNew")
         tryVerify(() => !home.model.loading && home.model.progressReady)
-        wait(50)
+        verify(testSupport.settle(app))
         return { app: app, home: home, nav: app.navigator }
     }
 
@@ -135,7 +135,7 @@ TestCase {
 
         const scroll = findChild(s.home, "homeScroll")
         scroll.contentY = scroll.contentHeight - scroll.height
-        wait(50)
+        verify(testSupport.settle(s.app))
         mouseClick(findChild(s.home, "conclusionCard"))
         tryCompare(s.nav, "depth", 2)
         compare(s.nav.currentItem.objectName, "ConclusionScreen")
@@ -192,7 +192,7 @@ TestCase {
         const s = startHome(data.dark, data.w, data.h)
         compare(s.app.width, data.w)
         compare(s.app.height, data.h)
-        wait(250)
+        verify(testSupport.settle(s.app))
         const shot = grabImage(s.app.contentItem)
         shot.save(testSupport.shotsDir + "/home_" + data.tag + ".png")
         // The paper background in both themes, beside the centred content.
@@ -201,7 +201,7 @@ TestCase {
 
         const scroll = findChild(s.home, "homeScroll")
         scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height)
-        wait(100)
+        verify(testSupport.settle(s.app))
         grabImage(s.app.contentItem).save(testSupport.shotsDir + "/home_" + data.tag + "_end.png")
     }
 }

@@ -38,12 +38,12 @@ TestCase {
         const screen = app.navigator.push(component)
         tryVerify(() => !app.navigator.busy)
         tryVerify(() => !screen.model.loading)
-        wait(50)
+        verify(testSupport.settle(app))
         return { app: app, screen: screen, nav: app.navigator }
     }
 
     function shoot(s, name) {
-        wait(150)
+        verify(testSupport.settle(s.app))
         const shot = grabImage(s.app.contentItem)
         shot.save(testSupport.shotsDir + "/" + name + ".png")
         return shot

@@ -28,7 +28,7 @@ TestCase {
         return item.text
     }
     function shoot(item, name) {
-        wait(250)
+        verify(testSupport.settle(item.Window.window))
         grabImage(item).save(testSupport.shotsDir + "/" + name + ".png")
     }
 

@@ -224,8 +224,7 @@ TestCase {
         compare(win.theme.dark, data.dark)
         const all = findAll(win.list, "sectionCard").concat(findAll(win.list, "footprintCard"))
         all.forEach(c => c.expanded = true)
-        waitForRendering(win.contentItem)
-        wait(200)
+        verify(testSupport.settle(win))
         // The page is taller than the screen: one picture per screenful.
         const flick = win.page.parent.parent
         let part = 1
@@ -284,8 +283,7 @@ TestCase {
         const win = createTemporaryObject(stopoverComponent, tc, {})
         verify(win)
         tryVerify(() => win.stopoverModel.page === "stopover")
-        waitForRendering(win.contentItem)
-        wait(200)
+        verify(testSupport.settle(win))
         verify(findChild(win.contentItem, "stopoverBody"))
         verify(findChild(win.contentItem, "tableBox"))
         grabImage(win.contentItem).save(testSupport.shotsDir + "/stopover_body.png")

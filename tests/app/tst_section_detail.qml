@@ -64,19 +64,18 @@ TestCase {
         const screen = win.navigator.currentItem
         compare(screen.objectName, "SectionDetailScreen")
         tryVerify(() => !screen.model.loading)
-        wait(50)
+        verify(testSupport.settle(win))
         return { win: win, screen: screen, flick: findChild(screen, "sectionScroll") }
     }
 
     function shoot(win, name) {
-        wait(50)
-        wait(100)
+        verify(testSupport.settle(win))
         grabImage(win.contentItem).save(testSupport.shotsDir + "/" + name + ".png")
     }
 
     function scrollToEnd(o) {
         o.flick.contentY = Math.max(0, o.flick.contentHeight - o.flick.height)
-        wait(50)
+        verify(testSupport.settle(o.win))
     }
 
     function expandAll(screen) {
@@ -107,7 +106,7 @@ TestCase {
 
         // Every card open, half-way down: the bar has shrunk and the line moved.
         verify(expandAll(o.screen) >= 5)
-        wait(50)
+        verify(testSupport.settle(o.win))
         o.flick.contentY = (o.flick.contentHeight - o.flick.height) / 2
         tryVerify(() => Math.abs(o.screen.model.progress - 0.5) < 0.01)
         compare(bar.height, 56)
@@ -128,7 +127,7 @@ TestCase {
         tryVerify(() => findChild(o.screen, "readMarkPill") !== null)
         verify(findChild(o.screen, "readMarkButton") === null)
         compare(findChild(o.screen, "readMarkLabel").text, "这一里路，已经走完")
-        wait(50)
+        verify(testSupport.settle(o.win))
         verify(!findChild(o.screen, "bottomMessage").visible)
         // The pill does nothing when tapped.
         mouseClick(findChild(o.screen, "readMarkPill"))
@@ -206,7 +205,8 @@ TestCase {
         compare(o.screen.model.cards.length, 0)
         verify(o.flick.contentHeight < o.flick.height)
         mouseDrag(o.flick, 200, 400, 0, -150)
-        wait(50)
+        tryVerify(() => !o.flick.moving)
+        verify(testSupport.settle(o.win))
         compare(o.screen.model.progress, 0)
         compare(findChild(findChild(o.screen, "sectionBar"), "progressFill").width, 0)
     }

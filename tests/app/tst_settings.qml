@@ -55,7 +55,7 @@ TestCase {
         return app
     }
     function shoot(app, file) {
-        wait(350)
+        verify(testSupport.settle(app))
         const shot = grabImage(app.contentItem)
         shot.save(testSupport.shotsDir + "/" + file + ".png")
     }
@@ -201,9 +201,11 @@ TestCase {
         // Not dismissable: Esc and a tap outside leave it open.
         keyClick(Qt.Key_Escape)
         mouseClick(app.contentItem, 5, 5)
-        wait(100)
-        verify(screen.doneDialog.visible)
-        shoot(app, "account_deleted_dialog_" + data.tag)
+        // A dialog that began to close would no longer be opened: its exit
+        // transition starts at once. The delete button's spinner goes on
+        // behind it, so the picture is taken as the dialog stands.
+        verify(screen.doneDialog.opened)
+        verify(testSupport.saveWindow(app, "account_deleted_dialog_" + data.tag))
         mouseClick(findChild(screen.doneDialog.footer, "okButton"))
         tryVerify(() => app.navigator.depth === 1 && !app.navigator.busy)
         verify(findChild(app.contentItem, "mainScreen") !== null)

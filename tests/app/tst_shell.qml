@@ -48,13 +48,13 @@ TestCase {
         const app = startApp(false)
         const startsBefore = testSupport.mainScreenStartCount()
         // The start-up tasks of the main screen wait for the hand-over.
-        wait(100)
+        waitForRendering(app.contentItem)
         compare(testSupport.mainScreenStartCount(), startsBefore)
         const welcome = findChild(app.contentItem, "welcomeScreen")
         welcome.done()
         welcome.done()
         tryVerify(() => findChild(app.contentItem, "mainScreen") !== null)
-        wait(50)
+        verify(testSupport.settle(app))
         compare(testSupport.mainScreenStartCount(), startsBefore + 1)
         verify(findChild(app.contentItem, "welcomeScreen") === null)
     }
@@ -127,7 +127,7 @@ TestCase {
         const app = startApp(data.dark)
         handOver(app)
         compare(app.appRoot.darkMode, data.dark)
-        wait(300)
+        verify(testSupport.settle(app))
         const shot = grabImage(app.contentItem)
         shot.save(testSupport.shotsDir + "/main_" + data.tag + ".png")
         // The title bar is drawn in the theme's colours (the home page keeps

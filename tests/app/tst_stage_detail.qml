@@ -58,13 +58,12 @@ TestCase {
         const screen = win.navigator.currentItem
         compare(screen.objectName, "StageDetailScreenNew")
         tryVerify(() => !screen.model.loading)
-        wait(50)
+        verify(testSupport.settle(win))
         return { win: win, screen: screen }
     }
 
     function shoot(win, name) {
-        wait(50)
-        wait(100)
+        verify(testSupport.settle(win))
         grabImage(win.contentItem).save(testSupport.shotsDir + "/" + name + ".png")
     }
 
@@ -137,7 +136,7 @@ TestCase {
         const button = findChild(section, "readMarkButton")
         verify(button)
         compare(findChild(section, "readMarkLabel").text, "这一里路，我走完了")
-        wait(50)
+        verify(testSupport.settle(section.Window.window))
         mouseClick(button)
         tryVerify(() => findChild(section, "readMarkPill") !== null)
         compare(findChild(section, "readMarkLabel").text, "这一里路，已经走完")
@@ -160,19 +159,19 @@ TestCase {
         const nav = app.navigator
         const home = findChild(app.contentItem, "HomePageNew")
         tryVerify(() => findChild(home, "stageCard2") !== null)
-        wait(50)
+        verify(testSupport.settle(app))
         mouseClick(findChild(home, "stageCard2"))
         tryVerify(() => !nav.busy && nav.currentItem.objectName === "StageDetailScreenNew")
         const stage = nav.currentItem
         compare(stage.stageId, "stage_03")
         tryVerify(() => !stage.model.loading)
-        wait(50)
+        verify(testSupport.settle(app))
         mouseClick(findChild(stage, "sectionCard_3.1"))
         tryVerify(() => !nav.busy && nav.currentItem.objectName === "SectionDetailScreen")
         const section = nav.currentItem
         const flick = findChild(section, "sectionScroll")
         flick.contentY = flick.contentHeight - flick.height
-        wait(50)
+        verify(testSupport.settle(app))
         mouseClick(findChild(section, "readMarkButton"))
         tryVerify(() => findChild(section, "readMarkPill") !== null)
         mouseClick(findChild(findChild(section, "sectionBar"), "backButton"))
@@ -183,7 +182,7 @@ TestCase {
         // Home counts the new mark as soon as it is shown again.
         tryCompare(findChild(home, "bannerStage"), "text", "第 3 程")
         tryCompare(findChild(home, "bannerWeekly"), "text", "本周已读 1 里")
-        wait(100)
+        verify(testSupport.settle(app))
         shoot(app, "reading_road_home_after_mark")
     }
 
@@ -193,7 +192,7 @@ TestCase {
         const revision = Services.progress.revision
         const flick = findChild(o.screen, "stageScroll")
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
-        wait(50)
+        verify(testSupport.settle(o.win))
         mouseClick(findChild(o.screen, "stayCard"))
         tryVerify(() => !o.win.navigator.busy && o.win.navigator.currentItem.objectName === "SectionDetailScreen")
         const page = o.win.navigator.currentItem

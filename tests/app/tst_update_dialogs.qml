@@ -40,7 +40,7 @@ TestCase {
     }
 
     function shoot(app, name) {
-        wait(350) // the popup's enter transition
+        verify(testSupport.settle(app)) // the popup's enter transition done
         verify(testSupport.saveWindow(app, name))
     }
 
@@ -118,8 +118,7 @@ TestCase {
         shoot(s.app, "update_offer_forced")
         testSupport.keyClick(s.app, Qt.Key_Escape)
         mouseClick(d.Overlay.overlay, 10, 10)
-        wait(300)
-        verify(d.visible)
+        verify(d.opened) // closing would have begun its exit transition at once
 
         mouseClick(findChild(d.footer, "updateNowButton"))
         tryVerify(() => !d.visible)
@@ -143,15 +142,17 @@ TestCase {
         compare(findChild(p.contentItem, "updateProgressMessage").text, "准备下载...")
         p.open()
         tryVerify(() => findChild(p.contentItem, "updateProgressMessage").text === "下载中 50%", 10000)
+        tryVerify(() => p.opened)
         verify(findChild(p.contentItem, "updateSpinner").visible)
         verify(!findChild(p.contentItem, "updateResultIcon").visible)
         compare(findChild(p.contentItem, "updateProgressBar").value, 0.5)
         verify(!p.footer.visible)
         testSupport.keyClick(s.app, Qt.Key_Escape)
         mouseClick(p.Overlay.overlay, 10, 10)
-        wait(200)
-        verify(p.visible)
-        shoot(s.app, "update_progress_running")
+        // Still fully open (closing would have begun its exit transition); its
+        // spinner turns on, so the picture is taken as the dialog stands.
+        verify(p.opened)
+        verify(testSupport.saveWindow(s.app, "update_progress_running"))
     }
 
     function test_progressSucceeded() {
