@@ -231,8 +231,10 @@ class TestSupport : public QObject
     // moves between two pictures. What a test waits for before it takes or
     // judges a picture, or checks that something did not happen. False if the
     // picture still changed after `timeoutMs`: an endless animation (a busy
-    // spinner), where a test waits for its own state instead.
-    Q_INVOKABLE bool settle(QObject *window, int timeoutMs = 5000) const
+    // spinner), where a test waits for its own state instead. The time-out is
+    // generous: on OpenGL (llvmpipe) beside other work a window's first
+    // frames and pictures took 2–3 s each.
+    Q_INVOKABLE bool settle(QObject *window, int timeoutMs = 30000) const
     {
         auto *w = qobject_cast<QQuickWindow *>(window);
         if (!w)
